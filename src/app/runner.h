@@ -1,0 +1,51 @@
+// `tigerhunt run`: plays scenario scripts on the deterministic headless runtime and checks their
+// expectations.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "platform/engine/engine.h"
+#include "platform/store/preference_store.h"
+#include "scenes/content.h"
+
+namespace th {
+
+struct RunnerOptions {
+    std::optional<std::string> storeFile;  // an SQLite store carried across scripts and runs
+    uint64_t seed = 1;
+    bool trace = false;    // every event as a JSON line on standard output
+    bool narrate = false;  // a readable account of commands and events on standard output
+    std::string contentDir;
+};
+
+class Runner {
+public:
+    Runner(RunnerOptions options, std::ostream& out, std::ostream& err);
+    ~Runner();
+
+    // Runs every script, prints "N passed, M failed" last; returns the exit status.
+    int RunAll(const std::vector<std::string>& scripts);
+    // Runs one script from its text; false when it failed (the reason is on `err`).
+    bool RunText(const std::string& name, const std::string& text);
+
+private:
+    struct Recorded {
+        std::string kind;
+        std::string text;
+    };
+    class ScriptRun;
+
+    RunnerOptions options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<PreferenceStore> fileStore_;  // with --store, shared by all scripts
+    std::shared_ptr<const Content> baseContent_;
+};
+
+}  // namespace th

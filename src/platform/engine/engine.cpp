@@ -1,0 +1,553 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/store/preference_store.h"
+
+namespace th {
+
+// ---- run statics ----------------------------------------------------------------------------------
+
+namespace {
+std::vector<std::function<void()>>& RunStaticResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+}  // namespace
+
+void RunStatics::Register(std::function<void()> reset) { RunStaticResets().push_back(std::move(reset)); }
+void RunStatics::ResetAll() {
+    for (auto& r : RunStaticResets()) r();
+}
+
+// ---- construction ---------------------------------------------------------------------------------
+
+Engine::Engine(Device& device, PreferenceStore& store, uint64_t seed)
+    : device_(device), store_(store), scheduler_(*this), random_(seed) {}
+
+Engine::~Engine() {
+    // The process ends: no hooks run. Routines are dropped before the objects they belong to.
+    scheduler_.Clear();
+    active_.reset();
+    persistent_.reset();
+    graveyard_.clear();
+}
+
+void Engine::SetBuildList(std::vector<SceneDef> scenes) { buildList_ = std::move(scenes); }
+
+int Engine::BuildIndexOf(std::string_view sceneName) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i].name == sceneName) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- hooks ----------------------------------------------------------------------------------------
+
+void Engine::SafeCall(Component& c, void (Component::*hook)()) {
+    try {
+        (c.*hook)();
+    } catch (const std::exception& e) {
+        LogError(c.Type().name + ": " + e.what());
+    } catch (...) {
+        LogError(c.Type().name + ": unknown error");
+    }
+}
+
+void Engine::EnableComponent(Component& c) {
+    if (c.onEnableCalled_ || c.destroyed_) return;
+    c.onEnableCalled_ = true;
+    SafeCall(c, &Component::OnEnable);
+    if (!c.started_) toStart_.emplace_back(&c);
+}
+
+void Engine::DisableComponent(Component& c) {
+    if (!c.onEnableCalled_) return;
+    c.onEnableCalled_ = false;
+    SafeCall(c, &Component::OnDisable);
+    scheduler_.StopAll(c);
+}
+
+void Engine::OnBecameActive(GameObject& o) {
+    // Index loops: hooks may add components or children.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        if (!o.ActiveInHierarchy() || o.pendingDestroy_) return;
+        Component& c = *o.components_[i];
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            SafeCall(c, &Component::Awake);
+        }
+        if (c.enabled_ && o.ActiveInHierarchy()) EnableComponent(c);
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        GameObject* child = o.children_[i];
+        if (child->activeSelf_ && !child->pendingDestroy_) OnBecameActive(*child);
+    }
+}
+
+void Engine::OnBecameInactive(GameObject& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) DisableComponent(*o.components_[i]);
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        GameObject* child = o.children_[i];
+        if (child->activeSelf_) OnBecameInactive(*child);
+    }
+}
+
+void Engine::DestroyNow(GameObject& o) {
+    for (size_t i = 0; i < o.children_.size(); ++i) DestroyNow(*o.children_[i]);
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.destroyed_) continue;
+        DisableComponent(c);
+        if (c.awoken_) SafeCall(c, &Component::OnDestroy);
+        c.destroyed_ = true;
+        scheduler_.StopAll(c);
+        scheduler_.CancelInvoke(c, nullptr);
+    }
+}
+
+// ---- runs -----------------------------------------------------------------------------------------
+
+void Engine::Launch(std::optional<std::string> scene, const std::function<void(Engine&)>& beforeScene) {
+    if (running_) Shutdown();
+    RunStatics::ResetAll();
+    scheduler_.Clear();
+    active_.reset();
+    persistent_.reset();
+    graveyard_.clear();
+    toDestroy_.clear();
+    toStart_.clear();
+    contacts_.clear();
+    asyncLoads_.clear();
+    pendingLoad_.reset();
+    time_ = deltaTime_ = realDelta_ = realtime_ = 0;
+    timeScale_ = 1.0f;
+    frame_ = 0;
+    quitRequested_ = false;
+    running_ = true;
+
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    persistent_->live_ = true;
+    if (beforeScene) {
+        building_ = persistent_.get();
+        beforeScene(*this);
+        building_ = nullptr;
+        ActivateScene(*persistent_);
+    }
+    int index = 0;
+    if (scene) {
+        index = BuildIndexOf(*scene);
+        if (index < 0) {
+            LogError("Launch: no scene named " + *scene + " in the build");
+            index = 0;
+        }
+    }
+    if (buildList_.empty()) {
+        LogError("Launch: the build has no scenes");
+        return;
+    }
+    DoLoad(index);
+}
+
+void Engine::Shutdown() {
+    if (!running_) return;
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (s) DestroyScene(*s);
+    }
+    scheduler_.Clear();
+    store_.Commit();
+    active_.reset();
+    persistent_.reset();
+    graveyard_.clear();
+    running_ = false;
+}
+
+void Engine::DestroyScene(Scene& scene) {
+    for (size_t i = 0; i < scene.objects_.size(); ++i) {
+        GameObject& o = *scene.objects_[i];
+        if (!o.parent_) DestroyNow(o);
+    }
+    scene.live_ = false;
+}
+
+std::unique_ptr<Scene> Engine::BuildScene(int buildIndex) {
+    auto scene = std::make_unique<Scene>(buildList_[static_cast<size_t>(buildIndex)].name, buildIndex);
+    building_ = scene.get();
+    try {
+        buildList_[static_cast<size_t>(buildIndex)].build(*this, *scene);
+    } catch (const std::exception& e) {
+        LogError("building scene " + scene->Name() + ": " + e.what());
+    }
+    building_ = nullptr;
+    return scene;
+}
+
+void Engine::ActivateScene(Scene& scene) {
+    scene.live_ = true;
+    // Objects created by hooks during activation are activated as they are created.
+    const size_t count = scene.objects_.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *scene.objects_[i];
+        if (!o.parent_ && o.activeSelf_ && !o.pendingDestroy_) OnBecameActive(o);
+    }
+}
+
+void Engine::DoLoad(int buildIndex) {
+    if (active_) {
+        DestroyScene(*active_);
+        // Every routine and call of the old scene is gone with it; free the objects now.
+        active_.reset();
+    }
+    active_ = BuildScene(buildIndex);
+    ActivateScene(*active_);
+    Emit("scene", active_->Name());
+}
+
+void Engine::LoadScene(std::string_view name) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        LogError("LoadScene: no scene named " + std::string(name) + " in the build");
+        return;
+    }
+    pendingLoad_ = index;
+}
+
+void Engine::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildList_.size()) {
+        LogError("LoadScene: build index " + std::to_string(buildIndex) + " is not in the build");
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(std::string_view name) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        LogError("LoadSceneAsync: no scene named " + std::string(name) + " in the build");
+        return std::make_shared<AsyncLoad>();  // never completes
+    }
+    return LoadSceneAsync(index);
+}
+
+std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncLoad>();
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildList_.size()) {
+        LogError("LoadSceneAsync: build index " + std::to_string(buildIndex) + " is not in the build");
+        return op;
+    }
+    op->buildIndex_ = buildIndex;
+    op->startReal_ = realtime_;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+void Engine::RunAsyncLoads() {
+    const double total = std::max(0.0, device_.sceneLoadSeconds);
+    for (auto& op : asyncLoads_) {
+        const double elapsed = realtime_ - op->startReal_;
+        const double fraction = total > 0 ? elapsed / total : 1.0;
+        op->progress_ = static_cast<float>(std::min(0.9, fraction));
+        if (fraction >= 1.0 - 1e-9 && op->allowSceneActivation && !pendingLoad_) {
+            pendingLoad_ = op->buildIndex_;
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        }
+    }
+    std::erase_if(asyncLoads_, [](const auto& op) { return op->done_; });
+}
+
+void Engine::DontDestroyOnLoad(GameObject& o) {
+    if (o.parent_) {
+        LogError("DontDestroyOnLoad only works for root objects: " + o.name);
+        return;
+    }
+    if (&o.GetScene() == persistent_.get()) return;
+    Scene& from = o.GetScene();
+    // Move the object and its descendants into the run-wide set, keeping their order.
+    std::vector<GameObject*> subtree{&o};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (GameObject* c : subtree[i]->children_) subtree.push_back(c);
+    for (GameObject* m : subtree) {
+        auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
+                               [m](const auto& p) { return p.get() == m; });
+        if (it == from.objects_.end()) continue;
+        persistent_->objects_.push_back(std::move(*it));
+        from.objects_.erase(it);
+        m->scene_ = persistent_.get();
+    }
+}
+
+// ---- objects --------------------------------------------------------------------------------------
+
+GameObject& Engine::CreateObject(std::string name) {
+    Scene* scene = building_ ? building_ : active_ ? active_.get() : persistent_.get();
+    scene->objects_.push_back(std::make_unique<GameObject>(*this, *scene, std::move(name)));
+    return *scene->objects_.back();
+}
+
+GameObject& Engine::Instantiate(const Prefab& prefab, Vec3 position, Vec3 euler) {
+    // Built dormant in a scratch scene, then moved into the live scene and activated.
+    Scene scratch("", -1);
+    Scene* const saved = building_;
+    building_ = &scratch;
+    GameObject& root = CreateObject(prefab.name);
+    root.position = position;
+    root.euler = euler;
+    if (prefab.build) {
+        try {
+            prefab.build(root);
+        } catch (const std::exception& e) {
+            LogError("building " + prefab.name + ": " + e.what());
+        }
+    }
+    root.activeSelf_ = prefab.active;
+    building_ = saved;
+    Scene* target = building_ ? building_ : active_ ? active_.get() : persistent_.get();
+    for (auto& obj : scratch.objects_) {
+        obj->scene_ = target;
+        target->objects_.push_back(std::move(obj));
+    }
+    if (target->live_ && root.activeSelf_) OnBecameActive(root);
+    return root;
+}
+
+void Engine::Destroy(GameObject& o, double delaySeconds) {
+    if (o.pendingDestroy_) return;
+    if (delaySeconds > 0) {
+        scheduler_.DestroyLater(o, delaySeconds);
+        return;
+    }
+    o.pendingDestroy_ = true;
+    toDestroy_.emplace_back(&o);
+}
+
+void Engine::FlushDestroyed() {
+    for (size_t i = 0; i < toDestroy_.size(); ++i) {  // hooks may destroy more
+        GameObject* o = toDestroy_[i].Get();
+        if (!o) continue;
+        DestroyNow(*o);
+    }
+    for (size_t i = 0; i < toDestroy_.size(); ++i) {
+        GameObject* o = toDestroy_[i].Get();
+        if (!o) continue;
+        std::vector<GameObject*> subtree{o};
+        for (size_t k = 0; k < subtree.size(); ++k)
+            for (GameObject* c : subtree[k]->children_) subtree.push_back(c);
+        if (o->parent_) std::erase(o->parent_->children_, o);
+        Scene& scene = o->GetScene();
+        for (GameObject* m : subtree) {
+            auto it = std::find_if(scene.objects_.begin(), scene.objects_.end(),
+                                   [m](const auto& p) { return p.get() == m; });
+            if (it != scene.objects_.end()) {
+                graveyard_.push_back(std::move(*it));
+                scene.objects_.erase(it);
+            }
+        }
+    }
+    toDestroy_.clear();
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject& o) {
+        if (!found && o.tag == tag && o.ActiveInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+Component* Engine::FindComponentByType(std::string_view typeName, int* count) const {
+    Component* found = nullptr;
+    int n = 0;
+    ForEachObject([&](GameObject& o) {
+        for (const auto& c : o.Components()) {
+            if (c->Type().name == typeName && !c->destroyed_) {
+                if (!found) found = c.get();
+                ++n;
+            }
+        }
+    });
+    if (count) *count = n;
+    return found;
+}
+
+int32_t Engine::RandomRange(int32_t low, int32_t high) {
+    if (high <= low) return low;
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low);
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    uint64_t r;
+    do {
+        r = random_();
+    } while (r >= limit);
+    return static_cast<int32_t>(low + static_cast<int64_t>(r % span));
+}
+
+// ---- frame loop -----------------------------------------------------------------------------------
+
+void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+
+void Engine::RunStarts() {
+    startBatch_.swap(toStart_);
+    for (auto& h : startBatch_) {
+        Component* c = h.Get();
+        if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
+        c->started_ = true;
+        SafeCall(*c, &Component::Start);
+    }
+    startBatch_.clear();
+}
+
+void Engine::RunUpdates() {
+    updateBatch_.clear();
+    ForEachObject([&](GameObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (const auto& c : o.Components())
+            if (c->started_ && c->onEnableCalled_) updateBatch_.push_back(c.get());
+    });
+    for (Component* c : updateBatch_) {
+        if (c->IsActiveAndEnabled() && c->onEnableCalled_) SafeCall(*c, &Component::Update);
+    }
+}
+
+namespace {
+bool Overlaps(const GameObject& volumeObj, const TriggerVolume& v, const GameObject& bodyObj, const Body& b) {
+    const Vec3 c = volumeObj.position + v.offset;
+    const Vec3 p = bodyObj.position;
+    if (v.shape == TriggerVolume::Shape::Sphere) {
+        const Vec3 d = p - c;
+        const float r = v.radius + b.radius;
+        return d.x * d.x + d.y * d.y + d.z * d.z < r * r;
+    }
+    const Vec3 d = p - c;
+    const float qx = std::clamp(d.x, -v.halfExtents.x, v.halfExtents.x);
+    const float qy = std::clamp(d.y, -v.halfExtents.y, v.halfExtents.y);
+    const float qz = std::clamp(d.z, -v.halfExtents.z, v.halfExtents.z);
+    const Vec3 e{d.x - qx, d.y - qy, d.z - qz};
+    return e.x * e.x + e.y * e.y + e.z * e.z < b.radius * b.radius;
+}
+}  // namespace
+
+void Engine::RunPhysics() {
+    volumes_.clear();
+    bodies_.clear();
+    ForEachObject([&](GameObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        if (o.trigger && o.trigger->enabled) volumes_.push_back(&o);
+        if (o.body && o.body->enabled) bodies_.push_back(&o);
+    });
+    nextContacts_.clear();
+    for (GameObject* v : volumes_) {
+        for (GameObject* b : bodies_) {
+            if (v == b) continue;
+            if (Overlaps(*v, *v->trigger, *b, *b->body))
+                nextContacts_.push_back({v->SlotIndex(), v->SlotGeneration(), b->SlotIndex(), b->SlotGeneration()});
+        }
+    }
+    std::sort(nextContacts_.begin(), nextContacts_.end());
+    auto notify = [this](const Contact& k, bool enter) {
+        auto* v = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.volume, k.volumeGen));
+        auto* b = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.body, k.bodyGen));
+        if (!v || !b) return;
+        // A volume or body that was hidden or removed leaves without a notice.
+        if (!v->ActiveInHierarchy() || !b->ActiveInHierarchy() || !v->trigger || !v->trigger->enabled ||
+            !b->body || !b->body->enabled)
+            return;
+        for (size_t i = 0; i < v->components_.size(); ++i) {
+            Component& c = *v->components_[i];
+            if (!c.IsActiveAndEnabled()) continue;
+            try {
+                if (enter) {
+                    c.OnTriggerEnter(*b);
+                } else {
+                    c.OnTriggerExit(*b);
+                }
+            } catch (const std::exception& e) {
+                LogError(c.Type().name + ": " + e.what());
+            }
+        }
+    };
+    // Merge the sorted lists: new pairs enter, vanished pairs leave.
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < nextContacts_.size()) {
+        if (j == nextContacts_.size() || (i < contacts_.size() && contacts_[i] < nextContacts_[j])) {
+            notify(contacts_[i++], false);
+        } else if (i == contacts_.size() || nextContacts_[j] < contacts_[i]) {
+            notify(nextContacts_[j++], true);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(nextContacts_);
+}
+
+void Engine::Step(double realDelta) {
+    if (!running_) return;
+    ++frame_;
+    realDelta_ = realDelta;
+    deltaTime_ = realDelta * timeScale_;
+    time_ += deltaTime_;
+    realtime_ += realDelta;
+    device_.AdvanceRealTime(realDelta);
+
+    RunStarts();
+    RunPhysics();
+    RunUpdates();
+    scheduler_.Run(time_, realtime_, frame_);
+    RunAsyncLoads();
+
+    // End of frame: destroys, then a scene load, then the store's commit.
+    FlushDestroyed();
+    if (pendingLoad_) {
+        const int index = *pendingLoad_;
+        pendingLoad_.reset();
+        DoLoad(index);
+        FlushDestroyed();
+    }
+    graveyard_.clear();
+    store_.Commit();
+    if (endOfFrame_) endOfFrame_();
+}
+
+// ---- services ---------------------------------------------------------------------------------------
+
+void Engine::SetQualityLevel(int level) {
+    quality_ = level;
+    Emit("quality", std::to_string(level));
+}
+
+void Engine::SetMasterVolume(float volume) {
+    volume_ = volume;
+    Emit("volume", FormatStoreValue(StoreValue{volume}));
+}
+
+void Engine::OpenURL(std::string_view url) { Emit("url", url); }
+
+void Engine::RequestQuit() {
+    quitRequested_ = true;
+    Emit("quit", "");
+}
+
+void Engine::PlaySound(const GameObject& source) { Emit("sound", source.name); }
+
+void Engine::Toast(std::string_view message, ToastPosition position, int seconds) {
+    const std::string extra = std::string("\"pos\":\"") + (position == ToastPosition::Top ? "top" : "bottom") +
+                              "\",\"secs\":" + std::to_string(seconds);
+    Emit("toast", message, extra);
+}
+
+void Engine::Log(std::string_view line) { Emit("log", line); }
+void Engine::LogError(std::string_view line) { Emit("error", line); }
+void Engine::EngineAnalyticsEvent(std::string_view name) { Emit("engine-analytics", name); }
+
+const std::string* Engine::LoadResource(std::string_view name) const {
+    auto it = resources_.find(name);
+    return it == resources_.end() ? nullptr : &it->second;
+}
+
+void Engine::Emit(std::string_view kind, std::string_view text, std::string_view extra) {
+    if (!sink_) return;
+    sink_(EngineEvent{realtime_, frame_, kind, text, extra});
+}
+
+}  // namespace th

@@ -1,0 +1,111 @@
+#include "platform/engine/object.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace th {
+
+// ---- Component ------------------------------------------------------------------------------------
+
+Engine& Component::GetEngine() const { return owner_->GetEngine(); }
+Vec3& Component::Position() const { return owner_->position; }
+Vec3& Component::Euler() const { return owner_->euler; }
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->GetScene().Live() && owner_->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_ || !owner_->GetScene().Live() || !owner_->ActiveInHierarchy() || destroyed_) return;
+    if (enabled) {
+        GetEngine().EnableComponent(*this);
+    } else {
+        GetEngine().DisableComponent(*this);
+    }
+}
+
+void Component::StartCoroutine(Routine routine) {
+    if (destroyed_ || !IsActiveAndEnabled()) return;  // an inactive component starts no routine
+    GetEngine().GetScheduler().Start(*this, std::move(routine));
+}
+
+void Component::StopAllCoroutines() { GetEngine().GetScheduler().StopAll(*this); }
+
+void Component::Invoke(std::string_view opName, double delaySeconds) {
+    const OpInfo* op = Type().FindOp(opName);
+    if (!op) {
+        GetEngine().LogError(std::string("Invoke: ") + Type().name + " has no operation " + std::string(opName));
+        return;
+    }
+    if (destroyed_) return;
+    GetEngine().GetScheduler().Invoke(*this, *op, delaySeconds);
+}
+
+bool Component::IsInvoking(std::string_view opName) const {
+    const OpInfo* op = Type().FindOp(opName);
+    return op && GetEngine().GetScheduler().IsInvoking(*this, op);
+}
+
+void Component::CancelInvoke(std::string_view opName) {
+    if (const OpInfo* op = Type().FindOp(opName)) GetEngine().GetScheduler().CancelInvoke(*this, op);
+}
+
+void Component::CancelInvoke() { GetEngine().GetScheduler().CancelInvoke(*this, nullptr); }
+
+// ---- GameObject -----------------------------------------------------------------------------------
+
+GameObject::GameObject(Engine& engine, Scene& scene, std::string objectName)
+    : name(std::move(objectName)), engine_(&engine), scene_(&scene) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    const bool was = ActiveInHierarchy();
+    activeSelf_ = active;
+    if (!scene_->Live() || pendingDestroy_) return;
+    const bool now = ActiveInHierarchy();
+    if (!was && now) engine_->OnBecameActive(*this);
+    if (was && !now) engine_->OnBecameInactive(*this);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent_ == parent) return;
+    const bool was = ActiveInHierarchy();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (!scene_->Live()) return;
+    const bool now = ActiveInHierarchy();
+    if (!was && now) engine_->OnBecameActive(*this);
+    if (was && !now) engine_->OnBecameInactive(*this);
+}
+
+Component* GameObject::GetComponentByType(std::string_view typeName) const {
+    for (const auto& c : components_)
+        if (c->Type().name == typeName) return c.get();
+    return nullptr;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    if (scene_->Live() && ActiveInHierarchy() && !pendingDestroy_) {
+        ref.awoken_ = true;
+        ref.Awake();
+        if (ref.enabled_ && ActiveInHierarchy()) engine_->EnableComponent(ref);
+    }
+}
+
+}  // namespace th

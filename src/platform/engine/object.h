@@ -1,0 +1,199 @@
+// Scene objects and their components.
+//
+// Lifecycle, owned by the engine (one public order, private virtual hooks):
+//   created   Awake      once, when the object is first active in a live scene (parents first)
+//   enabled   OnEnable   each time the component becomes active and enabled
+//   start     Start      once, before the first frame after every object of the scene exists
+//   frame     Update     every frame while active and enabled
+//   disabled  OnDisable  when hidden or disabled; the component's routines stop
+//   destroyed OnDestroy  once, at the end of the frame of a destroy, children first
+//   triggers  OnTriggerEnter / OnTriggerExit, for objects that carry a trigger volume
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/fields.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/math.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/type_info.h"
+
+namespace th {
+
+class Engine;
+class GameObject;
+class Scene;
+
+class Component : public Referable {
+public:
+    virtual const TypeInfo& Type() const = 0;
+    // Lists the component's fields (designer and working) under their names.
+    virtual void Fields(FieldVisitor&) {}
+
+    GameObject& GetObject() const { return *owner_; }
+    Engine& GetEngine() const;
+    Vec3& Position() const;
+    Vec3& Euler() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    // Timed routines (see routine.h). They stop when the component is disabled or destroyed.
+    void StartCoroutine(Routine routine);
+    void StopAllCoroutines();
+
+    // Delayed calls by operation name, in scaled time. They keep running while the component is
+    // hidden and end when it is destroyed. An unknown name is logged as an error.
+    void Invoke(std::string_view opName, double delaySeconds);
+    bool IsInvoking(std::string_view opName) const;
+    void CancelInvoke(std::string_view opName);
+    void CancelInvoke();
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(GameObject& /*other*/) {}
+    virtual void OnTriggerExit(GameObject& /*other*/) {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroyed_ = false;
+};
+
+// A trigger volume: a sphere (radius) or an axis-aligned box (half extents) around the object's
+// position plus an offset. Enter and leave are reported to the carrying object's components.
+struct TriggerVolume {
+    enum class Shape { Sphere, Box };
+    Shape shape = Shape::Sphere;
+    float radius = 1.0f;
+    Vec3 halfExtents{1, 1, 1};
+    Vec3 offset{};
+    bool enabled = true;
+};
+
+// A body that trigger volumes detect: a sphere of `radius` at the object's position.
+struct Body {
+    float radius = 0.5f;
+    bool enabled = true;
+};
+
+class GameObject : public Referable {
+public:
+    GameObject(Engine& engine, Scene& scene, std::string name);
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag;
+    int32_t layer = 0;
+    Vec3 position{};
+    Vec3 euler{};
+    std::optional<TriggerVolume> trigger;
+    std::optional<Body> body;
+
+    Engine& GetEngine() const { return *engine_; }
+    Scene& GetScene() const { return *scene_; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    GameObject* Parent() const { return parent_; }
+    const std::vector<GameObject*>& Children() const { return children_; }
+    void SetParent(GameObject* parent);
+    // The first descendant (depth first, this object included) that carries a T.
+    template <class T>
+    T* GetComponentInChildren() const;
+
+    template <class T, class... A>
+    T& AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    Component* GetComponentByType(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    bool PendingDestroy() const { return pendingDestroy_; }
+
+private:
+    friend class Engine;
+    void Attach(std::unique_ptr<Component> c);
+
+    Engine* engine_;
+    Scene* scene_;
+    bool activeSelf_ = true;
+    bool pendingDestroy_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A scene: the objects it holds, in creation order.
+class Scene {
+public:
+    Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+    const std::string& Name() const { return name_; }
+    int BuildIndex() const { return buildIndex_; }
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+    bool Live() const { return live_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    std::string name_;
+    int buildIndex_;
+    bool live_ = false;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+};
+
+// A template object: instantiating it runs `build` on a fresh object, then shows it or keeps it
+// hidden as the template is stored.
+struct Prefab {
+    std::string name;
+    bool active = true;
+    std::function<void(GameObject&)> build;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* child : children_)
+        if (auto* t = child->GetComponentInChildren<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+template <class R, class... P, class... V>
+void TypeBuilder<T>::Call(T& self, R (T::*method)(P...), V&&... v) {
+    if constexpr (std::is_same_v<R, Routine>) {
+        self.StartCoroutine((self.*method)(std::forward<V>(v)...));
+    } else {
+        (self.*method)(std::forward<V>(v)...);
+    }
+}
+
+}  // namespace th

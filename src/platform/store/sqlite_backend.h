@@ -1,0 +1,30 @@
+// The SQLite file behind PreferenceStore::OpenFile. Private to platform/store.
+//
+// On disk: one table, store_values(key TEXT PRIMARY KEY, type TEXT, value), in WAL mode. `type` is
+// 'int' (value INTEGER), 'float' (value REAL; NULL stands for NaN, which SQLite cannot hold) or
+// 'string' (value TEXT).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/store/preference_store.h"
+
+namespace th {
+
+struct SqliteOpenResult {
+    // Null when no file could be used: the store then keeps its values in memory only.
+    std::unique_ptr<StoreBackend> backend;
+    // Every value the file held.
+    std::map<std::string, StoreValue, std::less<>> values;
+};
+
+// Opens (or creates) the store file at `path` and loads it. A damaged or unreadable file is moved
+// aside to PATH.damaged (PATH.damaged-N when taken), together with its -wal, -shm and -journal
+// files, with an error line; the store then starts empty on a fresh file. Never throws for a bad
+// file. Destroying the returned backend without Close() releases the file and writes nothing.
+SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStore::LogFn& errorLog);
+
+}  // namespace th

@@ -1,0 +1,26 @@
+#include "ads/admob_rewarded.h"
+#include "ads/ads_manager.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
+#include "startup/dont_destroy.h"
+
+namespace th {
+
+std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content) {
+    std::vector<SceneDef> scenes;
+    // The main menu is still an empty hub: the hunt's Home button returns to it.
+    scenes.push_back({std::string(kMainMenuScene), [](Engine&, Scene&) {}});
+    scenes.push_back({std::string(kGamePlayScene), [content](Engine& e, Scene&) { BuildGamePlay(e, *content); }});
+    return scenes;
+}
+
+void CreateRunWideObjects(Engine& engine, const Content&) {
+    GameObject& ads = ui::Node(engine, nullptr, "AdsManager");
+    ads.AddComponent<AdmobRewarded>();
+    ads.AddComponent<AdsManager>();
+    ads.AddComponent<DontDestroy>();
+}
+
+void ValidateContent(const Content& content) { ValidateGamePlay(content); }
+
+}  // namespace th

@@ -1,0 +1,242 @@
+#include "scenes/content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace th {
+
+using nlohmann::json;
+
+ContentError::ContentError(const std::string& file, const std::string& path, const std::string& what)
+    : std::runtime_error(file + ": " + (path.empty() ? "/" : path) + ": " + what) {}
+
+namespace {
+std::string Describe(const json& v) {
+    std::string s = v.dump();
+    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    return s;
+}
+[[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& expected, const json& got) {
+    throw ContentError(file, path, "expected " + expected + ", got " + Describe(got));
+}
+}  // namespace
+
+Content Content::LoadDirectory(const std::string& dir) {
+    Content c;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) throw ContentError(dir, "", "expected a content folder");
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".json") paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    for (const auto& p : paths) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        try {
+            c.files_[p.filename().string()] = json::parse(text.str());
+        } catch (const json::exception& e) {
+            throw ContentError(p.filename().string(), "", std::string("expected valid JSON: ") + e.what());
+        }
+    }
+    return c;
+}
+
+Content Content::FromTexts(const std::map<std::string, std::string>& files) {
+    Content c;
+    for (const auto& [name, text] : files) {
+        try {
+            c.files_[name] = json::parse(text);
+        } catch (const json::exception& e) {
+            throw ContentError(name, "", std::string("expected valid JSON: ") + e.what());
+        }
+    }
+    return c;
+}
+
+bool Content::Has(std::string_view file, std::string_view key) const {
+    auto it = files_.find(file);
+    return it != files_.end() && it->second.is_object() && it->second.contains(key);
+}
+
+const json& Content::Get(std::string_view file, std::string_view key) const {
+    auto it = files_.find(file);
+    if (it == files_.end()) throw ContentError(std::string(file), "", "expected a content file of that name");
+    if (!it->second.is_object()) Fail(std::string(file), "", "an object", it->second);
+    auto m = it->second.find(key);
+    if (m == it->second.end()) throw ContentError(std::string(file), "/" + std::string(key), "expected a value, found none");
+    return *m;
+}
+
+std::pair<std::string, const json*> Content::FindSection(std::string_view type) const {
+    for (const auto& [name, doc] : files_) {
+        if (!doc.is_object()) continue;
+        auto it = doc.find(type);
+        if (it != doc.end()) return {name, &*it};
+    }
+    return {"", nullptr};
+}
+
+void Content::Override(const std::string& type, const std::string& field, const std::string& text) {
+    auto [file, section] = FindSection(type);
+    if (!section) throw ContentError("content", "/" + type, "expected a component type that content configures");
+    json value;
+    try {
+        value = json::parse(text);
+    } catch (const json::exception& e) {
+        throw ContentError(file, "/" + type + "/" + field, std::string("expected valid JSON: ") + e.what());
+    }
+    files_[file][type][field] = std::move(value);
+}
+
+void Content::Apply(Component& component) const {
+    auto [file, section] = FindSection(component.Type().name);
+    if (!section) throw ContentError("content", "/" + component.Type().name, "expected a section for this component");
+    ApplySection([&](FieldVisitor& v) { component.Fields(v); }, *section, file, "/" + component.Type().name);
+}
+
+void Content::Apply(Component& component, std::string_view file, std::string_view key) const {
+    ApplySection([&](FieldVisitor& v) { component.Fields(v); }, Get(file, key), std::string(file),
+                 "/" + std::string(key));
+}
+
+const json& Member(const json& object, std::string_view key, const std::string& file, const std::string& path) {
+    if (!object.is_object()) Fail(file, path, "an object", object);
+    auto it = object.find(key);
+    if (it == object.end()) throw ContentError(file, path + "/" + std::string(key), "expected a value, found none");
+    return *it;
+}
+
+const json& ArrayOf(const json& value, const std::string& file, const std::string& path, size_t minLength) {
+    if (!value.is_array()) Fail(file, path, "a list", value);
+    if (value.size() < minLength)
+        throw ContentError(file, path, "expected a list of at least " + std::to_string(minLength) + " entries, got " +
+                                           std::to_string(value.size()));
+    return value;
+}
+
+double ReadNumber(const json& value, const std::string& file, const std::string& path) {
+    if (!value.is_number()) Fail(file, path, "a number", value);
+    return value.get<double>();
+}
+
+int32_t ReadInt(const json& value, const std::string& file, const std::string& path, int64_t min, int64_t max) {
+    if (!value.is_number_integer()) Fail(file, path, "an integer", value);
+    const int64_t v = value.get<int64_t>();
+    if (v < min || v > max)
+        Fail(file, path, "an integer from " + std::to_string(min) + " to " + std::to_string(max), value);
+    return static_cast<int32_t>(v);
+}
+
+std::string ReadString(const json& value, const std::string& file, const std::string& path) {
+    if (!value.is_string()) Fail(file, path, "a string", value);
+    return value.get<std::string>();
+}
+
+Vec3 ReadVec3(const json& value, const std::string& file, const std::string& path) {
+    if (!value.is_array() || value.size() != 3) Fail(file, path, "a list of three numbers [x, y, z]", value);
+    return Vec3{static_cast<float>(ReadNumber(value[0], file, path + "/0")),
+                static_cast<float>(ReadNumber(value[1], file, path + "/1")),
+                static_cast<float>(ReadNumber(value[2], file, path + "/2"))};
+}
+
+void AssignField(FieldRef field, const json& value, const std::string& file, const std::string& path) {
+    switch (field.kind) {
+        case FieldKind::Int:
+            *static_cast<int32_t*>(field.ptr) = ReadInt(value, file, path);
+            return;
+        case FieldKind::Float:
+            *static_cast<float*>(field.ptr) = static_cast<float>(ReadNumber(value, file, path));
+            return;
+        case FieldKind::Double:
+            *static_cast<double*>(field.ptr) = ReadNumber(value, file, path);
+            return;
+        case FieldKind::Bool:
+            if (!value.is_boolean()) Fail(file, path, "true or false", value);
+            *static_cast<bool*>(field.ptr) = value.get<bool>();
+            return;
+        case FieldKind::String:
+            *static_cast<std::string*>(field.ptr) = ReadString(value, file, path);
+            return;
+        case FieldKind::Vec3:
+            *static_cast<Vec3*>(field.ptr) = ReadVec3(value, file, path);
+            return;
+        case FieldKind::Color: {
+            if (!value.is_array() || value.size() != 4) Fail(file, path, "a colour [r, g, b, a]", value);
+            Color c{static_cast<float>(ReadNumber(value[0], file, path + "/0")),
+                    static_cast<float>(ReadNumber(value[1], file, path + "/1")),
+                    static_cast<float>(ReadNumber(value[2], file, path + "/2")),
+                    static_cast<float>(ReadNumber(value[3], file, path + "/3"))};
+            *static_cast<Color*>(field.ptr) = c;
+            return;
+        }
+        case FieldKind::Enum: {
+            const auto names = field.Enum().names();
+            if (value.is_string()) {
+                const std::string name = value.get<std::string>();
+                for (size_t i = 0; i < names.size(); ++i) {
+                    if (names[i] == name) {
+                        field.Enum().set(field.ptr, static_cast<int64_t>(i));
+                        return;
+                    }
+                }
+            }
+            std::string expected = "one of";
+            for (size_t i = 0; i < names.size(); ++i) expected += (i ? ", " : " ") + std::string(names[i]);
+            Fail(file, path, expected, value);
+        }
+        case FieldKind::Record:
+            if (!value.is_object()) Fail(file, path, "an object", value);
+            ApplySection([&](FieldVisitor& v) { field.Record().visit(field.ptr, v); }, value, file, path);
+            return;
+        case FieldKind::Array: {
+            if (!value.is_array()) Fail(file, path, "a list", value);
+            const ArrayOps& ops = field.Array();
+            ops.resize(field.ptr, value.size());
+            for (size_t i = 0; i < value.size(); ++i)
+                AssignField(ops.at(field.ptr, i), value[i], file, path + "/" + std::to_string(i));
+            return;
+        }
+        case FieldKind::Object:
+        case FieldKind::Component:
+        case FieldKind::Prefab:
+            throw ContentError(file, path, "expected no value: this reference is wired by the scene");
+    }
+}
+
+namespace {
+bool IsContentField(const FieldRef& f) {
+    if (!f.designer || IsReferenceKind(f.kind)) return false;
+    if (f.kind == FieldKind::Array && IsReferenceKind(f.Array().element)) return false;
+    return true;
+}
+}  // namespace
+
+void ApplySection(const std::function<void(FieldVisitor&)>& visit, const json& section, const std::string& file,
+                  const std::string& path) {
+    if (!section.is_object()) Fail(file, path, "an object", section);
+    struct Applier : FieldVisitor {
+        const json& section;
+        const std::string& file;
+        const std::string& path;
+        std::vector<std::string> seen;
+        Applier(const json& s, const std::string& f, const std::string& p) : section(s), file(f), path(p) {}
+        void operator()(std::string_view name, FieldRef field) override {
+            if (!IsContentField(field)) return;
+            seen.emplace_back(name);
+            auto it = section.find(name);
+            if (it == section.end())
+                throw ContentError(file, path + "/" + std::string(name), "expected a value, found none");
+            AssignField(field, *it, file, path + "/" + std::string(name));
+        }
+    } applier(section, file, path);
+    visit(applier);
+    for (auto it = section.begin(); it != section.end(); ++it) {
+        if (std::find(applier.seen.begin(), applier.seen.end(), it.key()) == applier.seen.end())
+            throw ContentError(file, path + "/" + it.key(), "expected no such field: nothing here takes it");
+    }
+}
+
+}  // namespace th

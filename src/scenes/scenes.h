@@ -1,0 +1,32 @@
+// The game's scenes: the build list and what each scene holds.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "scenes/content.h"
+
+namespace th {
+
+// Scene names of the build.
+inline constexpr std::string_view kMainMenuScene = "MainMenu";
+inline constexpr std::string_view kGamePlayScene = "GamePlay";
+
+// The build list, in build order, built from `content` (kept alive by the scene builders).
+std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content);
+
+// Creates the objects that serve the whole run (the advertising façade).
+void CreateRunWideObjects(Engine& engine, const Content& content);
+
+// Checks every scene's content; throws ContentError with the file, path and what was expected.
+void ValidateContent(const Content& content);
+
+// The hunting scene.
+void BuildGamePlay(Engine& engine, const Content& content);
+void ValidateGamePlay(const Content& content);
+
+// Content files.
+inline constexpr std::string_view kHuntingFile = "hunting.json";
+
+}  // namespace th

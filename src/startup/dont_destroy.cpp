@@ -1,0 +1,11 @@
+#include "startup/dont_destroy.h"
+
+#include "platform/engine/engine.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(DontDestroy)
+
+void DontDestroy::Awake() { GetEngine().DontDestroyOnLoad(GetObject()); }
+
+}  // namespace th
