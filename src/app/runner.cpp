@@ -12,6 +12,7 @@
 #include "platform/packages/animal_controller.h"
 #include "platform/packages/creature_ai.h"
 #include "platform/ui/widgets.h"
+#include "progress/keys.h"
 #include "scenes/scenes.h"
 
 namespace th {
@@ -127,10 +128,24 @@ public:
             return false;
         }
         std::istringstream lines(text);
-        for (std::string l; std::getline(lines, l);) raw_.push_back(StripComment(l));
+        std::vector<std::string> written;
+        for (std::string l; std::getline(lines, l);) {
+            written.push_back(l);
+            raw_.push_back(StripComment(l));
+        }
+        int narrated = 0;  // the account shows the script's comments as they are reached
         for (const auto& st : std::get<script::Script>(parsed).statements) {
             line_ = st.line;
-            if (r_.options_.narrate) r_.out_ << "> " << Raw(st.line) << "\n";
+            if (r_.options_.narrate) {
+                for (; narrated < st.line - 1; ++narrated) {
+                    const std::string& l = written[static_cast<size_t>(narrated)];
+                    const auto b = l.find_first_not_of(" \t");
+                    if (b != std::string::npos && l[b] == '#') r_.out_ << l.substr(b) << "\n";
+                    if (b == std::string::npos) r_.out_ << "\n";
+                }
+                narrated = st.line;
+                r_.out_ << "> " << Raw(st.line) << "\n";
+            }
             std::optional<std::string> error;
             try {
                 error = std::visit([this](const auto& c) { return Do(c); }, st.command);
@@ -141,6 +156,7 @@ public:
                 Fail(st.line, *error);
                 return false;
             }
+            if (r_.options_.narrate) NarrateState();
         }
         return true;
     }
@@ -171,6 +187,29 @@ private:
             r_.out_ << "  " << tbuf << "  " << std::left << std::setw(7) << kind << " " << text << "\n";
         }
         events_.push_back(Recorded{std::string(kind), std::move(text)});
+    }
+
+    // The account's view of the game after a command, printed when it changed.
+    void NarrateState() {
+        std::ostringstream line;
+        if (!Running()) {
+            line << "(the game is not running)";
+        } else {
+            int prey = 0, rivals = 0, tigers = 0;
+            engine_->ForEach<CreatureAI>([&](CreatureAI& ai) {
+                if (!ai.IsDead()) ++(ai.isRival ? rivals : prey);
+            });
+            engine_->ForEach<AnimalController>([&](AnimalController& a) { tigers += a.IsDead() ? 0 : 1; });
+            line << "scene " << engine_->ActiveScene()->Name() << " | game time " << std::fixed << std::setprecision(2)
+                 << engine_->Time() << "s | time scale " << FormatNumber(engine_->TimeScale());
+            if (engine_->ActiveScene()->Name() == kGamePlayScene)
+                line << " | prey " << prey << ", rival tigers " << rivals << ", player's tiger " << tigers;
+            if (const StoreValue* coins = store_->Find(keys::Coins)) line << " | coins " << FormatStoreValue(*coins);
+        }
+        if (line.str() != lastState_) {
+            lastState_ = line.str();
+            r_.out_ << "    = " << lastState_ << "\n";
+        }
     }
 
     // ---- running -----------------------------------------------------------------------------------
@@ -515,7 +554,17 @@ private:
                         continue;
                     }
                 }
+                // An object's own place: `position` and `euler`.
+                if (name == "position" || name == "euler") {
+                    t = Target{MakeFieldRef(name == "position" ? o->position : o->euler, false), nullptr, nullptr, where};
+                    continue;
+                }
                 return t.where + " has no component or field " + name;
+            }
+            if (t.field->kind == FieldKind::Vec3 && (name == "x" || name == "y" || name == "z")) {
+                auto* v = static_cast<Vec3*>(t.field->ptr);
+                t = Target{MakeFieldRef(name == "x" ? v->x : name == "y" ? v->y : v->z, false), nullptr, nullptr, where};
+                continue;
             }
             if (t.field->kind == FieldKind::Record) {
                 FieldFinder f(name);
@@ -734,6 +783,7 @@ private:
     std::string name_;
     uint64_t seed_;
     std::vector<std::string> raw_;
+    std::string lastState_;
     int line_ = 0;
     Device device_;
     std::unique_ptr<PreferenceStore> memStore_;

@@ -1,0 +1,130 @@
+#include "hunting/game_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
+#include "support/game_fixture.h"
+
+namespace th {
+namespace {
+
+class Hunt : public testing::GameFixture {
+protected:
+    GameManager& Gm() { return *GameManager::instance.Get(); }
+    std::vector<CreatureAI*> Prey() {
+        std::vector<CreatureAI*> out;
+        engine->ForEach<CreatureAI>([&](CreatureAI& ai) {
+            if (!ai.isRival && !ai.IsDead()) out.push_back(&ai);
+        });
+        return out;
+    }
+};
+
+// For many seeds: one herd of 1 to 3 animals of one kind at one point per pass, passes one second
+// apart, every herd strictly inside the band, and the fill ends between the cap and the cap + 2.
+TEST_F(Hunt, FillPlacesHerdsInsideTheBandUntilTheCap) {
+    device.memoryMB = 3072;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Launch("GamePlay", seed);
+        Frames(1);
+        ASSERT_TRUE(GameManager::instance);
+        const Vec3 start = Gm().player->position;
+        int passes = 0, last = 0;
+        for (int frame = 1; frame <= 20 * 60; ++frame) {
+            const int counter = Gm().enemySpawnCounter;
+            if (counter != last) {
+                ASSERT_EQ((frame - 1) % 60, 0) << "a herd outside the once-a-second pace, at frame " << frame;
+                ASSERT_GE(counter - last, 1);
+                ASSERT_LE(counter - last, 3);
+                ASSERT_LT(last, Gm().maxEnemiesinScene) << "a herd after the cap was reached";
+                ++passes;
+                last = counter;
+            }
+            Frames(1);
+        }
+        EXPECT_GE(last, 10);
+        EXPECT_LE(last, 12);
+        const auto prey = Prey();
+        EXPECT_EQ(static_cast<int>(prey.size()), last);
+        for (CreatureAI* p : prey) {
+            const float d = Distance(p->GetObject().position, start);
+            EXPECT_GT(d, static_cast<float>(Gm().playerMinDistance));
+            EXPECT_LT(d, static_cast<float>(Gm().playerMaxDistance));
+            EXPECT_EQ(p->GetObject().euler, Vec3{});
+            EXPECT_TRUE(p->GetObject().ActiveSelf());
+        }
+    }
+}
+
+TEST_F(Hunt, ReplacementIsOneShownAnimalAtTheDrawnPointWithNoRotation) {
+    Launch("GamePlay");
+    Frames(1);
+    const size_t before = Prey().size();
+    GameManager& gm = Gm();
+    gm.KilledAISpawn(99);  // the argument has no effect
+    const auto after = Prey();
+    ASSERT_EQ(after.size(), before + 1);
+    FieldFinder randField("rand"), animField("randAnim");
+    gm.Fields(randField);
+    gm.Fields(animField);
+    const int32_t rand = *static_cast<int32_t*>(randField.result.ptr);
+    const int32_t anim = *static_cast<int32_t*>(animField.result.ptr);
+    const CreatureAI* newest = after.back();
+    EXPECT_EQ(newest->GetObject().position, gm.spawnPoints[static_cast<size_t>(rand)]->position);
+    EXPECT_EQ(newest->GetObject().euler, Vec3{});
+    EXPECT_EQ(newest->creatureName, gm.enemyAi[static_cast<size_t>(anim)]->name);
+    EXPECT_TRUE(newest->GetObject().ActiveSelf());
+    EXPECT_EQ(gm.enemySpawnCounter, static_cast<int32_t>(before)) << "a replacement is not counted by the fill";
+}
+
+TEST_F(Hunt, RespawnKeepsTheLastPoseWhenTheDeadTigerIsGone) {
+    Launch("GamePlay");
+    Frames(1);
+    GameObject* tiger = Gm().player.Get();
+    ASSERT_TRUE(tiger);
+    tiger->position = Vec3{520, 3, 480};
+    tiger->euler = Vec3{0, 45, 0};
+    Frames(1);
+    tiger->GetComponent<AnimalController>()->Die();
+    engine->Destroy(*tiger);
+    Frames(1);
+    EXPECT_FALSE(Gm().player) << "the dead tiger's object is gone";
+    Seconds(2.0);
+    GameObject* reborn = Gm().player.Get();
+    ASSERT_TRUE(reborn);
+    EXPECT_EQ(reborn->position, (Vec3{520, 3, 480}));
+    EXPECT_EQ(reborn->euler, (Vec3{0, 45, 0}));
+    EXPECT_EQ(Gm().map->target.Get(), reborn);
+    EXPECT_FALSE(reborn->GetComponent<AnimalController>()->IsDead());
+}
+
+TEST_F(Hunt, EachEarnedDoubleRewardPaysTheLastRewardAgain) {
+    store.SetInt("Coins", 15);
+    Launch("GamePlay");
+    Frames(1);
+    Gm().rewardAmount = 70;
+    Gm().Reward2X();
+    Gm().Reward2X();
+    EXPECT_EQ(store.GetInt("Coins"), 155);
+    EXPECT_EQ(Gm().coinsText->text, "155");
+    EXPECT_EQ(Gm().rewardAmount, 70);
+}
+
+TEST_F(Hunt, CallbacksIntoAFinishedHuntDoNothing) {
+    Launch("GamePlay");
+    Frames(1);
+    const Callback reward = BindCallback(Gm(), &GameManager::Reward2X);
+    Gm().Home();
+    Frames(1);
+    ASSERT_EQ(engine->ActiveScene()->Name(), "MainMenu");
+    reward();  // the hunt controller is gone: nothing is paid, nothing crashes
+    EXPECT_FALSE(store.HasKey("Coins"));
+}
+
+}  // namespace
+}  // namespace th
