@@ -128,13 +128,12 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     running_ = true;
 
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
-    persistent_->live_ = true;
     if (beforeScene) {
         building_ = persistent_.get();
         beforeScene(*this);
         building_ = nullptr;
-        ActivateScene(*persistent_);
     }
+    ActivateScene(*persistent_);  // the run-wide objects wake once they all exist
     int index = 0;
     if (scene) {
         index = BuildIndexOf(*scene);
@@ -178,6 +177,8 @@ std::unique_ptr<Scene> Engine::BuildScene(int buildIndex) {
         buildList_[static_cast<size_t>(buildIndex)].build(*this, *scene);
     } catch (const std::exception& e) {
         LogError("building scene " + scene->Name() + ": " + e.what());
+    } catch (...) {
+        LogError("building scene " + scene->Name() + ": unknown error");
     }
     building_ = nullptr;
     return scene;
@@ -185,11 +186,16 @@ std::unique_ptr<Scene> Engine::BuildScene(int buildIndex) {
 
 void Engine::ActivateScene(Scene& scene) {
     scene.live_ = true;
-    // Objects created by hooks during activation are activated as they are created.
-    const size_t count = scene.objects_.size();
-    for (size_t i = 0; i < count; ++i) {
-        GameObject& o = *scene.objects_[i];
-        if (!o.parent_ && o.activeSelf_ && !o.pendingDestroy_) OnBecameActive(o);
+    // Objects created by hooks during activation are activated as they are created. A hook may
+    // also move objects out of the list (DontDestroyOnLoad), so walk a snapshot of the roots;
+    // waking an object twice does nothing.
+    std::vector<Handle<GameObject>> roots;
+    roots.reserve(scene.objects_.size());
+    for (const auto& o : scene.objects_)
+        if (!o->parent_) roots.emplace_back(o.get());
+    for (const Handle<GameObject>& h : roots) {
+        GameObject* o = h.Get();
+        if (o && o->scene_->live_ && o->ActiveInHierarchy() && !o->pendingDestroy_) OnBecameActive(*o);
     }
 }
 
@@ -299,6 +305,8 @@ GameObject& Engine::Instantiate(const Prefab& prefab, Vec3 position, Vec3 euler)
             prefab.build(root);
         } catch (const std::exception& e) {
             LogError("building " + prefab.name + ": " + e.what());
+        } catch (...) {
+            LogError("building " + prefab.name + ": unknown error");
         }
     }
     root.activeSelf_ = prefab.active;
@@ -448,9 +456,9 @@ void Engine::RunPhysics() {
         auto* v = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.volume, k.volumeGen));
         auto* b = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.body, k.bodyGen));
         if (!v || !b) return;
-        // A volume or body that was hidden or removed leaves without a notice.
-        if (!v->ActiveInHierarchy() || !b->ActiveInHierarchy() || !v->trigger || !v->trigger->enabled ||
-            !b->body || !b->body->enabled)
+        // A volume or body that was hidden or removed (or is being removed) leaves without a notice.
+        if (v->pendingDestroy_ || b->pendingDestroy_ || !v->ActiveInHierarchy() || !b->ActiveInHierarchy() ||
+            !v->trigger || !v->trigger->enabled || !b->body || !b->body->enabled)
             return;
         for (size_t i = 0; i < v->components_.size(); ++i) {
             Component& c = *v->components_[i];
@@ -463,6 +471,8 @@ void Engine::RunPhysics() {
                 }
             } catch (const std::exception& e) {
                 LogError(c.Type().name + ": " + e.what());
+            } catch (...) {
+                LogError(c.Type().name + ": unknown error");
             }
         }
     };

@@ -41,6 +41,11 @@ void Component::Invoke(std::string_view opName, double delaySeconds) {
         GetEngine().LogError(std::string("Invoke: ") + Type().name + " has no operation " + std::string(opName));
         return;
     }
+    if (op->arg != ArgKind::None) {  // a delayed call has no argument to give
+        GetEngine().LogError(std::string("Invoke: ") + Type().name + "." + op->name + " takes " +
+                             ArgKindName(op->arg));
+        return;
+    }
     if (destroyed_) return;
     GetEngine().GetScheduler().Invoke(*this, *op, delaySeconds);
 }
@@ -103,7 +108,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     if (scene_->Live() && ActiveInHierarchy() && !pendingDestroy_) {
         ref.awoken_ = true;
-        ref.Awake();
+        engine_->SafeCall(ref, &Component::Awake);  // a failing Awake is logged, as on activation
         if (ref.enabled_ && ActiveInHierarchy()) engine_->EnableComponent(ref);
     }
 }

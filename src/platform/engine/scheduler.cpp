@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -230,7 +231,15 @@ void Scheduler::Drain(Heap& heap, double now, int64_t frame) {
         const Pending fired = p;
         FreePending(e.id);
         if (e.kind == Kind::Call) {
-            if (Component* c = fired.owner.Get()) fired.op->invoke(*c, OpArg{});
+            if (Component* c = fired.owner.Get()) {
+                try {  // no exception escapes the frame: the rest of the queue still runs
+                    fired.op->invoke(*c, OpArg{});
+                } catch (const std::exception& ex) {
+                    ReportError(c->Type().name + "." + fired.op->name + ": " + ex.what());
+                } catch (...) {
+                    ReportError(c->Type().name + "." + fired.op->name + ": unknown error");
+                }
+            }
         } else if (GameObject* o = fired.object.Get()) {
             engine_.Destroy(*o);
         }
