@@ -278,7 +278,7 @@ private:
         return std::nullopt;
     }
     Result Do(const script::cmd::Set& c) {
-        content_->Override(c.type, c.field, c.json);
+        OverrideContent(*content_, c.type, c.field, c.json);
         return std::nullopt;
     }
     static Result Later(std::string_view what) {

@@ -21,6 +21,17 @@ void CreateRunWideObjects(Engine& engine, const Content&) {
     ads.AddComponent<DontDestroy>();
 }
 
-void ValidateContent(const Content& content) { ValidateGamePlay(content); }
+void ValidateContent(const Content& content) {
+    ValidateMissions(content);
+    ValidateGamePlay(content);
+}
+
+void OverrideContent(Content& content, const std::string& type, const std::string& field, const std::string& json) {
+    if ((type == "FreeMode" && field == "questMissions") || (type == "MainMenu" && field == "quest")) {
+        content.OverrideTop(kMissionsFile, "missions", json);
+        return;
+    }
+    content.Override(type, field, json);
+}
 
 }  // namespace th

@@ -91,6 +91,16 @@ void Content::Override(const std::string& type, const std::string& field, const 
     files_[file][type][field] = std::move(value);
 }
 
+void Content::OverrideTop(std::string_view file, const std::string& key, const std::string& text) {
+    auto it = files_.find(file);
+    if (it == files_.end()) throw ContentError(std::string(file), "", "expected a content file of that name");
+    try {
+        it->second[key] = json::parse(text);
+    } catch (const json::exception& e) {
+        throw ContentError(std::string(file), "/" + key, std::string("expected valid JSON: ") + e.what());
+    }
+}
+
 void Content::Apply(Component& component) const {
     auto [file, section] = FindSection(component.Type().name);
     if (!section) throw ContentError("content", "/" + component.Type().name, "expected a section for this component");

@@ -35,6 +35,8 @@ public:
     // Overrides field `field` of the section `type` (a component type), wherever that section
     // lives. Throws ContentError when no file has such a section or `json` is not valid JSON.
     void Override(const std::string& type, const std::string& field, const std::string& json);
+    // Replaces the top-level value `key` of `file`.
+    void OverrideTop(std::string_view file, const std::string& key, const std::string& json);
 
     // Fills every designer value field of `component` from the section named after its type.
     void Apply(Component& component) const;

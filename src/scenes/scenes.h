@@ -28,5 +28,14 @@ void ValidateGamePlay(const Content& content);
 
 // Content files.
 inline constexpr std::string_view kHuntingFile = "hunting.json";
+inline constexpr std::string_view kMissionsFile = "missions.json";  // the one mission list of the game
+inline constexpr std::string_view kRosterFile = "roster.json";      // the tiger skins, in roster order
+
+// Overrides a designer field for the next launch (the runner's `set`). The two names of the
+// mission list (FreeMode.questMissions, MainMenu.quest) both set the one list.
+void OverrideContent(Content& content, const std::string& type, const std::string& field, const std::string& json);
+
+// The mission list, checked: at least four records.
+void ValidateMissions(const Content& content);
 
 }  // namespace th

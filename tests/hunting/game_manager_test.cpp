@@ -34,7 +34,7 @@ TEST_F(Hunt, FillPlacesHerdsInsideTheBandUntilTheCap) {
         Frames(1);
         ASSERT_TRUE(GameManager::instance);
         const Vec3 start = Gm().player->position;
-        int passes = 0, last = 0;
+        int last = 0;
         for (int frame = 1; frame <= 20 * 60; ++frame) {
             const int counter = Gm().enemySpawnCounter;
             if (counter != last) {
@@ -42,22 +42,26 @@ TEST_F(Hunt, FillPlacesHerdsInsideTheBandUntilTheCap) {
                 ASSERT_GE(counter - last, 1);
                 ASSERT_LE(counter - last, 3);
                 ASSERT_LT(last, Gm().maxEnemiesinScene) << "a herd after the cap was reached";
-                ++passes;
+                // The herd just placed: one kind at one spawn point inside the band, no rotation.
+                const auto prey = Prey();
+                ASSERT_EQ(static_cast<int>(prey.size()), counter);
+                const GameObject& first = prey[static_cast<size_t>(last)]->GetObject();
+                const float d = Distance(first.position, start);
+                EXPECT_GT(d, static_cast<float>(Gm().playerMinDistance));
+                EXPECT_LT(d, static_cast<float>(Gm().playerMaxDistance));
+                for (size_t i = static_cast<size_t>(last); i < prey.size(); ++i) {
+                    EXPECT_EQ(prey[i]->GetObject().position, first.position);
+                    EXPECT_EQ(prey[i]->GetObject().euler, Vec3{});
+                    EXPECT_EQ(prey[i]->creatureName, prey[static_cast<size_t>(last)]->creatureName);
+                    EXPECT_TRUE(prey[i]->GetObject().ActiveSelf());
+                }
                 last = counter;
             }
             Frames(1);
         }
         EXPECT_GE(last, 10);
         EXPECT_LE(last, 12);
-        const auto prey = Prey();
-        EXPECT_EQ(static_cast<int>(prey.size()), last);
-        for (CreatureAI* p : prey) {
-            const float d = Distance(p->GetObject().position, start);
-            EXPECT_GT(d, static_cast<float>(Gm().playerMinDistance));
-            EXPECT_LT(d, static_cast<float>(Gm().playerMaxDistance));
-            EXPECT_EQ(p->GetObject().euler, Vec3{});
-            EXPECT_TRUE(p->GetObject().ActiveSelf());
-        }
+        EXPECT_EQ(static_cast<int>(Prey().size()), last);
     }
 }
 
@@ -91,8 +95,7 @@ TEST_F(Hunt, RespawnKeepsTheLastPoseWhenTheDeadTigerIsGone) {
     tiger->euler = Vec3{0, 45, 0};
     Frames(1);
     tiger->GetComponent<AnimalController>()->Die();
-    engine->Destroy(*tiger);
-    Frames(1);
+    Seconds(2.1);  // the dead tiger is removed as its respawn begins
     EXPECT_FALSE(Gm().player) << "the dead tiger's object is gone";
     Seconds(2.0);
     GameObject* reborn = Gm().player.Get();

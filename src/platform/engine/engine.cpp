@@ -30,6 +30,7 @@ Engine::Engine(Device& device, PreferenceStore& store, uint64_t seed)
 Engine::~Engine() {
     // The process ends: no hooks run. Routines are dropped before the objects they belong to.
     scheduler_.Clear();
+    ClearUpdaters();
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
@@ -59,14 +60,46 @@ void Engine::EnableComponent(Component& c) {
     if (c.onEnableCalled_ || c.destroyed_) return;
     c.onEnableCalled_ = true;
     SafeCall(c, &Component::OnEnable);
-    if (!c.started_) toStart_.emplace_back(&c);
+    if (!c.started_) {
+        toStart_.emplace_back(&c);
+    } else if (c.onEnableCalled_) {
+        AddUpdater(c);
+    }
 }
 
 void Engine::DisableComponent(Component& c) {
     if (!c.onEnableCalled_) return;
     c.onEnableCalled_ = false;
+    RemoveUpdater(c);
     SafeCall(c, &Component::OnDisable);
     scheduler_.StopAll(c);
+}
+
+void Engine::AddUpdater(Component& c) {
+    if (c.noUpdate_ || c.updateSlot_ >= 0) return;
+    c.updateSlot_ = static_cast<int32_t>(updaters_.size());
+    updaters_.push_back(&c);
+}
+
+void Engine::RemoveUpdater(Component& c) {
+    if (c.updateSlot_ < 0) return;
+    const auto slot = static_cast<size_t>(c.updateSlot_);
+    Component* last = updaters_.back();
+    updaters_[slot] = last;
+    last->updateSlot_ = c.updateSlot_;
+    updaters_.pop_back();
+    c.updateSlot_ = -1;
+}
+
+void Engine::ClearUpdaters() {
+    for (Component* c : updaters_) c->updateSlot_ = -1;
+    updaters_.clear();
+}
+
+void Engine::ForgetComponent(Component& c) {
+    RemoveUpdater(c);
+    for (auto& p : updateBatch_)
+        if (p == &c) p = nullptr;
 }
 
 void Engine::OnBecameActive(GameObject& o) {
@@ -113,6 +146,7 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     if (running_) Shutdown();
     RunStatics::ResetAll();
     scheduler_.Clear();
+    ClearUpdaters();
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
@@ -310,6 +344,7 @@ GameObject& Engine::Instantiate(const Prefab& prefab, Vec3 position, Vec3 euler)
         }
     }
     root.activeSelf_ = prefab.active;
+    root.RefreshActive();
     building_ = saved;
     Scene* target = building_ ? building_ : active_ ? active_.get() : persistent_.get();
     for (auto& obj : scratch.objects_) {
@@ -401,37 +436,38 @@ void Engine::RunStarts() {
         if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
         SafeCall(*c, &Component::Start);
+        if (c->onEnableCalled_ && c->IsActiveAndEnabled()) AddUpdater(*c);
     }
     startBatch_.clear();
 }
 
 void Engine::RunUpdates() {
+    // A snapshot: Update hooks may enable, disable or destroy components.
+    // An object already being destroyed when the frame's updates begin gets none.
     updateBatch_.clear();
-    ForEachObject([&](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
-        for (const auto& c : o.Components())
-            if (c->started_ && c->onEnableCalled_) updateBatch_.push_back(c.get());
-    });
-    for (Component* c : updateBatch_) {
-        if (c->IsActiveAndEnabled() && c->onEnableCalled_) SafeCall(*c, &Component::Update);
+    for (Component* c : updaters_)
+        if (!c->owner_->pendingDestroy_) updateBatch_.push_back(c);
+    for (size_t i = 0; i < updateBatch_.size(); ++i) {
+        Component* c = updateBatch_[i];
+        if (!c || c->updateSlot_ < 0 || !c->IsActiveAndEnabled()) continue;
+        SafeCall(*c, &Component::Update);
+        if (c->noUpdate_) RemoveUpdater(*c);
     }
+    updateBatch_.clear();
 }
 
 namespace {
-bool Overlaps(const GameObject& volumeObj, const TriggerVolume& v, const GameObject& bodyObj, const Body& b) {
-    const Vec3 c = volumeObj.position + v.offset;
-    const Vec3 p = bodyObj.position;
+bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
+    const Vec3 d = p - c;
     if (v.shape == TriggerVolume::Shape::Sphere) {
-        const Vec3 d = p - c;
-        const float r = v.radius + b.radius;
+        const float r = v.radius + bodyRadius;
         return d.x * d.x + d.y * d.y + d.z * d.z < r * r;
     }
-    const Vec3 d = p - c;
     const float qx = std::clamp(d.x, -v.halfExtents.x, v.halfExtents.x);
     const float qy = std::clamp(d.y, -v.halfExtents.y, v.halfExtents.y);
     const float qz = std::clamp(d.z, -v.halfExtents.z, v.halfExtents.z);
     const Vec3 e{d.x - qx, d.y - qy, d.z - qz};
-    return e.x * e.x + e.y * e.y + e.z * e.z < b.radius * b.radius;
+    return e.x * e.x + e.y * e.y + e.z * e.z < bodyRadius * bodyRadius;
 }
 }  // namespace
 
@@ -440,18 +476,22 @@ void Engine::RunPhysics() {
     bodies_.clear();
     ForEachObject([&](GameObject& o) {
         if (!o.ActiveInHierarchy()) return;
-        if (o.trigger && o.trigger->enabled) volumes_.push_back(&o);
-        if (o.body && o.body->enabled) bodies_.push_back(&o);
+        if (o.trigger && o.trigger->enabled) volumes_.push_back({&o, &o.Root(), o.WorldPosition() + o.trigger->offset});
+        if (o.body && o.body->enabled) bodies_.push_back({&o, &o.Root(), o.WorldPosition()});
     });
     nextContacts_.clear();
-    for (GameObject* v : volumes_) {
-        for (GameObject* b : bodies_) {
-            if (v == b) continue;
-            if (Overlaps(*v, *v->trigger, *b, *b->body))
-                nextContacts_.push_back({v->SlotIndex(), v->SlotGeneration(), b->SlotIndex(), b->SlotGeneration()});
+    for (const Placed& v : volumes_) {
+        for (const Placed& b : bodies_) {
+            if (v.root == b.root) continue;  // an object's own parts do not touch it
+            if (Overlaps(v.at, *v.object->trigger, b.at, b.object->body->radius))
+                nextContacts_.push_back({(static_cast<uint64_t>(v.object->Id()) << 32) | b.object->Id(),
+                                         v.object->SlotIndex(), v.object->SlotGeneration(), b.object->SlotIndex(),
+                                         b.object->SlotGeneration()});
         }
     }
-    std::sort(nextContacts_.begin(), nextContacts_.end());
+    // Objects are listed in creation order almost always, so the pairs usually come out sorted.
+    if (!std::is_sorted(nextContacts_.begin(), nextContacts_.end()))
+        std::sort(nextContacts_.begin(), nextContacts_.end());
     auto notify = [this](const Contact& k, bool enter) {
         auto* v = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.volume, k.volumeGen));
         auto* b = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.body, k.bodyGen));

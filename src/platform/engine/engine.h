@@ -173,6 +173,10 @@ private:
     void OnBecameInactive(GameObject& object);  // OnDisable, routines stop
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
+    void AddUpdater(Component& c);
+    void RemoveUpdater(Component& c);
+    void ForgetComponent(Component& c);  // a component is freed: it leaves every list
+    void ClearUpdaters();
     void DestroyNow(GameObject& object);        // hooks, children first; frees at end of frame
     void DestroyScene(Scene& scene);
     void FlushDestroyed();
@@ -198,15 +202,21 @@ private:
     std::vector<Handle<GameObject>> toDestroy_;
     std::vector<Handle<Component>> toStart_;
     std::vector<Handle<Component>> startBatch_;
+    std::vector<Component*> updaters_;  // started, enabled components with an Update of their own
     std::vector<Component*> updateBatch_;
 
     struct Contact {
+        uint64_t key;  // (volume's id, body's id): ids are never reused, so a pair is never confused
         uint32_t volume, volumeGen, body, bodyGen;
-        friend bool operator==(const Contact&, const Contact&) = default;
-        friend auto operator<=>(const Contact&, const Contact&) = default;
+        friend bool operator<(const Contact& a, const Contact& b) { return a.key < b.key; }
     };
     std::vector<Contact> contacts_, nextContacts_;
-    std::vector<GameObject*> volumes_, bodies_;
+    struct Placed {
+        GameObject* object;
+        const GameObject* root;
+        Vec3 at;  // the volume's centre or the body's position, in the world
+    };
+    std::vector<Placed> volumes_, bodies_;
 
     EventSink sink_;
     std::function<void()> endOfFrame_;

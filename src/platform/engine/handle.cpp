@@ -2,10 +2,7 @@
 
 namespace th::detail {
 
-SlotTable& SlotTable::Get() {
-    static SlotTable table;
-    return table;
-}
+SlotTable SlotTable::table_;
 
 uint32_t SlotTable::Acquire(Referable* target) {
     uint32_t index;

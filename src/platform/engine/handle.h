@@ -20,7 +20,7 @@ struct Slot {
 };
 class SlotTable {
 public:
-    static SlotTable& Get();
+    static SlotTable& Get() { return table_; }
     uint32_t Acquire(Referable* target);
     void Release(uint32_t index);
     Referable* Resolve(uint32_t index, uint32_t generation) const {
@@ -32,6 +32,7 @@ public:
 
 private:
     SlotTable() { slots_.resize(1); }
+    static SlotTable table_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
 };

@@ -63,21 +63,27 @@ void Component::CancelInvoke() { GetEngine().GetScheduler().CancelInvoke(*this, 
 
 // ---- GameObject -----------------------------------------------------------------------------------
 
+namespace {
+uint32_t nextObjectId = 1;
+}  // namespace
+
 GameObject::GameObject(Engine& engine, Scene& scene, std::string objectName)
-    : name(std::move(objectName)), engine_(&engine), scene_(&scene) {}
+    : name(std::move(objectName)), engine_(&engine), scene_(&scene), id_(nextObjectId++) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    for (const auto& c : components_) engine_->ForgetComponent(*c);
+}
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActive() {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    for (GameObject* child : children_) child->RefreshActive();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool was = ActiveInHierarchy();
     activeSelf_ = active;
+    RefreshActive();
     if (!scene_->Live() || pendingDestroy_) return;
     const bool now = ActiveInHierarchy();
     if (!was && now) engine_->OnBecameActive(*this);
@@ -90,6 +96,7 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    RefreshActive();
     if (!scene_->Live()) return;
     const bool now = ActiveInHierarchy();
     if (!was && now) engine_->OnBecameActive(*this);

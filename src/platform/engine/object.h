@@ -60,7 +60,8 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // A component that does not override Update is taken off the frame's list after one call.
+    virtual void Update() { noUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(GameObject& /*other*/) {}
@@ -75,6 +76,8 @@ private:
     bool started_ = false;
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    bool noUpdate_ = false;        // its Update is the empty one
+    int32_t updateSlot_ = -1;      // its place in the engine's list of components to update
 };
 
 // A trigger volume: a sphere (radius) or an axis-aligned box (half extents) around the object's
@@ -102,16 +105,29 @@ public:
     std::string name;
     std::string tag;
     int32_t layer = 0;
-    Vec3 position{};
+    Vec3 position{};  // relative to the parent (the world's, for a root object)
     Vec3 euler{};
+    // The position in the world: the parents' positions added up (parents do not rotate children).
+    Vec3 WorldPosition() const {
+        Vec3 p = position;
+        for (const GameObject* o = parent_; o; o = o->parent_) p = p + o->position;
+        return p;
+    }
+    const GameObject& Root() const {
+        const GameObject* o = this;
+        while (o->parent_) o = o->parent_;
+        return *o;
+    }
     std::optional<TriggerVolume> trigger;
     std::optional<Body> body;
 
     Engine& GetEngine() const { return *engine_; }
     Scene& GetScene() const { return *scene_; }
+    // A number of its own, in creation order, never given to another object of the process.
+    uint32_t Id() const { return id_; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     GameObject* Parent() const { return parent_; }
@@ -142,10 +158,13 @@ public:
 private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
+    void RefreshActive();  // recomputes the cached hierarchy flag of this object and its children
 
     Engine* engine_;
     Scene* scene_;
+    uint32_t id_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

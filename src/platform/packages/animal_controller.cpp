@@ -1,14 +1,33 @@
 #include "platform/packages/animal_controller.h"
 
+#include <cmath>
+
+#include "platform/engine/engine.h"
+
 namespace th {
 
 TH_DEFINE_COMPONENT(AnimalController)
 
-void AnimalController::Describe(TypeBuilder<AnimalController>& t) { t.Op("Die", &AnimalController::Die); }
+void AnimalController::Describe(TypeBuilder<AnimalController>& t) {
+    t.Op("Attack", &AnimalController::Attack);
+    t.Op("Die", &AnimalController::Die);
+}
 
 void AnimalController::Fields(FieldVisitor& v) {
     TH_FIELD(v, health);
+    TH_FIELD(v, moveSpeed);
+    TH_FIELD(v, strikeDelay);
     TH_STATE(v, dead);
+}
+
+void AnimalController::Update() {
+    if (dead) return;
+    const float length = Length(input);
+    if (length <= 1e-4f) return;
+    const float dt = static_cast<float>(GetEngine().DeltaTime());
+    const Vec3 step = input * (std::min(length, 1.0f) / length * moveSpeed * dt);
+    GetObject().position = GetObject().position + step;
+    GetObject().euler.y = std::atan2(input.x, input.z) * 57.29578f;
 }
 
 void AnimalController::TakeDamage(float amount) {
@@ -17,10 +36,20 @@ void AnimalController::TakeDamage(float amount) {
     if (health.value <= 0) Die();
 }
 
+void AnimalController::Attack() {
+    if (!dead) StartCoroutine(Strike());
+}
+
+Routine AnimalController::Strike() {
+    co_await Wait(strikeDelay);
+    if (!dead) onAttackStrike.Invoke();
+}
+
 void AnimalController::Die() {
     if (dead) return;
     dead = true;
     health.value = 0;
+    input = Vec3{};
     if (GetObject().body) GetObject().body->enabled = false;
     onDeath.Invoke();
 }

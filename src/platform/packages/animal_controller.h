@@ -1,5 +1,6 @@
-// The animal character controller package: moves the player's tiger, keeps its health statistic,
-// runs attack actions and raises its death event when health reaches zero.
+// The animal character controller package: moves the player's tiger from input, keeps its health
+// statistic, runs an attack action that strikes a moment later (raising its strike event) and
+// raises its death event when health reaches zero.
 #pragma once
 
 #include "platform/engine/binding.h"
@@ -21,19 +22,31 @@ class AnimalController : public Component {
     TH_COMPONENT(AnimalController)
 public:
     Stat health;
-    Signal onDeath;  // raised once, when health reaches zero or the tiger is killed
+    float moveSpeed = 8.0f;      // units per second at full input
+    float strikeDelay = 0.35f;   // seconds from the start of an attack to its strike
+    Signal onAttackStrike;       // the attack strikes
+    Signal onDeath;              // raised once, when health reaches zero or the tiger is killed
 
     bool IsDead() const { return dead; }
+    // The direction the player steers in (x and z, length up to 1); zero stands still.
+    void SetMoveInput(Vec3 direction) { input = direction; }
     // Loses `amount` of health; dies at zero.
     void TakeDamage(float amount);
+    // Starts an attack action: it strikes `strikeDelay` seconds later.
+    void Attack();
     // Dies now (no effect when already dead).
     void Die();
 
     static void Describe(TypeBuilder<AnimalController>& t);
     void Fields(FieldVisitor& v) override;
 
+protected:
+    void Update() override;
+
 private:
+    Routine Strike();
     bool dead = false;
+    Vec3 input{};
 };
 
 }  // namespace th

@@ -1,0 +1,30 @@
+#include "hunting/attack_controller.h"
+
+#include "hunting/ai_detection.h"
+#include "platform/packages/creature_ai.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(AttackController)
+
+void AttackController::Describe(TypeBuilder<AttackController>& t) {
+    t.Op("AttackConfirm", &AttackController::AttackConfirm);
+    t.Op("AttackStop", &AttackController::AttackStop);
+    t.Op("MyUpdate", &AttackController::MyUpdate);
+}
+
+Routine AttackController::MyUpdate() {
+    if (isAttack) {
+        const GameObject* engaged = AIDetection::enemy.Get();
+        const CreatureAI* creature = engaged ? engaged->GetComponent<CreatureAI>() : nullptr;
+        if (creature && !creature->IsDead()) {
+            if (!attack.empty()) attack[0].Invoke();  // the first attack, however many are configured
+        } else {
+            isAttack = false;
+        }
+    }
+    co_await Wait(2.0);
+    StartCoroutine(MyUpdate());
+}
+
+}  // namespace th

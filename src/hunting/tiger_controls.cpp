@@ -1,0 +1,38 @@
+#include "hunting/tiger_controls.h"
+
+#include "hunting/attack_controller.h"
+#include "hunting/game_manager.h"
+#include "platform/packages/animal_controller.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(TigerControls)
+
+namespace {
+template <class T>
+T* OnTiger() {
+    GameManager* hunt = GameManager::instance.Get();
+    GameObject* tiger = hunt ? hunt->player.Get() : nullptr;
+    return tiger ? tiger->GetComponent<T>() : nullptr;
+}
+}  // namespace
+
+void TigerControls::Describe(TypeBuilder<TigerControls>& t) {
+    t.Op("Bite", &TigerControls::Bite);
+    t.Op("AttackConfirm", &TigerControls::AttackConfirm);
+    t.Op("AttackStop", &TigerControls::AttackStop);
+}
+
+void TigerControls::Bite() {
+    if (auto* c = OnTiger<AnimalController>()) c->Attack();
+}
+
+void TigerControls::AttackConfirm() {
+    if (auto* c = OnTiger<AttackController>()) c->AttackConfirm();
+}
+
+void TigerControls::AttackStop() {
+    if (auto* c = OnTiger<AttackController>()) c->AttackStop();
+}
+
+}  // namespace th

@@ -1,0 +1,19 @@
+// The on-screen attack controls: they act on whichever tiger the hunt controller follows now, so a
+// respawned tiger answers the same buttons.
+#pragma once
+
+#include "platform/engine/object.h"
+
+namespace th {
+
+class TigerControls : public Component {
+    TH_COMPONENT(TigerControls)
+public:
+    void Bite();           // the tiger's attack action
+    void AttackConfirm();  // the attack mode on
+    void AttackStop();     // the attack mode off
+
+    static void Describe(TypeBuilder<TigerControls>& t);
+};
+
+}  // namespace th
