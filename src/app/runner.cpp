@@ -719,6 +719,8 @@ private:
         int64_t n = 0;
         if (e.kind == "player") {
             engine_->ForEach<AnimalController>([&](AnimalController& a) { n += a.IsDead() ? 0 : 1; });
+        } else if (e.kind == "corpses") {  // dead creatures whose bodies are still in the scene
+            engine_->ForEach<CreatureAI>([&](CreatureAI& ai) { n += ai.IsDead() ? 1 : 0; });
         } else {
             const bool rival = e.kind == "rival";
             engine_->ForEach<CreatureAI>([&](CreatureAI& ai) { n += (!ai.IsDead() && ai.isRival == rival) ? 1 : 0; });

@@ -313,7 +313,7 @@ const std::array<Form, 17> kForms = {{
      }},
     {"count",
      [](Cursor& c) {
-         auto kind = std::string(TakeKeyword(c, {"prey", "rival", "player"}));
+         auto kind = std::string(TakeKeyword(c, {"prey", "rival", "player", "corpses"}));
          const int64_t n = TakeInteger(c, "a count (a non-negative integer)", 0);
          return EndExpectation(c, ex::Count{std::move(kind), n});
      }},

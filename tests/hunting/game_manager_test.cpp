@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <map>
 
+#include "hunting/damage_ai.h"
+#include "hunting/damage_bridge.h"
+#include "hunting/free_mode.h"
+#include "hunting/player_manager.h"
+#include "platform/engine/terrain.h"
 #include "platform/packages/animal_controller.h"
+#include "terrain/adjust_terrain_detail.h"
 #include "platform/packages/creature_ai.h"
 #include "support/game_fixture.h"
 
@@ -127,6 +133,87 @@ TEST_F(Hunt, CallbacksIntoAFinishedHuntDoNothing) {
     ASSERT_EQ(engine->ActiveScene()->Name(), "MainMenu");
     reward();  // the hunt controller is gone: nothing is paid, nothing crashes
     EXPECT_FALSE(store.HasKey("Coins"));
+}
+
+TEST_F(Hunt, APreyOfAnUnknownSpeciesStillBringsItsReplacementAndIsRemoved) {
+    Launch("GamePlay");
+    Frames(1);
+    const size_t before = Prey().size();
+    DamageAI* hook = Prey().front()->GetObject().GetComponent<DamageAI>();
+    ASSERT_TRUE(hook);
+    hook->missionType = static_cast<DamageAI::MissionType>(42);
+    hook->GetObject().GetComponent<CreatureAI>()->Die();
+    EXPECT_EQ(Prey().size(), before) << "one replacement for the one death";
+    const FreeMode& tracker = *FreeMode::instance.Get();
+    EXPECT_EQ(tracker.mission1 + tracker.mission2 + tracker.mission3 + tracker.mission4, 0);
+    const Handle<GameObject> body(&hook->GetObject());
+    Seconds(4.9);
+    EXPECT_TRUE(body);
+    Seconds(0.2);
+    EXPECT_FALSE(body);
+}
+
+TEST_F(Hunt, ASkinOutsideTheRosterIsLoggedAndTheTigerKeepsItsMaterial) {
+    store.SetInt("Character", 17);
+    store.SetInt("Health", 593);
+    Launch("GamePlay");
+    Frames(1);
+    const PlayerManager* manager = Gm().player->GetComponent<PlayerManager>();
+    EXPECT_EQ(manager->playerMesh->material, "");
+    EXPECT_EQ(manager->id->health.value, 593.0f);
+    EXPECT_NE(std::find_if(events.begin(), events.end(),
+                           [](const std::string& e) { return e.rfind("error PlayerManager: Character holds skin 17", 0) == 0; }),
+              events.end());
+}
+
+// Bites, as a player gives them: the tiger walks up to an animal and attacks until it dies; the
+// kill counts toward a mission, and the replacement keeps the population.
+TEST_F(Hunt, BitingAnAnimalToDeathTakesAFewBitesAndCountsTheKill) {
+    store.SetInt("Mission1", 0);  // "Kill 3 Rats"
+    store.SetInt("Health", 500);
+    Launch("GamePlay");
+    Seconds(1);
+    CreatureAI* target = Prey().front();
+    const float health = target->Health();
+    AnimalController* tiger = Gm().player->GetComponent<AnimalController>();
+    int bites = 0;
+    while (!target->IsDead() && bites < 40) {
+        // Step back out of reach and in again: each bite needs a fresh contact.
+        tiger->GetObject().position = target->GetObject().position + Vec3{30, 0, 0};
+        Frames(2);
+        tiger->GetObject().position = target->GetObject().position + Vec3{1, 0, 0};
+        Frames(2);
+        ASSERT_EQ(DamageBridge::bridge->PlayerDamageComponent.Get(), target) << "bite " << bites;
+        tiger->Attack();
+        Seconds(0.5);
+        ++bites;
+    }
+    ASSERT_TRUE(target->IsDead());
+    EXPECT_GE(bites, static_cast<int>(health / 14.0f));
+    EXPECT_LE(bites, static_cast<int>(health / 5.0f) + 1);
+    const FreeMode& tracker = *FreeMode::instance.Get();
+    EXPECT_EQ(tracker.mission1 + tracker.mission2 + tracker.mission3 + tracker.mission4 > 0,
+              target->creatureName == "rat");
+}
+
+TEST_F(Hunt, TheTerrainTuningPutsBothTerrainsBackWhenItGoes) {
+    Launch("GamePlay");
+    Frames(2);
+    AdjustTerrainDetail* tuning = engine->FindComponent<AdjustTerrainDetail>();
+    ASSERT_TRUE(tuning);
+    ASSERT_EQ(tuning->terrains.size(), 2u);
+    Terrain* west = tuning->terrains[0].Get();
+    Terrain* east = tuning->terrains[1].Get();
+    EXPECT_FLOAT_EQ(west->detailObjectDistance, 250);
+    Gm().player->position = {1500, 0, 500};
+    Frames(1);
+    EXPECT_FLOAT_EQ(east->detailObjectDistance, 250);
+    engine->Destroy(tuning->GetObject());
+    Frames(1);
+    EXPECT_FLOAT_EQ(west->detailObjectDistance, 80);
+    EXPECT_FLOAT_EQ(west->heightmapPixelError, 5);
+    EXPECT_FLOAT_EQ(east->detailObjectDistance, 80);
+    EXPECT_FLOAT_EQ(east->heightmapPixelError, 5);
 }
 
 }  // namespace
