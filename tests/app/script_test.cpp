@@ -642,7 +642,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndWhatWasExpected) {
         {"expect store coins lots", 1, "expect store: expected a value"},
         {"expect store coins", 1, "expect store: expected a value"},
         {R"(expect value Menu.volume "x")", 1, R"(expect value: expected a number, true or false, got "x")"},
-        {"expect count tigers 2", 1, "expect count: expected prey, rival or player, got 'tigers'"},
+        {"expect count tigers 2", 1, "expect count: expected prey, rival, player or corpses, got 'tigers'"},
         {"expect count prey -1", 1, "expect count: expected a count (a non-negative integer), got '-1'"},
         {"expect quality high", 1, "expect quality: expected a quality level"},
         {"expect timescale slow", 1, "expect timescale: expected a number, got 'slow'"},
