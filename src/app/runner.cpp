@@ -554,6 +554,14 @@ private:
                         continue;
                     }
                 }
+                // A child object by name.
+                GameObject* child = nullptr;
+                for (GameObject* c : o->Children())
+                    if (!child && c->name == name && !c->PendingDestroy()) child = c;
+                if (child) {
+                    t = Target{std::nullopt, nullptr, child, where};
+                    continue;
+                }
                 // An object's own place: `position` and `euler`.
                 if (name == "position" || name == "euler") {
                     t = Target{MakeFieldRef(name == "position" ? o->position : o->euler, false), nullptr, nullptr, where};

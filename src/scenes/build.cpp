@@ -8,8 +8,7 @@ namespace th {
 
 std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content) {
     std::vector<SceneDef> scenes;
-    // The main menu is still an empty hub: the hunt's Home button returns to it.
-    scenes.push_back({std::string(kMainMenuScene), [](Engine&, Scene&) {}});
+    scenes.push_back({std::string(kMainMenuScene), [content](Engine& e, Scene&) { BuildMainMenu(e, *content); }});
     scenes.push_back({std::string(kGamePlayScene), [content](Engine& e, Scene&) { BuildGamePlay(e, *content); }});
     return scenes;
 }
@@ -23,6 +22,8 @@ void CreateRunWideObjects(Engine& engine, const Content&) {
 
 void ValidateContent(const Content& content) {
     ValidateMissions(content);
+    ValidateMainMenu(content);
+    ValidateDailyRewards(content);
     ValidateGamePlay(content);
 }
 

@@ -22,6 +22,15 @@ void CreateRunWideObjects(Engine& engine, const Content& content);
 // Checks every scene's content; throws ContentError with the file, path and what was expected.
 void ValidateContent(const Content& content);
 
+// The main menu.
+void BuildMainMenu(Engine& engine, const Content& content);
+void ValidateMainMenu(const Content& content);
+class MainMenu;
+// The loading screens that lead from the menu into the hunt, and the daily reward calendar.
+void BuildMenuLoadingScreens(Engine& engine, GameObject& canvas, MainMenu& menu, const Content& content);
+void BuildDailyRewards(Engine& engine, GameObject& canvas, const Content& content);
+void ValidateDailyRewards(const Content& content);
+
 // The hunting scene.
 void BuildGamePlay(Engine& engine, const Content& content);
 void ValidateGamePlay(const Content& content);
@@ -30,6 +39,8 @@ void ValidateGamePlay(const Content& content);
 inline constexpr std::string_view kHuntingFile = "hunting.json";
 inline constexpr std::string_view kMissionsFile = "missions.json";  // the one mission list of the game
 inline constexpr std::string_view kRosterFile = "roster.json";      // the tiger skins, in roster order
+inline constexpr std::string_view kMenuFile = "menu.json";          // the main menu's settings and skills
+inline constexpr std::string_view kRewardsFile = "rewards.json";    // the daily reward calendar
 
 // Overrides a designer field for the next launch (the runner's `set`). The two names of the
 // mission list (FreeMode.questMissions, MainMenu.quest) both set the one list.

@@ -1,0 +1,94 @@
+#include "menu/settings.h"
+
+#include "platform/engine/engine.h"
+#include "platform/store/preference_store.h"
+#include "progress/keys.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(Settings)
+
+void Settings::Describe(TypeBuilder<Settings>& t) {
+    t.Op("SetQuality", &Settings::SetQuality);
+    t.Op("LowQuality", &Settings::LowQuality);
+    t.Op("MediumQuality", &Settings::MediumQuality);
+    t.Op("HighQuality", &Settings::HighQuality);
+    t.Op("UpdateVolume", &Settings::UpdateVolume);
+}
+
+void Settings::Fields(FieldVisitor& v) {
+    TH_FIELD(v, volumeSlider);
+    TH_FIELD(v, percentageText);
+    TH_FIELD(v, lowQualityText);
+    TH_FIELD(v, mediumQualityText);
+    TH_FIELD(v, highQualityText);
+    TH_FIELD(v, lowHiglight);
+    TH_FIELD(v, lowSimple);
+    TH_FIELD(v, mediumHilight);
+    TH_FIELD(v, mediumSimple);
+    TH_FIELD(v, highHilight);
+    TH_FIELD(v, highSimple);
+}
+
+void Settings::Start() {
+    SetQuality();
+    Engine& engine = GetEngine();
+    const float volume = engine.Store().GetFloat(keys::Volume);
+    engine.SetMasterVolume(volume);
+    // Set as code sets it: the slider shows the stored value without storing it again.
+    if (Slider* s = volumeSlider.Get()) s->SetValueWithoutNotify(volume);
+    engine.Log(FormatStoreValue(StoreValue{volume}));
+    ShowPercentage(volume);
+}
+
+void Settings::Looks(const std::string& low, const std::string& medium, const std::string& high) {
+    if (Image* i = lowQualityText.Get()) i->sprite = low;
+    if (Image* i = mediumQualityText.Get()) i->sprite = medium;
+    if (Image* i = highQualityText.Get()) i->sprite = high;
+}
+
+void Settings::SetQuality() {
+    Engine& engine = GetEngine();
+    const std::string& quality = engine.Store().GetString(keys::Quality);
+    if (quality == keys::kQualityLow) {
+        engine.SetQualityLevel(1);
+        Looks(lowHiglight, mediumSimple, highSimple);
+    } else if (quality == keys::kQualityMedium) {
+        engine.SetQualityLevel(3);
+        Looks(lowSimple, mediumHilight, highSimple);
+    } else if (quality == keys::kQualityHigh) {
+        engine.SetQualityLevel(5);
+        Looks(lowSimple, mediumSimple, highHilight);
+    }
+}
+
+void Settings::LowQuality() {
+    GetEngine().Store().SetString(keys::Quality, keys::kQualityLow);
+    SetQuality();
+}
+
+void Settings::MediumQuality() {
+    GetEngine().Store().SetString(keys::Quality, keys::kQualityMedium);
+    SetQuality();
+}
+
+void Settings::HighQuality() {
+    GetEngine().Store().SetString(keys::Quality, keys::kQualityHigh);
+    SetQuality();
+}
+
+void Settings::UpdateVolume() {
+    const Slider* s = volumeSlider.Get();
+    if (!s) return;
+    Engine& engine = GetEngine();
+    engine.Store().SetFloat(keys::Volume, s->Value());
+    const float volume = engine.Store().GetFloat(keys::Volume);
+    engine.SetMasterVolume(volume);
+    ShowPercentage(volume);
+}
+
+void Settings::ShowPercentage(float volume) {
+    if (Text* t = percentageText.Get()) t->text = std::to_string(static_cast<int32_t>(volume * 100.0f));
+}
+
+}  // namespace th

@@ -1,0 +1,74 @@
+#include "rewards/zell_custom_reward_methods.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/engine/engine.h"
+#include "platform/store/preference_store.h"
+#include "rewards/zell_daily_reward_button.h"
+#include "rewards/zell_daily_rewards.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(Zell_CustomRewardMethods)
+
+void Zell_CustomRewardMethods::Describe(TypeBuilder<Zell_CustomRewardMethods>& t) {
+    t.Op("GiveCashReward", &Zell_CustomRewardMethods::GiveCashReward);
+    t.Op("GiveDiamondReward", &Zell_CustomRewardMethods::GiveDiamondReward);
+    t.Op("GiveSpecialReward", &Zell_CustomRewardMethods::GiveSpecialReward);
+}
+
+void Zell_CustomRewardMethods::Fields(FieldVisitor& v) {
+    TH_FIELD(v, cashRewardID);
+    TH_FIELD(v, diamondRewardID);
+    TH_FIELD(v, specialRewardID);
+}
+
+void Zell_CustomRewardMethods::GiveCashReward() { Pay(cashRewardID); }
+
+void Zell_CustomRewardMethods::GiveDiamondReward() { Pay(diamondRewardID); }
+
+void Zell_CustomRewardMethods::GiveSpecialReward() {
+    // A special day grants nothing through the store; the scheduler still marks the day claimed
+    // and moves the calendar on.
+}
+
+void Zell_CustomRewardMethods::Pay(const std::string& key) {
+    Engine& engine = GetEngine();
+    if (key.empty()) {
+        engine.LogError("Zell_CustomRewardMethods " + GetObject().name + ": no reward key is set; nothing paid");
+        return;
+    }
+    // 2. The day being claimed: the button at `nextRewardIndex` of the scheduler's day buttons.
+    const Zell_DailyRewards* scheduler = Zell_DailyRewards::instance.Get();
+    if (!scheduler) {
+        engine.LogError("Zell_CustomRewardMethods: no Zell_DailyRewards instance; nothing paid");
+        return;
+    }
+    const int32_t index = scheduler->nextRewardIndex;
+    if (index < 0 || static_cast<size_t>(index) >= scheduler->rewardsButton.size()) {
+        engine.LogError("Zell_CustomRewardMethods: day index " + std::to_string(index) + " is outside the " +
+                        std::to_string(scheduler->rewardsButton.size()) + " day buttons; nothing paid");
+        return;
+    }
+    const Button* button = scheduler->rewardsButton[static_cast<size_t>(index)].Get();
+    const Zell_DailyRewardButton* day = button ? button->GetObject().GetComponent<Zell_DailyRewardButton>() : nullptr;
+    if (!day) {
+        engine.LogError("Zell_CustomRewardMethods: day button " + std::to_string(index) +
+                        " has no Zell_DailyRewardButton; nothing paid");
+        return;
+    }
+    // 3. The balance under the key rises by the amount. A sum beyond the 32-bit range stops at
+    // its end (a logged data error) instead of overflowing.
+    PreferenceStore& store = engine.Store();
+    const int64_t sum = static_cast<int64_t>(store.GetInt(key, 0)) + day->rewardValue;
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (sum < kMin || sum > kMax) {
+        engine.LogError("Zell_CustomRewardMethods: the balance under " + key +
+                        " leaves the 32-bit range; it stops at the limit");
+    }
+    store.SetInt(key, static_cast<int32_t>(sum < kMin ? kMin : (sum > kMax ? kMax : sum)));
+}
+
+}  // namespace th

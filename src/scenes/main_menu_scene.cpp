@@ -1,0 +1,247 @@
+// The main menu scene "MainMenu": the menu controller and its panels, the settings panel, the
+// loading screens that lead into the hunt and the daily reward calendar.
+#include <string>
+
+#include "menu/main_menu.h"
+#include "menu/settings.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
+
+namespace th {
+
+using nlohmann::json;
+
+namespace {
+
+const std::string kMenu(kMenuFile);
+const std::string kRoster(kRosterFile);
+
+struct SkinContent {
+    std::string name, material, sprite, about;
+    int32_t price;
+};
+
+std::vector<SkinContent> ReadSkins(const Content& content) {
+    const json& skins = ArrayOf(content.Get(kRosterFile, "skins"), kRoster, "/skins", 1);
+    std::vector<SkinContent> out;
+    int32_t last = -1;
+    for (size_t i = 0; i < skins.size(); ++i) {
+        const std::string path = "/skins/" + std::to_string(i);
+        SkinContent s;
+        s.name = ReadString(Member(skins[i], "name", kRoster, path), kRoster, path + "/name");
+        s.material = ReadString(Member(skins[i], "material", kRoster, path), kRoster, path + "/material");
+        s.sprite = ReadString(Member(skins[i], "sprite", kRoster, path), kRoster, path + "/sprite");
+        s.about = ReadString(Member(skins[i], "about", kRoster, path), kRoster, path + "/about");
+        s.price = ReadInt(Member(skins[i], "price", kRoster, path), kRoster, path + "/price", 0);
+        if (s.price < last) throw ContentError(kRoster, path + "/price", "expected prices that rise along the roster");
+        last = s.price;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+struct SkillContent {
+    std::string name, icon;
+    int32_t price;
+};
+
+std::vector<SkillContent> ReadSkills(const Content& content) {
+    const json& skills = ArrayOf(content.Get(kMenuFile, "skills"), kMenu, "/skills", 1);
+    std::vector<SkillContent> out;
+    for (size_t i = 0; i < skills.size(); ++i) {
+        const std::string path = "/skills/" + std::to_string(i);
+        out.push_back({ReadString(Member(skills[i], "name", kMenu, path), kMenu, path + "/name"),
+                       ReadString(Member(skills[i], "icon", kMenu, path), kMenu, path + "/icon"),
+                       ReadInt(Member(skills[i], "price", kMenu, path), kMenu, path + "/price", 0)});
+    }
+    return out;
+}
+
+// A button that also plays the menu's click sound.
+Button& MenuButton(Engine& e, GameObject* parent, std::string name, MainMenu& menu, std::string_view op,
+                   OpArg arg = {}) {
+    Button& b = ui::MakeButton(e, parent, std::move(name), menu, op, std::move(arg));
+    b.onClick.Add(menu, "ClickAudio");
+    return b;
+}
+
+void BuildHeader(Engine& e, GameObject& canvas, MainMenu& menu) {
+    GameObject& header = ui::Node(e, &canvas, "Header");
+    menu.coinsText = Handle<Text>(&ui::Label(e, &header, "CoinsText", "0"));
+    menu.levelTextM = Handle<Text>(&ui::Label(e, &header, "LevelText", "0"));
+    menu.experienceText = Handle<Text>(&ui::Label(e, &header, "ExperienceText", "0"));
+    menu.xpText = Handle<Text>(&ui::Label(e, &header, "XPText", "0"));
+}
+
+void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vector<SkinContent>& skins,
+                   const std::vector<SkillContent>& skills) {
+    GameObject& tab = ui::Node(e, &canvas, "TigerTab");
+    menu.tigerObj = Handle<GameObject>(&tab);
+    GameObject& display = ui::Node(e, &tab, "TigerDisplay");
+    menu.tigerMainObj = Handle<GameObject>(&display);
+    for (size_t i = 0; i < skins.size(); ++i) {
+        GameObject& model = ui::Node(e, &display, "Tiger" + std::to_string(i), false);
+        model.AddComponent<Image>().sprite = skins[i].sprite;
+        menu.tigers.emplace_back(&model);
+    }
+    MenuButton(e, &tab, "SkinTab", menu, "Skin");
+    MenuButton(e, &tab, "AttributeTab", menu, "Atribute");
+    MenuButton(e, &tab, "SkillTab", menu, "Skil");
+
+    // Skins
+    GameObject& skinPanel = ui::Node(e, &tab, "SkinPanel", false);
+    menu.skinPanel = Handle<GameObject>(&skinPanel);
+    MenuButton(e, &skinPanel, "NextButton", menu, "Next");
+    MenuButton(e, &skinPanel, "PreviousButton", menu, "Previous");
+    GameObject& buy = MenuButton(e, &skinPanel, "BuyButton", menu, "BuyTigerSkin").GetObject();
+    menu.buyButton = Handle<GameObject>(&buy);
+    menu.priceText = Handle<Text>(&ui::Label(e, &buy, "PriceText"));
+    menu.aboutImage = Handle<Image>(&ui::Node(e, &skinPanel, "AboutImage").AddComponent<Image>());
+    menu.aboutText = Handle<Text>(&ui::Label(e, &skinPanel, "AboutText"));
+    GameObject& name = ui::Node(e, &skinPanel, "NameInput");
+    InputField& field = name.AddComponent<InputField>();
+    field.onValueChanged.Add(menu, "UpdateInput");
+    menu.nameInput = Handle<InputField>(&field);
+    MenuButton(e, &skinPanel, "PlayButton", menu, "PlayCharacterSelection");
+
+    // Attributes
+    GameObject& atribute = ui::Node(e, &tab, "AtributePanel", false);
+    menu.atributePanel = Handle<GameObject>(&atribute);
+    struct Row {
+        const char* name;
+        Handle<Text>* level;
+        Handle<Text>* price;
+        const char* op;
+    };
+    for (const Row& r : {Row{"Health", &menu.healthMultiplier, &menu.healthPurchaseCoinText, "HealthPlus"},
+                         Row{"Defence", &menu.defenceMultiplier, &menu.defencePurchaseCoinText, "DefencePlus"},
+                         Row{"Attack", &menu.attackMultiplier, &menu.attackPurchaseCoinText, "AttackPlus"},
+                         Row{"Speed", &menu.speedMultiplier, &menu.speedPurchaseCoinText, "SpeedPlus"}}) {
+        GameObject& row = ui::Node(e, &atribute, std::string(r.name) + "Row");
+        *r.level = Handle<Text>(&ui::Label(e, &row, std::string(r.name) + "Level", "0"));
+        *r.price = Handle<Text>(&ui::Label(e, &row, std::string(r.name) + "Price", "20"));
+        MenuButton(e, &row, std::string(r.name) + "PlusButton", menu, r.op);
+    }
+    GameObject& stats = ui::Node(e, &atribute, "Statistics");
+    menu.levelText = Handle<Text>(&ui::Label(e, &stats, "Level"));
+    menu.exprienceText = Handle<Text>(&ui::Label(e, &stats, "Experience"));
+    menu.huntedAnimal = Handle<Text>(&ui::Label(e, &stats, "HuntedAnimals"));
+    menu.healthText = Handle<Text>(&ui::Label(e, &stats, "Health"));
+    menu.moveSpeedText = Handle<Text>(&ui::Label(e, &stats, "MoveSpeed"));
+    menu.damageText = Handle<Text>(&ui::Label(e, &stats, "Damage"));
+    menu.attackSpeedText = Handle<Text>(&ui::Label(e, &stats, "AttackSpeed"));
+    menu.defenceText = Handle<Text>(&ui::Label(e, &stats, "Defence"));
+
+    // Skills: each button's second child is its lock mark.
+    GameObject& skilPanel = ui::Node(e, &tab, "SkilPanel", false);
+    menu.skilPanel = Handle<GameObject>(&skilPanel);
+    for (size_t i = 0; i < skills.size(); ++i) {
+        Button& b = MenuButton(e, &skilPanel, "Skill" + std::to_string(i), menu, "SkilButtoon", static_cast<int32_t>(i));
+        b.GetObject().GetComponent<Image>()->sprite = skills[i].icon;
+        ui::Label(e, &b.GetObject(), "Name", skills[i].name);
+        ui::Node(e, &b.GetObject(), "Lock").AddComponent<Image>().sprite = "lock";
+        menu.skillButtons.emplace_back(&b.GetObject());
+    }
+    menu.skilImage = Handle<Image>(&ui::Node(e, &skilPanel, "SelectedSkill").AddComponent<Image>());
+    GameObject& unlock = ui::Node(e, &canvas, "SkillUnlockPanel", false);
+    menu.skillUnlockPanel = Handle<GameObject>(&unlock);
+    ui::Label(e, &unlock, "UnlockText", "Unlock this skill?");
+    MenuButton(e, &unlock, "UnlockButton", menu, "SkillUnlocked");
+    MenuButton(e, &unlock, "CloseButton", menu, "CloseSkillUnlockPanel");
+}
+
+void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const Content& content) {
+    GameObject& panel = ui::Node(e, &canvas, "SettingsPanel", false);
+    menu.setting = Handle<GameObject>(&panel);
+    Settings& settings = panel.AddComponent<Settings>();
+    content.Apply(settings, kMenuFile, "Settings");
+    GameObject& sliderObject = ui::Node(e, &panel, "VolumeSlider");
+    Slider& slider = sliderObject.AddComponent<Slider>();
+    slider.onValueChanged.Add(settings, "UpdateVolume");
+    settings.volumeSlider = Handle<Slider>(&slider);
+    settings.percentageText = Handle<Text>(&ui::Label(e, &panel, "PercentageText"));
+    settings.lowQualityText = Handle<Image>(ui::MakeButton(e, &panel, "LowButton", settings, "LowQuality").GetObject().GetComponent<Image>());
+    settings.mediumQualityText =
+        Handle<Image>(ui::MakeButton(e, &panel, "MediumButton", settings, "MediumQuality").GetObject().GetComponent<Image>());
+    settings.highQualityText =
+        Handle<Image>(ui::MakeButton(e, &panel, "HighButton", settings, "HighQuality").GetObject().GetComponent<Image>());
+    MenuButton(e, &panel, "CloseButton", menu, "CloseSettings");
+}
+
+// The menu controller's designer values: its own section, with the roster, the skills and the
+// mission list that other content files hold.
+json MenuSection(const Content& content) {
+    json section = content.Get(kMenuFile, "MainMenu");
+    if (!section.is_object()) throw ContentError(kMenu, "/MainMenu", "expected an object");
+    section["prices"] = json::array();
+    section["tigerImages"] = json::array();
+    section["tigerAbout"] = json::array();
+    for (const SkinContent& s : ReadSkins(content)) {
+        section["prices"].push_back(s.price);
+        section["tigerImages"].push_back(s.sprite);
+        section["tigerAbout"].push_back(s.about);
+    }
+    section["skillPrice"] = json::array();
+    for (const SkillContent& s : ReadSkills(content)) section["skillPrice"].push_back(s.price);
+    section["quest"] = content.Get(kMissionsFile, "missions");
+    return section;
+}
+
+void ApplyMenu(MainMenu& menu, const Content& content) {
+    ApplySection([&](FieldVisitor& f) { menu.Fields(f); }, MenuSection(content), kMenu, "/MainMenu");
+}
+
+}  // namespace
+
+void ValidateMainMenu(const Content& content) {
+    MainMenu menu;
+    ApplyMenu(menu, content);
+    Settings settings;
+    content.Apply(settings, kMenuFile, "Settings");
+    const auto skins = ReadSkins(content);
+    const auto skills = ReadSkills(content);
+    if (skins.size() < 2) throw ContentError(kRoster, "/skins", "expected at least two skins");
+    if (skills.empty()) throw ContentError(kMenu, "/skills", "expected at least one skill");
+}
+
+void BuildMainMenu(Engine& e, const Content& content) {
+    GameObject& controller = ui::Node(e, nullptr, "MainMenu");
+    MainMenu& menu = controller.AddComponent<MainMenu>();
+    ApplyMenu(menu, content);
+    menu.audioClick = Handle<AudioSource>(&ui::Node(e, &controller, "ClickSound").AddComponent<AudioSource>());
+
+    GameObject& canvas = ui::Node(e, nullptr, "Canvas");
+    BuildHeader(e, canvas, menu);
+    BuildTigerTab(e, canvas, menu, ReadSkins(content), ReadSkills(content));
+
+    // The mission view
+    GameObject& quest = ui::Node(e, &canvas, "QuestPanel", false);
+    menu.questPanel = Handle<GameObject>(&quest);
+    menu.mission1Text = Handle<Text>(&ui::Label(e, &quest, "Mission1Text"));
+    menu.mission2Text = Handle<Text>(&ui::Label(e, &quest, "Mission2Text"));
+    menu.mission3Text = Handle<Text>(&ui::Label(e, &quest, "Mission3Text"));
+    menu.mission4Text = Handle<Text>(&ui::Label(e, &quest, "Mission4Text"));
+    MenuButton(e, &quest, "BackButton", menu, "TigerButton");
+
+    // The menu bar
+    GameObject& bar = ui::Node(e, &canvas, "MenuBar");
+    MenuButton(e, &bar, "TigerButton", menu, "TigerButton");
+    MenuButton(e, &bar, "QuestButton", menu, "QuestButton");
+    MenuButton(e, &bar, "SettingButton", menu, "SettingButton");
+    MenuButton(e, &bar, "CoinVideoButton", menu, "WatchAdToGetCoins");
+    MenuButton(e, &bar, "PolicyButton", menu, "Policy");
+    MenuButton(e, &bar, "RateUsButton", menu, "RateUs");
+    MenuButton(e, &bar, "MoreGamesButton", menu, "MoreGames");
+    MenuButton(e, &bar, "ExitButton", menu, "Exit");
+
+    GameObject& lowCoins = ui::Node(e, &canvas, "LowCoinsPanel", false);
+    menu.lowCoinsPanel = Handle<GameObject>(&lowCoins);
+    ui::Label(e, &lowCoins, "LowCoinsText", "Not enough coins!");
+    MenuButton(e, &lowCoins, "CloseButton", menu, "CloseLowCoinsPanel");
+
+    BuildSettings(e, canvas, menu, content);
+    BuildMenuLoadingScreens(e, canvas, menu, content);
+    BuildDailyRewards(e, canvas, content);
+}
+
+}  // namespace th

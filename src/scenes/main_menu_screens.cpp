@@ -1,0 +1,119 @@
+// The main menu's loading screens into the hunt and its daily reward calendar.
+#include <string>
+
+#include "menu/main_menu.h"
+#include "rewards/zell_custom_reward_methods.h"
+#include "rewards/zell_daily_reward_button.h"
+#include "rewards/zell_daily_rewards.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
+#include "startup/loading_image.h"
+#include "startup/loading_manager.h"
+#include "startup/loading_sync.h"
+
+namespace th {
+
+using nlohmann::json;
+
+namespace {
+const std::string kRewards(kRewardsFile);
+const std::string kMenu(kMenuFile);
+
+std::vector<std::string> Tips(const Content& content) {
+    const json& tips = ArrayOf(content.Get(kMenuFile, "huntLoadingTips"), kMenu, "/huntLoadingTips", 1);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < tips.size(); ++i)
+        out.push_back(ReadString(tips[i], kMenu, "/huntLoadingTips/" + std::to_string(i)));
+    return out;
+}
+
+// One calendar day: the button's reward settings, checked.
+void ApplyDay(Zell_DailyRewardButton& day, const json& v, const std::string& path) {
+    ApplySection([&](FieldVisitor& f) { day.Fields(f); }, v, kRewards, path);
+}
+
+ColorBlock DayColors(const Content& content) {
+    ColorBlock colors;
+    ApplySection([&](FieldVisitor& f) { colors.Fields(f); }, content.Get(kRewardsFile, "dayColors"), kRewards,
+                 "/dayColors");
+    return colors;
+}
+}  // namespace
+
+void BuildMenuLoadingScreens(Engine& e, GameObject& canvas, MainMenu& menu, const Content& content) {
+    // The loading overlay of the skin panel's play button: showing it starts the hunt's load.
+    GameObject& loading = ui::Node(e, &canvas, "Loading", false);
+    menu.loading = Handle<GameObject>(&loading);
+    LoadingSync& sync = loading.AddComponent<LoadingSync>();
+    sync.sceneName = std::string(kGamePlayScene);
+    GameObject& filler = ui::Node(e, &loading, "Filler");
+    Image& fill = filler.AddComponent<Image>();
+    fill.SetFill(0);
+    sync.fillerAsync = Handle<Image>(&fill);
+    GameObject& dotsObject = ui::Node(e, &loading, "Dots");
+    LoadingImage& dots = dotsObject.AddComponent<LoadingImage>();
+    for (int i = 0; i < 3; ++i) dots.Dots.emplace_back(&ui::Node(e, &dotsObject, "Dot" + std::to_string(i)));
+
+    // The loading panel of the mission view's hunt button: tips for at least ten seconds.
+    GameObject& managerObject = ui::Node(e, nullptr, "LoadingManager");
+    LoadingManager& manager = managerObject.AddComponent<LoadingManager>();
+    GameObject& panel = ui::Node(e, &canvas, "HuntLoadingPanel", false);
+    manager.LoadingPanel = Handle<GameObject>(&panel);
+    Slider& bar = ui::Node(e, &panel, "LoadingBar").AddComponent<Slider>();
+    manager.sliderBar = Handle<Slider>(&bar);
+    const auto tips = Tips(content);
+    ui::Label(e, &panel, "TipText", tips[static_cast<size_t>(e.RandomRange(0, static_cast<int32_t>(tips.size())))]);
+    GameObject* quest = menu.questPanel.Get();
+    ui::MakeButton(e, quest, "HuntButton", manager, "LoadScene", OpArg{std::string(kGamePlayScene)});
+}
+
+void ValidateDailyRewards(const Content& content) {
+    Zell_DailyRewards scheduler;
+    content.Apply(scheduler, kRewardsFile, "Zell_DailyRewards");
+    Zell_CustomRewardMethods methods;
+    content.Apply(methods, kRewardsFile, "Zell_CustomRewardMethods");
+    const json& calendar = ArrayOf(content.Get(kRewardsFile, "calendar"), kRewards, "/calendar", 1);
+    for (size_t i = 0; i < calendar.size(); ++i) {
+        Zell_DailyRewardButton day;
+        ApplyDay(day, calendar[i], "/calendar/" + std::to_string(i));
+    }
+    DayColors(content);
+    Tips(content);
+}
+
+void BuildDailyRewards(Engine& e, GameObject& canvas, const Content& content) {
+    GameObject& object = ui::Node(e, nullptr, "DailyRewards");
+    Zell_DailyRewards& scheduler = object.AddComponent<Zell_DailyRewards>();
+    content.Apply(scheduler, kRewardsFile, "Zell_DailyRewards");
+    Zell_CustomRewardMethods& methods = object.AddComponent<Zell_CustomRewardMethods>();
+    content.Apply(methods, kRewardsFile, "Zell_CustomRewardMethods");
+    scheduler.rewardMethods = Handle<Zell_CustomRewardMethods>(&methods);
+
+    GameObject& calendarCanvas = ui::Node(e, &canvas, "RewardsCanvas", false);
+    scheduler.rewardsCanvas = Handle<GameObject>(&calendarCanvas);
+    const ColorBlock colors = DayColors(content);
+    const json& calendar = content.Get(kRewardsFile, "calendar");
+    for (size_t i = 0; i < calendar.size(); ++i) {
+        GameObject& dayObject = ui::Node(e, &calendarCanvas, "Day" + std::to_string(i + 1));
+        Button& button = dayObject.AddComponent<Button>();
+        button.colors = colors;
+        Zell_DailyRewardButton& day = dayObject.AddComponent<Zell_DailyRewardButton>();
+        ApplyDay(day, calendar[i], "/calendar/" + std::to_string(i));
+        day.rewardIcon = Handle<Image>(&ui::Node(e, &dayObject, "Icon").AddComponent<Image>());
+        day.rewardText = Handle<Text>(&ui::Label(e, &dayObject, "RewardText"));
+        day.dayText = Handle<Text>(&ui::Label(e, &dayObject, "DayText"));
+        scheduler.rewardsButton.emplace_back(&button);
+    }
+    GameObject& claim = ui::MakeButton(e, &calendarCanvas, "ClaimButton", scheduler, "ClaimReward").GetObject();
+    scheduler.claimButton = Handle<GameObject>(&claim);
+    GameObject& remaining = ui::Node(e, &calendarCanvas, "RemainingTime");
+    scheduler.remainingTimeObject = Handle<GameObject>(&remaining);
+    scheduler.Timer = Handle<Text>(&ui::Label(e, &remaining, "Timer"));
+    ui::MakeButton(e, &calendarCanvas, "CloseButton", scheduler, "CloseDailyRewards");
+    // The menu bar's calendar button.
+    for (GameObject* child : canvas.Children()) {
+        if (child->name == "MenuBar") ui::MakeButton(e, child, "CalendarButton", scheduler, "OpenDailyRewards");
+    }
+}
+
+}  // namespace th
