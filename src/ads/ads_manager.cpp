@@ -25,6 +25,12 @@ AdsManager* AdsManager::Get(Engine& engine) {
     return ads;
 }
 
+AdmobRewarded* AdsManager::LoadedRewarded(Engine& engine) {
+    AdsManager* ads = Get(engine);
+    AdmobRewarded* rewarded = ads ? ads->admobRewarded.Get() : nullptr;
+    return rewarded && rewarded->adisLoaded ? rewarded : nullptr;
+}
+
 // No advertising network is connected yet: every request meets "no advertisement ready" and
 // leaves the game as it was.
 void AdsManager::_ShowInterstitialAd() {}

@@ -18,6 +18,9 @@ public:
 
     // The façade of this run, or null (with an error line) when the run has none.
     static AdsManager* Get(Engine& engine);
+    // The rewarded format when it has a video loaded to offer; null otherwise, and the caller
+    // tells the player in its own way that no video is available.
+    static AdmobRewarded* LoadedRewarded(Engine& engine);
 
     void _ShowInterstitialAd();
     void ShowAppOpenAds();

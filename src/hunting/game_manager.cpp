@@ -57,14 +57,6 @@ void GameManager::Fields(FieldVisitor& v) {
     TH_STATE(v, randVal);
 }
 
-namespace {
-void SetText(const Handle<Text>& text, std::string value) {
-    if (Text* t = text.Get()) t->text = std::move(value);
-}
-void Show(const Handle<GameObject>& object, bool shown) {
-    if (GameObject* o = object.Get()) o->SetActive(shown);
-}
-}  // namespace
 
 void GameManager::Start() {
     instance = Handle<GameManager>(this);
@@ -221,9 +213,8 @@ Routine GameManager::WaitTime() {
 }
 
 void GameManager::WatchAd2X() {
-    AdsManager* ads = AdsManager::Get(GetEngine());
-    AdmobRewarded* rewarded = ads ? ads->admobRewarded.Get() : nullptr;
-    if (!rewarded || !rewarded->adisLoaded) {
+    AdmobRewarded* rewarded = AdsManager::LoadedRewarded(GetEngine());
+    if (!rewarded) {
         GetEngine().Toast("Ad Is Not Available", Engine::ToastPosition::Bottom, 1);
         return;
     }

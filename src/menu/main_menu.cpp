@@ -107,14 +107,6 @@ void MainMenu::Fields(FieldVisitor& v) {
     TH_STATE(v, skilIndex);
 }
 
-namespace {
-void SetText(const Handle<Text>& text, std::string value) {
-    if (Text* t = text.Get()) t->text = std::move(value);
-}
-void Show(const Handle<GameObject>& object, bool shown) {
-    if (GameObject* o = object.Get()) o->SetActive(shown);
-}
-}  // namespace
 
 // ---- shell ----------------------------------------------------------------------------------------
 
@@ -175,9 +167,8 @@ void MainMenu::UpdateMission() {
 }
 
 void MainMenu::WatchAdToGetCoins() {
-    AdsManager* ads = AdsManager::Get(GetEngine());
-    AdmobRewarded* rewarded = ads ? ads->admobRewarded.Get() : nullptr;
-    if (!rewarded || !rewarded->adisLoaded) {
+    AdmobRewarded* rewarded = AdsManager::LoadedRewarded(GetEngine());
+    if (!rewarded) {
         GetEngine().Toast("Ad Is Not Available", Engine::ToastPosition::Bottom, 1);
         return;
     }

@@ -20,10 +20,6 @@ constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr double kSecondsPerHour = 60.0 * 60.0;
 constexpr std::string_view kTimerPrefix = "Next Reward: ";
 
-void Show(const Handle<GameObject>& object, bool shown) {
-    if (GameObject* o = object.Get()) o->SetActive(shown);
-}
-
 // Writes `remaining` seconds as "hh:mm:ss" into `out`: the hours within the day (whole days are
 // dropped), minutes and seconds, each truncated toward zero and two digits, and never a sign (a
 // negative interval shows its absolute value). Eight characters fit the string's own small

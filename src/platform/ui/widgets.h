@@ -108,6 +108,15 @@ private:
     std::string text;
 };
 
+// Writes `value` into the text, when it is still there.
+inline void SetText(const Handle<Text>& text, std::string value) {
+    if (Text* t = text.Get()) t->text = std::move(value);
+}
+// Shows or hides the object, when it is still there.
+inline void Show(const Handle<GameObject>& object, bool shown) {
+    if (GameObject* o = object.Get()) o->SetActive(shown);
+}
+
 // Plays a sound on its object; the engine reports which object played.
 class AudioSource : public Component {
     TH_COMPONENT(AudioSource)
