@@ -4,6 +4,7 @@
 
 #include "menu/main_menu.h"
 #include "menu/settings.h"
+#include "startup/rate_us_screen.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 
@@ -191,9 +192,30 @@ void ApplyMenu(MainMenu& menu, const Content& content) {
     ApplySection([&](FieldVisitor& f) { menu.Fields(f); }, MenuSection(content), kMenu, "/MainMenu");
 }
 
+// The rating dialog, opened from the menu bar.
+void BuildRateUs(Engine& e, GameObject& canvas, GameObject& bar, MainMenu& menu, const Content& content) {
+    GameObject& object = ui::Node(e, nullptr, "RateUsScreen");
+    RateUsScreen& screen = object.AddComponent<RateUsScreen>();
+    content.Apply(screen, kMenuFile, "RateUsScreen");
+    GameObject& panel = ui::Node(e, &canvas, "RateUsDialog", false);
+    screen.rateUsPanel = Handle<GameObject>(&panel);
+    for (int32_t i = 0; i < 5; ++i) {
+        GameObject& star = ui::MakeButton(e, &panel, "Star" + std::to_string(i + 1), screen, "RateStar", i).GetObject();
+        GameObject& lit = ui::Node(e, &star, "Lit", false);
+        lit.AddComponent<Image>().sprite = "star_lit";
+        screen.starsImages.emplace_back(&lit);
+    }
+    GameObject& ok = ui::Node(e, &panel, "OkButton");
+    ok.AddComponent<Image>();
+    screen.okayButton = Handle<Button>(&ok.AddComponent<Button>());
+    ui::MakeButton(e, &bar, "RateTheGameButton", screen, "ShowRateUs").onClick.Add(menu, "ClickAudio");
+}
+
 }  // namespace
 
 void ValidateMainMenu(const Content& content) {
+    RateUsScreen rate;
+    content.Apply(rate, kMenuFile, "RateUsScreen");
     MainMenu menu;
     ApplyMenu(menu, content);
     Settings settings;
@@ -225,6 +247,7 @@ void BuildMainMenu(Engine& e, const Content& content) {
 
     // The menu bar
     GameObject& bar = ui::Node(e, &canvas, "MenuBar");
+    MenuButton(e, &bar, "PlayButton", menu, "Play");
     MenuButton(e, &bar, "TigerButton", menu, "TigerButton");
     MenuButton(e, &bar, "QuestButton", menu, "QuestButton");
     MenuButton(e, &bar, "SettingButton", menu, "SettingButton");
@@ -233,6 +256,7 @@ void BuildMainMenu(Engine& e, const Content& content) {
     MenuButton(e, &bar, "RateUsButton", menu, "RateUs");
     MenuButton(e, &bar, "MoreGamesButton", menu, "MoreGames");
     MenuButton(e, &bar, "ExitButton", menu, "Exit");
+    BuildRateUs(e, canvas, bar, menu, content);
 
     GameObject& lowCoins = ui::Node(e, &canvas, "LowCoinsPanel", false);
     menu.lowCoinsPanel = Handle<GameObject>(&lowCoins);

@@ -10,8 +10,10 @@
 namespace th {
 
 // Scene names of the build.
+inline constexpr std::string_view kSplashScene = "Splash";
 inline constexpr std::string_view kMainMenuScene = "MainMenu";
 inline constexpr std::string_view kGamePlayScene = "GamePlay";
+inline constexpr std::string_view kConsentScene = "Consent";
 
 // The build list, in build order, built from `content` (kept alive by the scene builders).
 std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content);
@@ -21,6 +23,12 @@ void CreateRunWideObjects(Engine& engine, const Content& content);
 
 // Checks every scene's content; throws ContentError with the file, path and what was expected.
 void ValidateContent(const Content& content);
+
+// The start-up road.
+void BuildSplash(Engine& engine, const Content& content);
+void ValidateSplash(const Content& content);
+void BuildConsent(Engine& engine, const Content& content);
+void ValidateConsent(const Content& content);
 
 // The main menu.
 void BuildMainMenu(Engine& engine, const Content& content);
@@ -39,6 +47,7 @@ void ValidateGamePlay(const Content& content);
 inline constexpr std::string_view kHuntingFile = "hunting.json";
 inline constexpr std::string_view kMissionsFile = "missions.json";  // the one mission list of the game
 inline constexpr std::string_view kRosterFile = "roster.json";      // the tiger skins, in roster order
+inline constexpr std::string_view kStartupFile = "startup.json";    // the splash and the consent gate
 inline constexpr std::string_view kMenuFile = "menu.json";          // the main menu's settings and skills
 inline constexpr std::string_view kRewardsFile = "rewards.json";    // the daily reward calendar
 

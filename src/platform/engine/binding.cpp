@@ -17,6 +17,10 @@ void Signal::AddDynamic(Component& target, std::string_view opName) {
     bindings_.push_back(Binding{Handle<Component>(&target), op, {}, true});
 }
 
+void Signal::Remove(const Component& target, std::string_view opName) {
+    std::erase_if(bindings_, [&](const Binding& b) { return b.target.Get() == &target && b.op->name == opName; });
+}
+
 void Signal::Invoke(const OpArg& value) const {
     // Index loop: a binding may change what is bound.
     for (size_t i = 0; i < bindings_.size(); ++i) {

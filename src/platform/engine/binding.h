@@ -38,6 +38,8 @@ public:
     void AddDynamic(Component& target, std::string_view opName);
     // Runs every binding in order; `value` feeds the dynamic ones.
     void Invoke(const OpArg& value = {}) const;
+    // Unbinds `opName` of `target` (every binding of it).
+    void Remove(const Component& target, std::string_view opName);
     const std::vector<Binding>& Bindings() const { return bindings_; }
     void Clear() { bindings_.clear(); }
 

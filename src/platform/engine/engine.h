@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/device.h"
@@ -157,6 +159,18 @@ public:
     void AddResource(std::string name, std::string text) { resources_[std::move(name)] = std::move(text); }
     const std::string* LoadResource(std::string_view name) const;
 
+    // Platform services beyond the engine's own (the analytics SDK, the consent module, ...), owned
+    // by whoever provides them and reached by type; null when none was provided.
+    template <class T>
+    void ProvideService(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* GetService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
     // ---- events --------------------------------------------------------------------------------------
     void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
     void Emit(std::string_view kind, std::string_view text, std::string_view extra = {});
@@ -221,6 +235,7 @@ private:
     EventSink sink_;
     std::function<void()> endOfFrame_;
     std::map<std::string, std::string, std::less<>> resources_;
+    std::unordered_map<std::type_index, void*> services_;
     bool running_ = false;
     bool quitRequested_ = false;
     double time_ = 0, deltaTime_ = 0, realDelta_ = 0, realtime_ = 0;
