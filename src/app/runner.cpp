@@ -9,6 +9,7 @@
 
 #include "hunting/game_manager.h"
 #include "hunting/quest_missions.h"
+#include "platform/consent/consent_module.h"
 #include "platform/packages/animal_controller.h"
 #include "platform/packages/creature_ai.h"
 #include "platform/ui/widgets.h"
@@ -116,7 +117,7 @@ public:
 
     ~ScriptRun() {
         // The script ends: the game stays where it was; nothing of what it stored is lost.
-        engine_.reset();
+        EndRun();
         store_->Commit();
         store_->SetWriteObserver({});
     }
@@ -212,6 +213,12 @@ private:
         }
     }
 
+    // The run's engine and the services that report to it go together, services first.
+    void EndRun() {
+        consent_.reset();
+        engine_.reset();
+    }
+
     // ---- running -----------------------------------------------------------------------------------
     Result NeedRun() const {
         if (!engine_ || !engine_->Running()) return "the game is not running: launch first";
@@ -288,31 +295,78 @@ private:
     Result Do(const script::cmd::AdsFill&) { return Later("the advertising network (ads fill)"); }
     Result Do(const script::cmd::AdsLatency&) { return Later("the advertising network (ads latency)"); }
     Result Do(const script::cmd::AdsStale&) { return Later("the advertising network (ads stale)"); }
-    Result Do(const script::cmd::ConsentStatus&) { return Later("the consent module (consent status)"); }
-    Result Do(const script::cmd::ConsentForm&) { return Later("the consent module (consent form)"); }
-    Result Do(const script::cmd::ConsentError&) { return Later("the consent module (consent error)"); }
+    // The consent module belongs to the device: its settings carry over into every launch.
+    Result Do(const script::cmd::ConsentStatus& c) {
+        static const std::pair<const char*, ConsentStatusValue> kStatuses[] = {
+            {"unknown", ConsentStatusValue::Unknown},
+            {"notrequired", ConsentStatusValue::NotRequired},
+            {"required", ConsentStatusValue::Required},
+            {"obtained", ConsentStatusValue::Obtained}};
+        for (const auto& [name, value] : kStatuses) {
+            if (c.status == name) {
+                consentStatus_ = value;
+                if (consent_) consent_->SetStatus(value);
+                return std::nullopt;
+            }
+        }
+        return "consent status: expected unknown, notrequired, required or obtained";
+    }
+    Result Do(const script::cmd::ConsentForm& c) {
+        consentForm_ = c.available;
+        if (consent_) consent_->SetFormAvailable(c.available);
+        return std::nullopt;
+    }
+    Result Do(const script::cmd::ConsentError& c) {
+        const ConsentCall call = c.call == "update" ? ConsentCall::Update
+                                 : c.call == "load" ? ConsentCall::Load
+                                                    : ConsentCall::Show;
+        if (consent_ && Running()) {  // the running game's module; otherwise the next launch's
+            consent_->FailNext(call);
+        } else {
+            consentFailures_.push_back(call);
+        }
+        return std::nullopt;
+    }
     Result Do(const script::cmd::AnalyticsStatus&) { return Later("the analytics service (analytics status)"); }
     Result Do(const script::cmd::AdClose&) { return Later("the advertising network (ad close)"); }
     Result Do(const script::cmd::AdEarn&) { return Later("the advertising network (ad earn)"); }
     Result Do(const script::cmd::AdFail&) { return Later("the advertising network (ad fail)"); }
-    Result Do(const script::cmd::ConsentDismiss&) { return Later("the consent module (consent dismiss)"); }
+    Result Do(const script::cmd::ConsentDismiss&) {
+        if (auto e = NeedRun()) return e;
+        if (!consent_ || !consent_->Dismiss()) return "consent dismiss: no consent form is on screen";
+        return std::nullopt;
+    }
 
     // ---- running ------------------------------------------------------------------------------------
     Result Do(const script::cmd::Launch& c) {
         if (engine_ && engine_->Running()) engine_->Shutdown();
-        engine_.reset();
+        EndRun();
         ValidateContent(*content_);
         auto content = std::make_shared<const Content>(*content_);
         engine_ = std::make_unique<Engine>(device_, *store_, seed_);
         engine_->SetBuildList(MakeBuildList(content));
         if (c.scene && engine_->BuildIndexOf(*c.scene) < 0) {
-            engine_.reset();
+            EndRun();
             return "launch: no scene named " + *c.scene + " in the build";
         }
         engine_->SetEventSink([this](const EngineEvent& e) { Record(e.kind, std::string(e.text), e.extra); });
+        consent_ = std::make_unique<ConsentModule>(*engine_);
+        consent_->SetStatus(consentStatus_);
+        consent_->SetFormAvailable(consentForm_);
+        for (ConsentCall call : consentFailures_) consent_->FailNext(call);
+        consentFailures_.clear();
+        engine_->ProvideService(consent_.get());
         events_.clear();
         mark_ = 0;
-        engine_->Launch(c.scene, [content](Engine& e) { CreateRunWideObjects(e, *content); });
+        // The splash creates the run-wide objects itself; a launch straight into another scene
+        // creates them first, as the splash would have.
+        const bool fromSplash = engine_->BuildList().front().name == kSplashScene &&
+                                (!c.scene || *c.scene == kSplashScene);
+        if (fromSplash) {
+            engine_->Launch(c.scene);
+        } else {
+            engine_->Launch(c.scene, [content](Engine& e) { CreateRunWideObjects(e, *content); });
+        }
         return std::nullopt;
     }
     Result Do(const script::cmd::Quit&) {
@@ -322,7 +376,7 @@ private:
     }
     Result Do(const script::cmd::Crash&) {
         // The process dies: no hooks run and the frame in flight is not committed.
-        engine_.reset();
+        EndRun();
         store_->DiscardPending();
         return std::nullopt;
     }
@@ -801,6 +855,10 @@ private:
     std::shared_ptr<Content> content_;
     std::vector<Recorded> events_;
     size_t mark_ = 0;
+    ConsentStatusValue consentStatus_ = ConsentStatusValue::NotRequired;
+    bool consentForm_ = false;
+    std::vector<ConsentCall> consentFailures_;  // armed before the next launch
+    std::unique_ptr<ConsentModule> consent_;    // the launch's module; it reports to the engine
     std::unique_ptr<Engine> engine_;  // last: destroyed first
 };
 

@@ -8,8 +8,11 @@ namespace th {
 
 std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content) {
     std::vector<SceneDef> scenes;
+    // The splash opens the run; the consent gate hands over to build index 1, the main menu.
+    scenes.push_back({std::string(kSplashScene), [content](Engine& e, Scene&) { BuildSplash(e, *content); }});
     scenes.push_back({std::string(kMainMenuScene), [content](Engine& e, Scene&) { BuildMainMenu(e, *content); }});
     scenes.push_back({std::string(kGamePlayScene), [content](Engine& e, Scene&) { BuildGamePlay(e, *content); }});
+    scenes.push_back({std::string(kConsentScene), [content](Engine& e, Scene&) { BuildConsent(e, *content); }});
     return scenes;
 }
 
@@ -22,6 +25,8 @@ void CreateRunWideObjects(Engine& engine, const Content&) {
 
 void ValidateContent(const Content& content) {
     ValidateMissions(content);
+    ValidateSplash(content);
+    ValidateConsent(content);
     ValidateMainMenu(content);
     ValidateDailyRewards(content);
     ValidateGamePlay(content);
