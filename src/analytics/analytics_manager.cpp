@@ -16,6 +16,9 @@ void AnalyticsManager::Describe(TypeBuilder<AnalyticsManager>& t) {
     t.Op("Garage", &AnalyticsManager::Garage);
     t.Op("test", &AnalyticsManager::test);
     t.Op("SendCustomMessage", &AnalyticsManager::SendCustomMessage);
+    t.Op("Levels", &AnalyticsManager::Levels);
+    t.Op("levels", &AnalyticsManager::levels);
+    t.Op("ZellAnalyticsEvent", &AnalyticsManager::ZellAnalyticsEvent);
 }
 
 void AnalyticsManager::Awake() { instance = Handle<AnalyticsManager>(this); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "platform/analytics_sdk/analytics_sdk.h"
 
 #ifndef TH_CONTENT_DIR
 #define TH_CONTENT_DIR "content"
@@ -17,13 +18,16 @@
 namespace {
 
 int Usage(std::ostream& out, int status) {
-    out << "usage: tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] SCRIPT...\n"
+    out << "usage: tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] [--analytics-log FILE]\n"
+           "                     SCRIPT...\n"
            "  --store FILE   an SQLite store carried across scripts and runs (default: a fresh\n"
            "                 in-memory store for each script)\n"
            "  --seed N       the engine's random seed for launches (default 1)\n"
            "  --trace        print every event as one JSON object a line\n"
            "  --narrate      print a readable account of every command and event\n"
-           "  --content DIR  the designer content folder (default: the game's content/)\n";
+           "  --content DIR  the designer content folder (default: the game's content/)\n"
+           "  --analytics-log FILE  where the analytics SDK appends its events (default: the\n"
+           "                 user's data folder; an empty name writes none)\n";
     return status;
 }
 
@@ -34,6 +38,7 @@ int Run(int argc, char** argv) {
     } else {
         options.contentDir = TH_CONTENT_DIR;
     }
+    options.analyticsLog = th::AnalyticsSdk::DefaultLogPath().string();
     std::vector<std::string> scripts;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -61,6 +66,10 @@ int Run(int argc, char** argv) {
             const char* v = value("--content");
             if (!v) return 2;
             options.contentDir = v;
+        } else if (a == "--analytics-log") {
+            const char* v = value("--analytics-log");
+            if (!v) return 2;
+            options.analyticsLog = v;
         } else if (a == "--trace") {
             options.trace = true;
         } else if (a == "--narrate") {

@@ -9,6 +9,7 @@
 
 #include "hunting/game_manager.h"
 #include "hunting/quest_missions.h"
+#include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/consent/consent_module.h"
 #include "platform/packages/animal_controller.h"
 #include "platform/packages/creature_ai.h"
@@ -215,6 +216,7 @@ private:
 
     // The run's engine and the services that report to it go together, services first.
     void EndRun() {
+        analytics_.reset();
         consent_.reset();
         engine_.reset();
     }
@@ -227,6 +229,10 @@ private:
 
     void StepFrame() {
         engine_->Step(kFrame);
+        // The analytics SDK's start-up check runs on its own worker; its report reaches the log
+        // at the end of the frame that started it, so a run stays reproducible.
+        analytics_->WaitForWorkers();
+        analytics_->DeliverPending();
         if (engine_->QuitRequested() && engine_->Running()) engine_->Shutdown();
     }
 
@@ -327,7 +333,11 @@ private:
         }
         return std::nullopt;
     }
-    Result Do(const script::cmd::AnalyticsStatus&) { return Later("the analytics service (analytics status)"); }
+    Result Do(const script::cmd::AnalyticsStatus& c) {
+        analyticsAvailable_ = c.available;
+        if (analytics_) analytics_->SetDependencyStatus(c.available);
+        return std::nullopt;
+    }
     Result Do(const script::cmd::AdClose&) { return Later("the advertising network (ad close)"); }
     Result Do(const script::cmd::AdEarn&) { return Later("the advertising network (ad earn)"); }
     Result Do(const script::cmd::AdFail&) { return Later("the advertising network (ad fail)"); }
@@ -356,6 +366,9 @@ private:
         for (ConsentCall call : consentFailures_) consent_->FailNext(call);
         consentFailures_.clear();
         engine_->ProvideService(consent_.get());
+        analytics_ = std::make_unique<AnalyticsSdk>(*engine_, r_.options_.analyticsLog);
+        analytics_->SetDependencyStatus(analyticsAvailable_);
+        engine_->ProvideService(analytics_.get());
         events_.clear();
         mark_ = 0;
         // The splash creates the run-wide objects itself; a launch straight into another scene
@@ -445,6 +458,17 @@ private:
         if (count > 1) return "call: " + std::to_string(count) + " live " + c.type + " components; expected one";
         const OpInfo* op = target->Type().FindOp(c.op);
         if (!op) return "call: " + c.type + " has no operation " + c.op;
+        if (op->invoke2) {  // two plain arguments
+            if (c.args.size() != 2) return "call: " + c.type + "." + c.op + " takes two arguments";
+            auto a = ToOpArg(c.args[0]);
+            auto b = ToOpArg(c.args[1]);
+            OpArg ca, cb;
+            if (!a || !b || !CoerceArg(*a, op->arg, ca) || !CoerceArg(*b, op->arg2, cb))
+                return "call: " + c.type + "." + c.op + " takes " + ArgKindName(op->arg) + " and " +
+                       ArgKindName(op->arg2);
+            op->invoke2(*target, ca, cb);
+            return std::nullopt;
+        }
         if (c.args.size() > 1) return "call: " + c.type + "." + c.op + " takes at most one argument";
         OpArg arg;
         if (!c.args.empty()) {
@@ -859,6 +883,8 @@ private:
     bool consentForm_ = false;
     std::vector<ConsentCall> consentFailures_;  // armed before the next launch
     std::unique_ptr<ConsentModule> consent_;    // the launch's module; it reports to the engine
+    bool analyticsAvailable_ = true;
+    std::unique_ptr<AnalyticsSdk> analytics_;   // the launch's SDK
     std::unique_ptr<Engine> engine_;  // last: destroyed first
 };
 

@@ -22,6 +22,7 @@ struct RunnerOptions {
     bool trace = false;    // every event as a JSON line on standard output
     bool narrate = false;  // a readable account of commands and events on standard output
     std::string contentDir;
+    std::string analyticsLog;  // where the analytics SDK writes its event log; empty: none
 };
 
 class Runner {

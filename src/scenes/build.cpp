@@ -1,5 +1,7 @@
 #include "ads/admob_rewarded.h"
 #include "ads/ads_manager.h"
+#include "analytics/analytics_manager.h"
+#include "analytics/firebase_analytics.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 #include "startup/dont_destroy.h"
@@ -21,6 +23,10 @@ void CreateRunWideObjects(Engine& engine, const Content&) {
     ads.AddComponent<AdmobRewarded>();
     ads.AddComponent<AdsManager>();
     ads.AddComponent<DontDestroy>();
+    GameObject& analytics = ui::Node(engine, nullptr, "AnalyticsManager");
+    analytics.AddComponent<AnalyticsManager>();
+    analytics.AddComponent<FirebaseAnalytics>();
+    analytics.AddComponent<DontDestroy>();
 }
 
 void ValidateContent(const Content& content) {

@@ -105,7 +105,7 @@ public:
     // availability and armed failures stay. Runs by itself at every application launch.
     void NewRun();
 
-    // ---- what a test or the runner may inspect ---------------------------------------------------
+    // ---- what a test or the runner may look at -------------------------------------------------
     const ConsentForm* FormOnScreen() const { return onScreen_; }
     const ConsentForm* LoadedForm() const { return latest_; }
     // The parameters of the last update request of this run, if any.

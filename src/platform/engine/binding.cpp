@@ -5,6 +5,7 @@ namespace th {
 void Signal::Add(Component& target, std::string_view opName, OpArg arg) {
     const OpInfo* op = target.Type().FindOp(opName);
     if (!op) throw std::logic_error(target.Type().name + " has no operation " + std::string(opName));
+    if (op->invoke2) throw std::logic_error(target.Type().name + "." + op->name + " takes two arguments");
     OpArg coerced;
     if (!CoerceArg(arg, op->arg, coerced))
         throw std::logic_error(target.Type().name + "." + op->name + " takes " + ArgKindName(op->arg));

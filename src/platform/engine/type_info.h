@@ -25,6 +25,9 @@ struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component&, const OpArg&)> invoke;
+    // An operation of two plain arguments (reports the game sends by code; no binding takes it).
+    ArgKind arg2 = ArgKind::None;
+    std::function<void(Component&, const OpArg&, const OpArg&)> invoke2;
 };
 
 struct TypeInfo {
@@ -64,6 +67,21 @@ public:
         op.arg = KindOf<Arg>();
         op.invoke = [method](Component& c, const OpArg& a) {
             Call(static_cast<T&>(c), method, std::get<Stored<Arg>>(a));
+        };
+        info_.ops.push_back(std::move(op));
+    }
+
+    template <class R, class A, class B>
+    void Op(std::string name, R (T::*method)(A, B)) {
+        using Arg1 = std::remove_cvref_t<A>;
+        using Arg2 = std::remove_cvref_t<B>;
+        OpInfo op;
+        op.name = std::move(name);
+        op.arg = KindOf<Arg1>();
+        op.arg2 = KindOf<Arg2>();
+        op.invoke = [](Component&, const OpArg&) {};  // never bound with one argument
+        op.invoke2 = [method](Component& c, const OpArg& a, const OpArg& b) {
+            Call(static_cast<T&>(c), method, std::get<Stored<Arg1>>(a), std::get<Stored<Arg2>>(b));
         };
         info_.ops.push_back(std::move(op));
     }
