@@ -209,6 +209,17 @@ void MainMenu::CloseSettings() { Show(setting, false); }
 
 void MainMenu::CloseSkillUnlockPanel() { Show(skillUnlockPanel, false); }
 
+bool MainMenu::Spend(int32_t price) {
+    PreferenceStore& store = GetEngine().Store();
+    const int32_t coins = store.GetInt(keys::Coins);
+    if (coins < price) {  // equal or more buys; nothing is charged partially
+        Show(lowCoinsPanel, true);
+        return false;
+    }
+    store.SetInt(keys::Coins, coins - price);
+    return true;
+}
+
 // ---- roster ---------------------------------------------------------------------------------------
 
 bool MainMenu::SkinInRoster(int32_t index) const {
@@ -271,16 +282,11 @@ void MainMenu::BuyTigerSkin() {
         GetEngine().LogError("MainMenu: skin " + std::to_string(playerIndex) + " is not in the roster");
         return;
     }
-    const int32_t price = prices[static_cast<size_t>(playerIndex)];
-    PreferenceStore& store = GetEngine().Store();
-    const int32_t coins = store.GetInt(keys::Coins);
-    if (coins < price) {
-        Show(lowCoinsPanel, true);
+    if (!Spend(prices[static_cast<size_t>(playerIndex)])) {
         Show(tigerMainObj, false);
         return;
     }
-    store.SetInt(keys::Coins, coins - price);
-    store.SetString(keys::CharacterOwned(playerIndex), keys::kUnlocked);
+    GetEngine().Store().SetString(keys::CharacterOwned(playerIndex), keys::kUnlocked);
     UpdateCharacters();
     UpdateText();
 }
@@ -349,14 +355,8 @@ void MainMenu::UpdateAttributes() {
 }
 
 void MainMenu::BuyLevel(const AttributeRow& row) {
-    const int32_t price = this->*row.price;
+    if (!Spend(this->*row.price)) return;
     PreferenceStore& store = GetEngine().Store();
-    const int32_t coins = store.GetInt(keys::Coins);
-    if (coins < price) {
-        Show(lowCoinsPanel, true);
-        return;
-    }
-    store.SetInt(keys::Coins, coins - price);
     store.SetInt(row.levelKey, store.GetInt(row.levelKey) + 1);
     store.SetInt(row.statisticKey, store.GetInt(row.statisticKey) + row.raise);
     UpdateAttributes();
@@ -404,15 +404,8 @@ void MainMenu::SkillUnlocked() {
         GetEngine().LogError("MainMenu: skill " + std::to_string(skilIndex) + " has no price");
         return;
     }
-    const int32_t price = skillPrice[static_cast<size_t>(skilIndex)];
-    PreferenceStore& store = GetEngine().Store();
-    const int32_t coins = store.GetInt(keys::Coins);
-    if (coins < price) {
-        Show(lowCoinsPanel, true);
-        return;
-    }
-    store.SetInt(keys::Coins, coins - price);
-    store.SetString(keys::SkilOwned(skilIndex), keys::kUnlocked);
+    if (!Spend(skillPrice[static_cast<size_t>(skilIndex)])) return;
+    GetEngine().Store().SetString(keys::SkilOwned(skilIndex), keys::kUnlocked);
     UpdateSkill();
     UpdateText();
 }

@@ -104,6 +104,8 @@ protected:
 private:
     struct AttributeRow;
     void BuyLevel(const AttributeRow& row);
+    // Charges `price` from "Coins"; with too few coins shows the low-coins panel and charges nothing.
+    bool Spend(int32_t price);
     void ShowPanels(bool skin, bool attributes, bool skills);
     bool SkinInRoster(int32_t index) const;
 

@@ -79,13 +79,13 @@ protected:
     }
 
     // Builds the menu scene with the calendar and runs its first frame.
-    void Launch(std::vector<DaySpec> spec = Week()) {
-        engine->SetBuildList({SceneDef{"MainMenu", [this, spec](Engine& e, Scene&) { Build(e, spec); }}});
+    void Launch(std::vector<DaySpec> plan = Week()) {
+        engine->SetBuildList({SceneDef{"MainMenu", [this, plan](Engine& e, Scene&) { Build(e, plan); }}});
         engine->Launch("MainMenu");
         Frames(1);
     }
 
-    void Build(Engine& e, const std::vector<DaySpec>& spec) {
+    void Build(Engine& e, const std::vector<DaySpec>& plan) {
         GameObject& host = e.CreateObject("DailyRewards");
         rewards = &host.AddComponent<Zell_DailyRewards>();
         methods = &host.AddComponent<Zell_CustomRewardMethods>();
@@ -107,8 +107,8 @@ protected:
         closeButton = &close.AddComponent<Button>();
         closeButton->onClick.Add(*rewards, "CloseDailyRewards");
 
-        for (size_t i = 0; i < spec.size(); ++i) {
-            const DaySpec& d = spec[i];
+        for (size_t i = 0; i < plan.size(); ++i) {
+            const DaySpec& d = plan[i];
             if (d.missing) {
                 rewards->rewardsButton.emplace_back();
                 days.push_back({});
@@ -474,7 +474,7 @@ TEST_F(DailyRewards, TheLastDayWrapsToTheFirst) {
 
 TEST_F(DailyRewards, DayButtonsShowTheirDayTheirRewardAndItsIcon) {
     const struct {
-        DaySpec spec;
+        DaySpec plan;
         std::string_view day, reward, icon;
     } cases[] = {
         {{Reward::Cash, Day::Day3, 250}, "Day 3", "Cash: 250", "icon_cash"},
@@ -485,9 +485,9 @@ TEST_F(DailyRewards, DayButtonsShowTheirDayTheirRewardAndItsIcon) {
         {{static_cast<Reward>(3), static_cast<Day>(7), 9}, "unset", "unset", "unset"},
         {{static_cast<Reward>(-1), Day::Day2, 9}, "Day 2", "unset", "unset"},
     };
-    std::vector<DaySpec> spec;
-    for (const auto& c : cases) spec.push_back(c.spec);
-    Launch(spec);
+    std::vector<DaySpec> plan;
+    for (const auto& c : cases) plan.push_back(c.plan);
+    Launch(plan);
     Frames(2);  // the buttons start once the calendar is shown
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -551,7 +551,7 @@ TEST_F(DailyRewards, AStoredDayOutsideTheCalendarFallsBackToTheFirstDay) {
         {Reward::Cash, Day::Day1, 100}, {Reward::Diamond, Day::Day2, 5}, {Reward::Special, Day::Day3, 1}};
     const struct {
         const char* name;
-        std::vector<DaySpec> spec;
+        std::vector<DaySpec> plan;
         int32_t stored;
     } cases[] = {
         {"one past the week", Week(), 7},
@@ -564,10 +564,10 @@ TEST_F(DailyRewards, AStoredDayOutsideTheCalendarFallsBackToTheFirstDay) {
         SCOPED_TRACE(c.name);
         Fresh();
         store->SetInt(keys::Next_Reward_Index, c.stored);
-        Launch(c.spec);
+        Launch(c.plan);
         EXPECT_EQ(ErrorsWith("outside the"), 1);
         EXPECT_EQ(rewards->nextRewardIndex, 0);
-        std::vector<bool> firstOnly(c.spec.size(), false);
+        std::vector<bool> firstOnly(c.plan.size(), false);
         firstOnly[0] = true;
         EXPECT_EQ(Interactable(), firstOnly);
         Claim();
@@ -647,11 +647,11 @@ TEST_F(DailyRewards, AnUnreadableNextTimeShowsNoCountdownButTheRewardStillFallsD
 }
 
 TEST_F(DailyRewards, DayButtonsWithoutTheirDayComponentAreSkippedWithOneErrorEach) {
-    std::vector<DaySpec> spec = Week();
-    spec[1].withDayComponent = false;
-    spec[2].missing = true;
+    std::vector<DaySpec> plan = Week();
+    plan[1].withDayComponent = false;
+    plan[2].missing = true;
     store->SetInt(keys::Next_Reward_Index, 1);
-    Launch(spec);
+    Launch(plan);
     RunSeconds(5);  // several checks
     EXPECT_EQ(ErrorsWith("has no Zell_DailyRewardButton; skipped"), 1);
     EXPECT_EQ(ErrorsWith("day button 2 is missing"), 1);
