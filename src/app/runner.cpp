@@ -9,6 +9,8 @@
 
 #include "hunting/game_manager.h"
 #include "hunting/quest_missions.h"
+#include "ads/ads_manager.h"
+#include "platform/ads_sdk/ads_sdk.h"
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/consent/consent_module.h"
 #include "platform/packages/animal_controller.h"
@@ -217,6 +219,7 @@ private:
     // The run's engine and the services that report to it go together, services first.
     void EndRun() {
         analytics_.reset();
+        ads_.reset();
         consent_.reset();
         engine_.reset();
     }
@@ -229,6 +232,7 @@ private:
 
     void StepFrame() {
         engine_->Step(kFrame);
+        ads_->Tick();  // the ad network's results and events of this frame
         // The analytics SDK's start-up check runs on its own worker; its report reaches the log
         // at the end of the frame that started it, so a run stays reproducible.
         analytics_->WaitForWorkers();
@@ -294,13 +298,63 @@ private:
         OverrideContent(*content_, c.type, c.field, c.json);
         return std::nullopt;
     }
-    static Result Later(std::string_view what) {
-        return std::string(what) + " is not part of the game yet: the runner cannot drive it";
+    // The ad network's settings belong to the device: they carry over into every launch.
+    Result Do(const script::cmd::AdsInit& c) {
+        adsInit_ = c.mode == "fail" ? AdInitMode::Fail : c.mode == "never" ? AdInitMode::Never : AdInitMode::Ok;
+        if (ads_) ads_->SetInitMode(adsInit_);
+        return std::nullopt;
     }
-    Result Do(const script::cmd::AdsInit&) { return Later("the advertising network (ads init)"); }
-    Result Do(const script::cmd::AdsFill&) { return Later("the advertising network (ads fill)"); }
-    Result Do(const script::cmd::AdsLatency&) { return Later("the advertising network (ads latency)"); }
-    Result Do(const script::cmd::AdsStale&) { return Later("the advertising network (ads stale)"); }
+    // A unit is an ad-unit identifier, a façade identifier field (the identifier it holds) or a format.
+    std::string AdUnit(const std::string& unit) const {
+        AdsManager facade;
+        content_->Apply(facade, kAdsFile, "AdsManager");
+        FieldFinder f(unit);
+        facade.Fields(f);
+        if (f.found && f.result.kind == FieldKind::String) {
+            std::string id = *static_cast<const std::string*>(f.result.ptr);
+            const auto b = id.find_first_not_of(" \t\r\n");
+            const auto e = id.find_last_not_of(" \t\r\n");
+            return b == std::string::npos ? std::string() : id.substr(b, e - b + 1);
+        }
+        return unit;
+    }
+    Result Do(const script::cmd::AdsFill& c) {
+        const std::string unit = AdUnit(c.unit);
+        adsFill_.emplace_back(unit, c.fill);
+        if (ads_) ads_->SetFill(unit, c.fill);
+        return std::nullopt;
+    }
+    Result Do(const script::cmd::AdsLatency& c) {
+        adsLatency_ = c.seconds;
+        if (ads_) ads_->SetLatency(c.seconds);
+        return std::nullopt;
+    }
+    Result Do(const script::cmd::AdsStale& c) {
+        if (auto e = NeedRun()) return e;
+        ads_->MarkStale(AdUnit(c.unit));
+        return std::nullopt;
+    }
+    static std::string Refused(const char* command, const AdControlRefusal& refusal) {
+        return std::string(command) + ": " + refusal.reason;
+    }
+    Result Do(const script::cmd::AdClose&) {
+        if (auto e = NeedRun()) return e;
+        AdControlRefusal refusal;
+        if (!ads_->CloseShownAd(&refusal)) return Refused("ad close", refusal);
+        return std::nullopt;
+    }
+    Result Do(const script::cmd::AdEarn&) {
+        if (auto e = NeedRun()) return e;
+        AdControlRefusal refusal;
+        if (!ads_->EarnReward(&refusal)) return Refused("ad earn", refusal);
+        return std::nullopt;
+    }
+    Result Do(const script::cmd::AdFail&) {
+        if (auto e = NeedRun()) return e;
+        AdControlRefusal refusal;
+        if (!ads_->FailShow(&refusal)) return Refused("ad fail", refusal);
+        return std::nullopt;
+    }
     // The consent module belongs to the device: its settings carry over into every launch.
     Result Do(const script::cmd::ConsentStatus& c) {
         static const std::pair<const char*, ConsentStatusValue> kStatuses[] = {
@@ -338,9 +392,6 @@ private:
         if (analytics_) analytics_->SetDependencyStatus(c.available);
         return std::nullopt;
     }
-    Result Do(const script::cmd::AdClose&) { return Later("the advertising network (ad close)"); }
-    Result Do(const script::cmd::AdEarn&) { return Later("the advertising network (ad earn)"); }
-    Result Do(const script::cmd::AdFail&) { return Later("the advertising network (ad fail)"); }
     Result Do(const script::cmd::ConsentDismiss&) {
         if (auto e = NeedRun()) return e;
         if (!consent_ || !consent_->Dismiss()) return "consent dismiss: no consent form is on screen";
@@ -366,6 +417,11 @@ private:
         for (ConsentCall call : consentFailures_) consent_->FailNext(call);
         consentFailures_.clear();
         engine_->ProvideService(consent_.get());
+        ads_ = std::make_unique<AdsSdk>(*engine_);
+        ads_->SetInitMode(adsInit_);
+        ads_->SetLatency(adsLatency_);
+        for (const auto& [unit, fill] : adsFill_) ads_->SetFill(unit, fill);
+        engine_->ProvideService(ads_.get());
         analytics_ = std::make_unique<AnalyticsSdk>(*engine_, r_.options_.analyticsLog);
         analytics_->SetDependencyStatus(analyticsAvailable_);
         engine_->ProvideService(analytics_.get());
@@ -883,6 +939,10 @@ private:
     bool consentForm_ = false;
     std::vector<ConsentCall> consentFailures_;  // armed before the next launch
     std::unique_ptr<ConsentModule> consent_;    // the launch's module; it reports to the engine
+    AdInitMode adsInit_ = AdInitMode::Ok;
+    double adsLatency_ = AdsSdk::kDefaultLatencySeconds;
+    std::vector<std::pair<std::string, bool>> adsFill_;  // in the order given
+    std::unique_ptr<AdsSdk> ads_;                        // the launch's ad network
     bool analyticsAvailable_ = true;
     std::unique_ptr<AnalyticsSdk> analytics_;   // the launch's SDK
     std::unique_ptr<Engine> engine_;  // last: destroyed first

@@ -1,4 +1,8 @@
+#include "ads/admob_banner.h"
+#include "ads/admob_banner_custom.h"
+#include "ads/admob_interstitial.h"
 #include "ads/admob_rewarded.h"
+#include "ads/app_open_ad_manager.h"
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
 #include "analytics/firebase_analytics.h"
@@ -18,10 +22,22 @@ std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content) {
     return scenes;
 }
 
-void CreateRunWideObjects(Engine& engine, const Content&) {
+void CreateRunWideObjects(Engine& engine, const Content& content) {
+    // The build's settings asset, among its built-in resources.
+    engine.AddResource("StoreData", content.Get(kAdsFile, "StoreData").dump());
+    // The advertising façade and its five formats on one object, with the ad loading overlay.
     GameObject& ads = ui::Node(engine, nullptr, "AdsManager");
+    ads.AddComponent<AdmobInterstitial>();
+    ads.AddComponent<AdmobBanner>();
+    ads.AddComponent<AdmobBannerCustom>();
     ads.AddComponent<AdmobRewarded>();
-    ads.AddComponent<AdsManager>();
+    ads.AddComponent<AppOpenAdManager>();
+    AdsManager& facade = ads.AddComponent<AdsManager>();
+    content.Apply(facade, kAdsFile, "AdsManager");
+    GameObject& overlay = ui::Node(engine, &ads, "AdLoadingBG", false);
+    overlay.AddComponent<adLoadingCanvas>();
+    ui::Label(engine, &overlay, "AdLoadingText");
+    facade.adLoadingBG = Handle<GameObject>(&overlay);
     ads.AddComponent<DontDestroy>();
     GameObject& analytics = ui::Node(engine, nullptr, "AnalyticsManager");
     analytics.AddComponent<AnalyticsManager>();
@@ -30,6 +46,12 @@ void CreateRunWideObjects(Engine& engine, const Content&) {
 }
 
 void ValidateContent(const Content& content) {
+    AdsManager facade;
+    content.Apply(facade, kAdsFile, "AdsManager");
+    AdsManager_Velmar::StoreData data;
+    const nlohmann::json& store = content.Get(kAdsFile, "StoreData");
+    data.keystoreAlias = ReadString(Member(store, "keystoreAlias", std::string(kAdsFile), "/StoreData"),
+                                    std::string(kAdsFile), "/StoreData/keystoreAlias");
     ValidateMissions(content);
     ValidateSplash(content);
     ValidateConsent(content);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "menu/main_menu.h"
+#include "ads/anr_handler.h"
+#include "ads/video_coin_offer.h"
 #include "menu/settings.h"
 #include "startup/rate_us_screen.h"
 #include "scenes/scenes.h"
@@ -257,6 +259,26 @@ void BuildMainMenu(Engine& e, const Content& content) {
     MenuButton(e, &bar, "MoreGamesButton", menu, "MoreGames");
     MenuButton(e, &bar, "ExitButton", menu, "Exit");
     BuildRateUs(e, canvas, bar, menu, content);
+
+    // The video coin offer: 50 coins for a rewarded video.
+    GameObject& offerObject = ui::Node(e, nullptr, "VideoCoinOffer");
+    VideoCoinOffer& offer = offerObject.AddComponent<VideoCoinOffer>();
+    GameObject& rewardPanel = ui::Node(e, &canvas, "RewardPanel", false);
+    ui::Label(e, &rewardPanel, "RewardText", "You got 50 coins!");
+    PanelCloser& closer = rewardPanel.AddComponent<PanelCloser>();
+    closer.panel = Handle<GameObject>(&rewardPanel);
+    ui::MakeButton(e, &rewardPanel, "CloseButton", closer, "Close").onClick.Add(menu, "UpdateText");
+    offer.RewardPenal = Handle<GameObject>(&rewardPanel);
+    GameObject& notAvailable = ui::Node(e, &canvas, "AdNotAvailablePanel", false);
+    ui::Label(e, &notAvailable, "NotAvailableText", "No video is available right now.");
+    offer.adnotavailable = Handle<GameObject>(&notAvailable);
+    ui::MakeButton(e, &bar, "FreeCoinsButton", offer, "WatchVideoForReward").onClick.Add(menu, "ClickAudio");
+
+    // The diagnostic panel: the build's keystore alias; out of the player's reach.
+    GameObject& diagnostics = ui::Node(e, &canvas, "DiagnosticPanel", false);
+    test& panel = diagnostics.AddComponent<test>();
+    panel.storeText = Handle<Text>(&ui::Label(e, &diagnostics, "StoreText"));
+    ui::MakeButton(e, &diagnostics, "ShowBannerButton", panel, "ShowBanner");
 
     GameObject& lowCoins = ui::Node(e, &canvas, "LowCoinsPanel", false);
     menu.lowCoinsPanel = Handle<GameObject>(&lowCoins);

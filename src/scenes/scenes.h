@@ -47,6 +47,7 @@ void ValidateGamePlay(const Content& content);
 inline constexpr std::string_view kHuntingFile = "hunting.json";
 inline constexpr std::string_view kMissionsFile = "missions.json";  // the one mission list of the game
 inline constexpr std::string_view kRosterFile = "roster.json";      // the tiger skins, in roster order
+inline constexpr std::string_view kAdsFile = "ads.json";            // ad units and the build's settings asset
 inline constexpr std::string_view kStartupFile = "startup.json";    // the splash and the consent gate
 inline constexpr std::string_view kMenuFile = "menu.json";          // the main menu's settings and skills
 inline constexpr std::string_view kRewardsFile = "rewards.json";    // the daily reward calendar

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ads_sdk/ads_sdk.h"
 #include "ads/admob_rewarded.h"
 #include "ads/ads_manager.h"
 #include "platform/consent/consent_module.h"
@@ -50,6 +51,7 @@ struct Rig {
     Device device;
     PreferenceStore store;
     Engine engine{device, store, 1};
+    AdsSdk network{engine};  // the ad network the façade starts on
     ConsentModule consent{engine};
     std::vector<Event> events;
 
@@ -72,10 +74,11 @@ struct Rig {
     void Launch() {
         events.clear();
         engine.ProvideService<ConsentModule>(withModule ? &consent : nullptr);
+        if (withAds) engine.ProvideService(&network);
         engine.Launch(std::nullopt, [this](Engine& e) {
             if (!withAds) return;
+            e.AddResource("StoreData", R"({"keystoreAlias":"unsigned-test-build"})");
             GameObject& ads = e.CreateObject("AdsManager");
-            ads.AddComponent<AdmobRewarded>();
             ads.AddComponent<AdsManager>();
         });
         Frames(1);

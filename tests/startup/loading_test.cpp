@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ads_sdk/ads_sdk.h"
 #include "ads/admob_rewarded.h"
 #include "ads/ads_manager.h"
 #include "platform/engine/engine.h"
@@ -62,9 +63,10 @@ protected:
         });
         std::function<void(Engine&)> runWide;
         if (withAds) {
+            engine.ProvideService(&network);
             runWide = [](Engine& e) {
+                e.AddResource("StoreData", R"({"keystoreAlias":"unsigned-test-build"})");
                 GameObject& ads = e.CreateObject("AdsManager");
-                ads.AddComponent<AdmobRewarded>();
                 ads.AddComponent<AdsManager>();
                 ads.AddComponent<DontDestroy>();
             };
@@ -97,6 +99,7 @@ protected:
     Device device;
     PreferenceStore store;
     Engine engine{device, store, 3};
+    AdsSdk network{engine};  // the ad network the façade starts on
     std::vector<Line> lines;
 };
 

@@ -11,6 +11,7 @@ TH_DEFINE_COMPONENT(Button)
 TH_DEFINE_COMPONENT(CanvasGroup)
 TH_DEFINE_COMPONENT(InputField)
 TH_DEFINE_COMPONENT(AudioSource)
+TH_DEFINE_COMPONENT(PanelCloser)
 
 void AudioSource::Play() { GetEngine().PlaySound(GetObject()); }
 

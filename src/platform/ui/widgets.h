@@ -117,6 +117,16 @@ inline void Show(const Handle<GameObject>& object, bool shown) {
     if (GameObject* o = object.Get()) o->SetActive(shown);
 }
 
+// A close control's action: hides `panel`.
+class PanelCloser : public Component {
+    TH_COMPONENT(PanelCloser)
+public:
+    Handle<GameObject> panel;
+    void Close() { Show(panel, false); }
+    static void Describe(TypeBuilder<PanelCloser>& t) { t.Op("Close", &PanelCloser::Close); }
+    void Fields(FieldVisitor& v) override { TH_FIELD(v, panel); }
+};
+
 // Plays a sound on its object; the engine reports which object played.
 class AudioSource : public Component {
     TH_COMPONENT(AudioSource)

@@ -1,0 +1,45 @@
+#include "ads/video_coin_offer.h"
+
+#include "ads/ads_manager.h"
+#include "platform/engine/binding.h"
+#include "platform/engine/engine.h"
+#include "platform/store/preference_store.h"
+#include "progress/keys.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(VideoCoinOffer)
+
+void VideoCoinOffer::Describe(TypeBuilder<VideoCoinOffer>& t) {
+    t.Op("WatchVideoForReward", &VideoCoinOffer::WatchVideoForReward);
+    t.Op("EnableReward", &VideoCoinOffer::EnableReward);
+    t.Op("AdsEnable", &VideoCoinOffer::AdsEnable);
+    t.Op("offPanel", &VideoCoinOffer::offPanel);
+}
+
+void VideoCoinOffer::WatchVideoForReward() {
+    if (AdmobRewarded* rewarded = AdsManager::LoadedRewarded(GetEngine())) {
+        rewarded->ShowRewardedVideo(BindCallback(*this, &VideoCoinOffer::EnableReward),
+                                    BindCallback(*this, &VideoCoinOffer::AdsEnable));
+        return;
+    }
+    if (GameObject* panel = adnotavailable.Get()) panel->SetActive(true);
+    Invoke("offPanel", kNotAvailableSeconds);
+}
+
+void VideoCoinOffer::EnableReward() {
+    PreferenceStore& store = GetEngine().Store();
+    store.SetInt(keys::Coins, store.GetInt(keys::Coins) + kRewardCoins);
+    if (GameObject* panel = RewardPenal.Get()) panel->SetActive(true);
+}
+
+void VideoCoinOffer::AdsEnable() {
+    if (GameObject* panel = adnotavailable.Get()) panel->SetActive(true);
+    Invoke("offPanel", kNotAvailableSeconds);
+}
+
+void VideoCoinOffer::offPanel() {
+    if (GameObject* panel = adnotavailable.Get()) panel->SetActive(false);
+}
+
+}  // namespace th
