@@ -16,13 +16,14 @@ constexpr std::array<std::string_view, 2> kAdsTypes = {"TestAds", "LiveAds"};
 constexpr std::array<std::string_view, 6> kBannerPositions = {"TopCenter",    "TopLeft",    "TopRight",
                                                               "BottomCenter", "BottomLeft", "BottomRight"};
 
-std::string Trimmed(const std::string& s) {
+}  // namespace
+
+std::string AdsManager::Trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n\v\f");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n\v\f");
     return s.substr(b, e - b + 1);
 }
-}  // namespace
 
 std::span<const std::string_view> EnumNames(AdsManager::AdsType) { return kAdsTypes; }
 std::span<const std::string_view> EnumNames(AdsManager::BannerPosition) { return kBannerPositions; }

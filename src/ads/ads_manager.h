@@ -51,6 +51,8 @@ public:
     // The rewarded format when it has a video loaded to offer; null otherwise, and the caller
     // tells the player in its own way that no video is available.
     static AdmobRewarded* LoadedRewarded(Engine& engine);
+    // An identifier as the formats receive it: leading and trailing white space removed.
+    static std::string Trimmed(const std::string& identifier);
 
     void _ShowInterstitialAd();
     void _LoadBannerAd();

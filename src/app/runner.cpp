@@ -310,12 +310,8 @@ private:
         content_->Apply(facade, kAdsFile, "AdsManager");
         FieldFinder f(unit);
         facade.Fields(f);
-        if (f.found && f.result.kind == FieldKind::String) {
-            std::string id = *static_cast<const std::string*>(f.result.ptr);
-            const auto b = id.find_first_not_of(" \t\r\n");
-            const auto e = id.find_last_not_of(" \t\r\n");
-            return b == std::string::npos ? std::string() : id.substr(b, e - b + 1);
-        }
+        if (f.found && f.result.kind == FieldKind::String)
+            return AdsManager::Trimmed(*static_cast<const std::string*>(f.result.ptr));
         return unit;
     }
     Result Do(const script::cmd::AdsFill& c) {
