@@ -3,12 +3,16 @@
 // a reward callback and a not-available callback.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/engine/binding.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "progress/balance.h"
 
 namespace th {
 
@@ -45,5 +49,25 @@ private:
     void OnLoaded(RewardedAd* ad, const std::optional<AdError>& error);
     void AttachHandlers(RewardedAd& ad);
 };
+
+// The reward callback of a rewarded video that pays coins (the menu's coin video, the double
+// reward, the video coin offer). While `caller` lives, the reward is its own reward operation. Once
+// the caller's scene has gone (a reward earned after the road into the next scene), nothing is
+// called on it, but the `coins` offered are paid to the balance all the same and the coin display
+// on screen is refreshed: an earned reward is never lost. The rewarded format runs the callback at
+// most once per show.
+template <class T>
+Callback CoinRewardCallBack(T& caller, void (T::*reward)(), int32_t coins, std::string_view payer) {
+    // The engine outlives every callback that its run's ad network holds.
+    return [engine = &caller.GetEngine(), target = Handle<T>(&caller), reward, coins, payer = std::string(payer)] {
+        if (T* t = target.Get()) {
+            (t->*reward)();
+            return;
+        }
+        engine->Log(payer + ": its scene has gone; the " + std::to_string(coins) + " coins are paid all the same");
+        Balance::Coins(*engine).Credit(coins, payer);
+        Balance::RefreshDisplay();
+    };
+}
 
 }  // namespace th

@@ -3,8 +3,7 @@
 #include "ads/ads_manager.h"
 #include "platform/engine/binding.h"
 #include "platform/engine/engine.h"
-#include "platform/store/preference_store.h"
-#include "progress/keys.h"
+#include "progress/balance.h"
 
 namespace th {
 
@@ -19,7 +18,8 @@ void VideoCoinOffer::Describe(TypeBuilder<VideoCoinOffer>& t) {
 
 void VideoCoinOffer::WatchVideoForReward() {
     if (AdmobRewarded* rewarded = AdsManager::LoadedRewarded(GetEngine())) {
-        rewarded->ShowRewardedVideo(BindCallback(*this, &VideoCoinOffer::EnableReward),
+        rewarded->ShowRewardedVideo(
+            CoinRewardCallBack(*this, &VideoCoinOffer::EnableReward, kRewardCoins, "VideoCoinOffer"),
                                     BindCallback(*this, &VideoCoinOffer::AdsEnable));
         return;
     }
@@ -28,8 +28,7 @@ void VideoCoinOffer::WatchVideoForReward() {
 }
 
 void VideoCoinOffer::EnableReward() {
-    PreferenceStore& store = GetEngine().Store();
-    store.SetInt(keys::Coins, store.GetInt(keys::Coins) + kRewardCoins);
+    Balance::Coins(GetEngine()).Credit(kRewardCoins, "VideoCoinOffer");
     if (GameObject* panel = RewardPenal.Get()) panel->SetActive(true);
 }
 

@@ -5,6 +5,7 @@
 #include "ads/ads_manager.h"
 #include "hunting/game_manager.h"
 #include "platform/store/preference_store.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 
 namespace th {
@@ -83,8 +84,7 @@ void FreeMode::Kill(int32_t species) {
             Completed(k) = true;
             GameManager* hunt = GameManager::instance.Get();
             if (hunt) hunt->rewardAmount = mission->missionReward;
-            PreferenceStore& store = GetEngine().Store();
-            store.SetInt(keys::Coins, store.GetInt(keys::Coins) + mission->missionReward);
+            Balance::Coins(GetEngine()).Credit(mission->missionReward, "FreeMode mission reward");
             if (hunt) {
                 if (Text* t = hunt->missionCompleteText.Get())
                     t->text = mission->missionMessage + " " + std::to_string(mission->missionKill) +

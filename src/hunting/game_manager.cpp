@@ -4,6 +4,7 @@
 
 #include "ads/ads_manager.h"
 #include "platform/store/preference_store.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 
 namespace th {
@@ -77,6 +78,7 @@ void GameManager::Start() {
     }
     SpawnAi();
     UpdateText();
+    Balance::SetDisplay(BindCallback(*this, &GameManager::UpdateText));
     StartCoroutine(AITigerSpawn());
 }
 
@@ -218,14 +220,13 @@ void GameManager::WatchAd2X() {
         GetEngine().Toast("Ad Is Not Available", Engine::ToastPosition::Bottom, 1);
         return;
     }
-    rewarded->ShowRewardedVideo(BindCallback(*this, &GameManager::Reward2X),
+    // The amount is known now: a video earned after the hunt has ended pays it all the same.
+    rewarded->ShowRewardedVideo(CoinRewardCallBack(*this, &GameManager::Reward2X, rewardAmount, "GameManager double reward"),
                                 BindCallback(*this, &GameManager::VideoNotAvailableCallBack));
 }
 
 void GameManager::Reward2X() {
-    PreferenceStore& store = GetEngine().Store();
-    const int32_t coins = store.GetInt(keys::Coins) + rewardAmount;
-    store.SetInt(keys::Coins, coins);
+    const int32_t coins = Balance::Coins(GetEngine()).Credit(rewardAmount, "GameManager double reward");
     SetText(coinsText, std::to_string(coins));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "platform/store/preference_store.h"
+#include "progress/balance.h"
 #include "progress/first_run.h"
 #include "progress/keys.h"
 
@@ -120,6 +121,7 @@ void MainMenu::Start() {
         playerIndex = 0;
     }
     UpdateText();
+    Balance::SetDisplay(BindCallback(*this, &MainMenu::UpdateText));
     if (!AdsManager::isAppOpen.value) {
         AdsManager::isAppOpen.value = true;
         if (AdsManager* ads = AdsManager::Get(GetEngine())) {
@@ -172,13 +174,12 @@ void MainMenu::WatchAdToGetCoins() {
         GetEngine().Toast("Ad Is Not Available", Engine::ToastPosition::Bottom, 1);
         return;
     }
-    rewarded->ShowRewardedVideo(BindCallback(*this, &MainMenu::GiveCoins),
+    rewarded->ShowRewardedVideo(CoinRewardCallBack(*this, &MainMenu::GiveCoins, kCoinVideoCoins, "MainMenu coin video"),
                                 BindCallback(*this, &MainMenu::VideoNotAvailableCallBack));
 }
 
 void MainMenu::GiveCoins() {
-    PreferenceStore& store = GetEngine().Store();
-    store.SetInt(keys::Coins, store.GetInt(keys::Coins) + 500);
+    Balance::Coins(GetEngine()).Credit(kCoinVideoCoins, "MainMenu coin video");
     UpdateText();
 }
 
@@ -209,15 +210,14 @@ void MainMenu::CloseSettings() { Show(setting, false); }
 
 void MainMenu::CloseSkillUnlockPanel() { Show(skillUnlockPanel, false); }
 
-bool MainMenu::Spend(int32_t price) {
-    PreferenceStore& store = GetEngine().Store();
-    const int32_t coins = store.GetInt(keys::Coins);
-    if (coins < price) {  // equal or more buys; nothing is charged partially
-        Show(lowCoinsPanel, true);
-        return false;
+bool MainMenu::Spend(int32_t price, std::string_view item) {
+    // Equal or more buys; nothing is charged partially.
+    switch (Balance::Coins(GetEngine()).Spend(price, item)) {
+        case Balance::Charge::Charged: return true;
+        case Balance::Charge::TooFew: Show(lowCoinsPanel, true); return false;
+        case Balance::Charge::Refused: return false;
     }
-    store.SetInt(keys::Coins, coins - price);
-    return true;
+    return false;
 }
 
 // ---- roster ---------------------------------------------------------------------------------------
@@ -282,7 +282,7 @@ void MainMenu::BuyTigerSkin() {
         GetEngine().LogError("MainMenu: skin " + std::to_string(playerIndex) + " is not in the roster");
         return;
     }
-    if (!Spend(prices[static_cast<size_t>(playerIndex)])) {
+    if (!Spend(prices[static_cast<size_t>(playerIndex)], "MainMenu skin " + std::to_string(playerIndex))) {
         Show(tigerMainObj, false);
         return;
     }
@@ -308,6 +308,7 @@ void MainMenu::TigerOff() {
 // ---- attributes and skills ------------------------------------------------------------------------
 
 struct MainMenu::AttributeRow {
+    std::string_view name;
     std::string_view levelKey;
     std::string_view statisticKey;
     int32_t raise;
@@ -341,7 +342,9 @@ void MainMenu::UpdateAttributes() {
     for (const Row& r : rows) {
         const int32_t level = store.GetInt(r.key);
         SetText(*r.levelText, std::to_string(level));
-        *r.price = 20 + 40 * level;
+        // 20 coins for the first level, then 40 more for each; a price past the 32-bit range (a
+        // level no purchase can reach) stops at its end.
+        *r.price = SaturatingSum(20, 40 * static_cast<int64_t>(level));
         SetText(*r.priceText, std::to_string(*r.price));
     }
     SetText(levelText, std::to_string(store.GetInt(keys::Level)));
@@ -355,18 +358,18 @@ void MainMenu::UpdateAttributes() {
 }
 
 void MainMenu::BuyLevel(const AttributeRow& row) {
-    if (!Spend(this->*row.price)) return;
+    if (!Spend(this->*row.price, "MainMenu " + std::string(row.name) + " level")) return;
     PreferenceStore& store = GetEngine().Store();
-    store.SetInt(row.levelKey, store.GetInt(row.levelKey) + 1);
-    store.SetInt(row.statisticKey, store.GetInt(row.statisticKey) + row.raise);
+    store.SetInt(row.levelKey, SaturatingSum(store.GetInt(row.levelKey), 1));
+    store.SetInt(row.statisticKey, SaturatingSum(store.GetInt(row.statisticKey), row.raise));
     UpdateAttributes();
     UpdateText();
 }
 
-void MainMenu::HealthPlus() { BuyLevel({keys::HealthMultiplier, keys::Health, 31, &MainMenu::healthCoins}); }
-void MainMenu::DefencePlus() { BuyLevel({keys::DefenceMultiplier, keys::Defence, 2, &MainMenu::defenceCoins}); }
-void MainMenu::AttackPlus() { BuyLevel({keys::AttackMultiplier, keys::AttackSpeed, 3, &MainMenu::attackCoins}); }
-void MainMenu::SpeedPlus() { BuyLevel({keys::SpeedMultiplier, keys::MoveSpeed, 3, &MainMenu::speedCoins}); }
+void MainMenu::HealthPlus() { BuyLevel({"health", keys::HealthMultiplier, keys::Health, 31, &MainMenu::healthCoins}); }
+void MainMenu::DefencePlus() { BuyLevel({"defence", keys::DefenceMultiplier, keys::Defence, 2, &MainMenu::defenceCoins}); }
+void MainMenu::AttackPlus() { BuyLevel({"attack", keys::AttackMultiplier, keys::AttackSpeed, 3, &MainMenu::attackCoins}); }
+void MainMenu::SpeedPlus() { BuyLevel({"speed", keys::SpeedMultiplier, keys::MoveSpeed, 3, &MainMenu::speedCoins}); }
 
 void MainMenu::UpdateSkill() {
     const PreferenceStore& store = GetEngine().Store();
@@ -404,8 +407,12 @@ void MainMenu::SkillUnlocked() {
         GetEngine().LogError("MainMenu: skill " + std::to_string(skilIndex) + " has no price");
         return;
     }
-    if (!Spend(skillPrice[static_cast<size_t>(skilIndex)])) return;
-    GetEngine().Store().SetString(keys::SkilOwned(skilIndex), keys::kUnlocked);
+    PreferenceStore& store = GetEngine().Store();
+    // A skill already owned is not sold again: a second tap on the open unlock panel, or the
+    // panel reached for an owned skill, charges nothing and stores nothing.
+    if (store.GetString(keys::SkilOwned(skilIndex)) == keys::kUnlocked) return;
+    if (!Spend(skillPrice[static_cast<size_t>(skilIndex)], "MainMenu skill " + std::to_string(skilIndex))) return;
+    store.SetString(keys::SkilOwned(skilIndex), keys::kUnlocked);
     UpdateSkill();
     UpdateText();
 }

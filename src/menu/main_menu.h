@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hunting/quest_missions.h"
@@ -17,6 +18,7 @@ class MainMenu : public Component {
     TH_COMPONENT(MainMenu)
 public:
     static inline Handle<MainMenu> instance;  // the running menu controller
+    static constexpr int32_t kCoinVideoCoins = 500;  // what the coin video pays
 
     // Shell
     Handle<AudioSource> audioClick;
@@ -105,7 +107,7 @@ private:
     struct AttributeRow;
     void BuyLevel(const AttributeRow& row);
     // Charges `price` from "Coins"; with too few coins shows the low-coins panel and charges nothing.
-    bool Spend(int32_t price);
+    bool Spend(int32_t price, std::string_view item);
     void ShowPanels(bool skin, bool attributes, bool skills);
     bool SkinInRoster(int32_t index) const;
 

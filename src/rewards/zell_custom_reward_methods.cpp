@@ -1,10 +1,9 @@
 #include "rewards/zell_custom_reward_methods.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "platform/engine/engine.h"
-#include "platform/store/preference_store.h"
+#include "progress/balance.h"
 #include "rewards/zell_daily_reward_button.h"
 #include "rewards/zell_daily_rewards.h"
 
@@ -58,17 +57,9 @@ void Zell_CustomRewardMethods::Pay(const std::string& key) {
                         " has no Zell_DailyRewardButton; nothing paid");
         return;
     }
-    // 3. The balance under the key rises by the amount. A sum beyond the 32-bit range stops at
-    // its end (a logged data error) instead of overflowing.
-    PreferenceStore& store = engine.Store();
-    const int64_t sum = static_cast<int64_t>(store.GetInt(key, 0)) + day->rewardValue;
-    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    if (sum < kMin || sum > kMax) {
-        engine.LogError("Zell_CustomRewardMethods: the balance under " + key +
-                        " leaves the 32-bit range; it stops at the limit");
-    }
-    store.SetInt(key, static_cast<int32_t>(sum < kMin ? kMin : (sum > kMax ? kMax : sum)));
+    // 3. The balance under the key rises by the amount, and the coin display on screen shows it.
+    Balance(engine, key).Credit(day->rewardValue, "Zell_CustomRewardMethods");
+    Balance::RefreshDisplay();
 }
 
 }  // namespace th

@@ -380,6 +380,44 @@ TEST_F(CoinOffer, AWatchedVideoPaysFiftyCoinsAndShowsTheRewardPanel) {
     EXPECT_TRUE(RewardPanel().ActiveSelf()) << "the panel's own control hides it";
 }
 
+TEST_F(CoinOffer, AnEarnedRewardPaysExactlyOnceInEveryOrderOfCallbacks) {
+    enum class Step { Earn, Close, Fail, DestroyOffer };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int32_t paid;
+    };
+    for (const Case& c : {Case{"earn then close", {Step::Earn, Step::Close}, 50},
+                          Case{"close without earning", {Step::Close}, 0},
+                          Case{"earn twice", {Step::Earn, Step::Earn, Step::Close}, 50},
+                          Case{"fail after earning", {Step::Earn, Step::Fail}, 50},
+                          Case{"earn after the offer's scene has gone", {Step::DestroyOffer, Step::Earn, Step::Close}, 50},
+                          Case{"the offer goes after the reward", {Step::Earn, Step::DestroyOffer, Step::Close}, 50}}) {
+        SCOPED_TRACE(c.name);
+        store.SetInt(keys::Coins, 1000);
+        events.clear();
+        Launch();
+        LoadRewarded();
+        offer->WatchVideoForReward();
+        Frames(1);
+        for (Step step : c.steps) {
+            switch (step) {
+                case Step::Earn: sdk->EarnReward(); break;  // the network refuses a second reward
+                case Step::Close: ASSERT_TRUE(sdk->CloseShownAd()); break;
+                case Step::Fail: rewarded->HandleAdFullScreenContentFailed(AdError{1, "gone"}); break;
+                case Step::DestroyOffer:
+                    engine.Destroy(offer->GetObject());
+                    Frames(1);
+                    break;
+            }
+        }
+        EXPECT_EQ(store.GetInt(keys::Coins), 1000 + c.paid);
+        Seconds(2);
+        EXPECT_EQ(store.GetInt(keys::Coins), 1000 + c.paid) << "nothing is paid later";
+        EXPECT_TRUE(rewarded->adisLoaded) << "the next video loads";
+    }
+}
+
 TEST_F(CoinOffer, EnableRewardAddsExactlyFifty) {
     Launch();
     for (int32_t before : {0, 70, -30, 999950}) {
