@@ -1,6 +1,7 @@
 #include "menu/main_menu.h"
 
 #include "ads/ads_manager.h"
+#include "menu/settings.h"
 #include "platform/store/preference_store.h"
 #include "progress/balance.h"
 #include "progress/first_run.h"
@@ -113,6 +114,9 @@ void MainMenu::Fields(FieldVisitor& v) {
 
 void MainMenu::Start() {
     instance = Handle<MainMenu>(this);
+    // The stored choices apply first; a first run then applies the quality level of its defaults,
+    // which holds until the settings panel applies the stored word.
+    Settings::ApplyStored(GetEngine());
     RunFirstTimeSetup(GetEngine());
     playerIndex = GetEngine().Store().GetInt(keys::Character);
     if (!SkinInRoster(playerIndex)) {

@@ -1,5 +1,7 @@
 #include "menu/settings.h"
 
+#include <variant>
+
 #include "platform/engine/engine.h"
 #include "platform/store/preference_store.h"
 #include "progress/keys.h"
@@ -47,19 +49,28 @@ void Settings::Looks(const std::string& low, const std::string& medium, const st
     if (Image* i = highQualityText.Get()) i->sprite = high;
 }
 
+int Settings::QualityLevelOf(std::string_view word) {
+    if (word == keys::kQualityLow) return 1;
+    if (word == keys::kQualityMedium) return 3;
+    if (word == keys::kQualityHigh) return 5;
+    return 0;
+}
+
+void Settings::ApplyStored(Engine& engine) {
+    const PreferenceStore& store = engine.Store();
+    if (const int level = QualityLevelOf(store.GetString(keys::Quality))) engine.SetQualityLevel(level);
+    if (const StoreValue* volume = store.Find(keys::Volume); volume && std::holds_alternative<float>(*volume))
+        engine.SetMasterVolume(std::get<float>(*volume));
+}
+
 void Settings::SetQuality() {
     Engine& engine = GetEngine();
-    const std::string& quality = engine.Store().GetString(keys::Quality);
-    if (quality == keys::kQualityLow) {
-        engine.SetQualityLevel(1);
-        Looks(lowHiglight, mediumSimple, highSimple);
-    } else if (quality == keys::kQualityMedium) {
-        engine.SetQualityLevel(3);
-        Looks(lowSimple, mediumHilight, highSimple);
-    } else if (quality == keys::kQualityHigh) {
-        engine.SetQualityLevel(5);
-        Looks(lowSimple, mediumSimple, highHilight);
-    }
+    const int level = QualityLevelOf(engine.Store().GetString(keys::Quality));
+    if (level == 0) return;  // any other word applies nothing and changes no button
+    engine.SetQualityLevel(level);
+    if (level == 1) Looks(lowHiglight, mediumSimple, highSimple);
+    if (level == 3) Looks(lowSimple, mediumHilight, highSimple);
+    if (level == 5) Looks(lowSimple, mediumSimple, highHilight);
 }
 
 void Settings::LowQuality() {

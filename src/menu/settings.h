@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/object.h"
 #include "platform/ui/widgets.h"
@@ -18,6 +19,13 @@ public:
     std::string lowHiglight, lowSimple;        // sprite names
     std::string mediumHilight, mediumSimple;
     std::string highHilight, highSimple;
+
+    // Applies the stored "Quality" word and "Volume" without storing anything, as every launch and
+    // every activation of the menu do, so that a choice holds from the start of a run and not only
+    // once the panel has been opened. An absent or unknown word, or an absent volume, applies nothing.
+    static void ApplyStored(Engine& engine);
+    // The engine quality level of a stored word: 1, 3 or 5 for "Low", "Medium", "High"; 0 for any other.
+    static int QualityLevelOf(std::string_view word);
 
     void SetQuality();
     void LowQuality();

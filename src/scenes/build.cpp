@@ -6,6 +6,7 @@
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
 #include "analytics/firebase_analytics.h"
+#include "menu/settings.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 #include "startup/dont_destroy.h"
@@ -23,6 +24,9 @@ std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content) {
 }
 
 void CreateRunWideObjects(Engine& engine, const Content& content) {
+    // The player's stored settings hold from the first frame of every run, whichever scene it
+    // starts in.
+    Settings::ApplyStored(engine);
     // The build's settings asset, among its built-in resources.
     engine.AddResource("StoreData", content.Get(kAdsFile, "StoreData").dump());
     // The advertising façade and its five formats on one object, with the ad loading overlay.
