@@ -1,6 +1,8 @@
 #include "ads/ads_manager.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "ads/admob_banner.h"
 #include "ads/admob_banner_custom.h"
@@ -18,11 +20,41 @@ constexpr std::array<std::string_view, 6> kBannerPositions = {"TopCenter",    "T
 
 }  // namespace
 
-std::string AdsManager::Trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n\v\f");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n\v\f");
-    return s.substr(b, e - b + 1);
+namespace {
+// The white space of Unicode (its White_Space property): the ASCII controls tab to carriage
+// return, the space, the next-line control, the no-break spaces, the typographic spaces, and the
+// line and paragraph separators.
+bool IsWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point of the well-formed UTF-8 sequence of `length` bytes at `p`, or none.
+std::optional<char32_t> Decode(const unsigned char* p, size_t length) {
+    if (length == 1) return p[0] < 0x80 ? std::optional<char32_t>(p[0]) : std::nullopt;
+    for (size_t i = 1; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return std::nullopt;
+    if (length == 2 && (p[0] & 0xE0) == 0xC0) return ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    if (length == 3 && (p[0] & 0xF0) == 0xE0) return ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    return std::nullopt;  // every white space character takes at most three bytes
+}
+
+// The length of the white space character at the start (or, with `fromEnd`, at the end) of
+// `s`, or 0 when it starts (ends) with anything else, including bytes that are not UTF-8.
+size_t WhiteSpaceAt(std::string_view s, bool fromEnd) {
+    for (size_t length = 1; length <= 3 && length <= s.size(); ++length) {
+        const auto* p = reinterpret_cast<const unsigned char*>(fromEnd ? s.data() + s.size() - length : s.data());
+        if (auto c = Decode(p, length); c && IsWhiteSpace(*c)) return length;
+    }
+    return 0;
+}
+}  // namespace
+
+std::string AdsManager::Trimmed(const std::string& identifier) {
+    std::string_view s = identifier;
+    while (const size_t n = WhiteSpaceAt(s, false)) s.remove_prefix(n);
+    while (const size_t n = WhiteSpaceAt(s, true)) s.remove_suffix(n);
+    return std::string(s);
 }
 
 std::span<const std::string_view> EnumNames(AdsManager::AdsType) { return kAdsTypes; }

@@ -51,7 +51,8 @@ public:
     // The rewarded format when it has a video loaded to offer; null otherwise, and the caller
     // tells the player in its own way that no video is available.
     static AdmobRewarded* LoadedRewarded(Engine& engine);
-    // An identifier as the formats receive it: leading and trailing white space removed.
+    // An identifier as the formats receive it: leading and trailing white space removed, every
+    // kind that Unicode counts (the no-break space and the line and paragraph separators too).
     static std::string Trimmed(const std::string& identifier);
 
     void _ShowInterstitialAd();

@@ -472,8 +472,16 @@ private:
         return OpArg{std::get<std::string>(v)};
     }
 
+    // A full-screen ad covers the game: the player's input cannot reach what lies under it.
+    Result Covered(const char* command) const {
+        const std::string cover = engine_->ScreenCover();
+        if (cover.empty()) return std::nullopt;
+        return std::string(command) + ": " + cover + " covers the screen; nothing under it can be reached (ad close closes it)";
+    }
+
     Result Do(const script::cmd::Tap& c) {
         if (auto e = NeedRun()) return e;
+        if (auto e = Covered("tap")) return e;
         Button* pressable = nullptr;
         int bound = 0;
         std::optional<OpArg> want;
@@ -537,6 +545,7 @@ private:
 
     Result Do(const script::cmd::Slide& c) {
         if (auto e = NeedRun()) return e;
+        if (auto e = Covered("slide")) return e;
         auto t = Resolve(c.path);
         if (auto* err = std::get_if<std::string>(&t)) return *err;
         auto* slider = Find<Slider>(std::get<Target>(t));
@@ -547,6 +556,7 @@ private:
 
     Result Do(const script::cmd::Type& c) {
         if (auto e = NeedRun()) return e;
+        if (auto e = Covered("type")) return e;
         auto t = Resolve(c.path);
         if (auto* err = std::get_if<std::string>(&t)) return *err;
         auto* field = Find<InputField>(std::get<Target>(t));

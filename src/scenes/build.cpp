@@ -27,8 +27,9 @@ void CreateRunWideObjects(Engine& engine, const Content& content) {
     // The player's stored settings hold from the first frame of every run, whichever scene it
     // starts in.
     Settings::ApplyStored(engine);
-    // The build's settings asset, among its built-in resources.
-    engine.AddResource("StoreData", content.Get(kAdsFile, "StoreData").dump());
+    // The build's settings asset, among its built-in resources. A build without one has no ANR
+    // monitor: the gate says so in its error line.
+    if (content.Has(kAdsFile, "StoreData")) engine.AddResource("StoreData", content.Get(kAdsFile, "StoreData").dump());
     // The advertising façade and its five formats on one object, with the ad loading overlay.
     GameObject& ads = ui::Node(engine, nullptr, "AdsManager");
     ads.AddComponent<AdmobInterstitial>();
@@ -52,10 +53,12 @@ void CreateRunWideObjects(Engine& engine, const Content& content) {
 void ValidateContent(const Content& content) {
     AdsManager facade;
     content.Apply(facade, kAdsFile, "AdsManager");
-    AdsManager_Velmar::StoreData data;
-    const nlohmann::json& store = content.Get(kAdsFile, "StoreData");
-    data.keystoreAlias = ReadString(Member(store, "keystoreAlias", std::string(kAdsFile), "/StoreData"),
-                                    std::string(kAdsFile), "/StoreData/keystoreAlias");
+    if (content.Has(kAdsFile, "StoreData")) {
+        AdsManager_Velmar::StoreData data;
+        const nlohmann::json& store = content.Get(kAdsFile, "StoreData");
+        data.keystoreAlias = ReadString(Member(store, "keystoreAlias", std::string(kAdsFile), "/StoreData"),
+                                        std::string(kAdsFile), "/StoreData/keystoreAlias");
+    }
     ValidateMissions(content);
     ValidateSplash(content);
     ValidateConsent(content);

@@ -256,9 +256,6 @@ void ValidateMissions(const Content& content) {
 void ValidateGamePlay(const Content& content) {
     GameManager gm;
     content.Apply(gm, kHuntingFile, "GameManager");
-    if (gm.playerMinDistance < 0 || gm.playerMaxDistance <= gm.playerMinDistance)
-        throw ContentError(kFile, "/GameManager/playerMaxDistance",
-                           "expected a distance band with 0 <= playerMinDistance < playerMaxDistance");
     const json& world = content.Get(kHuntingFile, "world");
     ReadPose(Member(world, "playerStart", kFile, "/world"), "/world/playerStart");
     ReadPose(Member(world, "rivalSpawnPoint", kFile, "/world"), "/world/rivalSpawnPoint");

@@ -66,6 +66,11 @@ void BannerView::Destroy() { sdk_->DestroyBanner(*this); }
 // ---- the SDK ---------------------------------------------------------------------------------------
 
 AdsSdk::AdsSdk(Engine& engine) : engine_(engine), self_(std::make_shared<AdsSdk*>(this)) {
+    // A full-screen ad covers the game: nothing under it can be tapped.
+    engine_.SetScreenCover([this] {
+        if (!screen_.active) return std::string();
+        return "the " + std::string(AdFormatName(screen_.format)) + " ad " + screen_.unit;
+    });
     // A launch is a new application run: the ads of the last run are gone with its process.
     RunStatics::Register([weak = std::weak_ptr<AdsSdk*>(self_)] {
         if (auto self = weak.lock()) (*self)->NewRun();
@@ -73,6 +78,7 @@ AdsSdk::AdsSdk(Engine& engine) : engine_(engine), self_(std::make_shared<AdsSdk*
 }
 
 AdsSdk::~AdsSdk() {
+    engine_.SetScreenCover({});
     if (engine_.GetService<AdsSdk>() == this) engine_.ProvideService<AdsSdk>(nullptr);
 }
 

@@ -20,7 +20,8 @@
 //   so that the runner's FailShow can still make it fail to open. It stays on screen until
 //   CloseShownAd (closed is raised). EarnReward reports the reward of the rewarded ad on screen,
 //   once per show. Showing an ad that cannot be shown (already shown, stale, another ad on screen)
-//   raises failed-to-open instead, from a later frame's Tick as well.
+//   raises failed-to-open instead, from a later frame's Tick as well. While an ad is on screen it
+//   covers the game (Engine::ScreenCover names it): the player's input does not reach the widgets.
 // - A banner view reports each load's result through its loaded or load-failed event. It is
 //   visible from its creation until Hide (as a real banner view is); Show makes it visible again;
 //   a loaded ad stays in it through Hide and Show. Automatic refresh is off by default

@@ -171,6 +171,15 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // ---- what covers the screen ------------------------------------------------------------------
+    // A platform overlay that takes the whole screen (the ad network's full-screen advertisement)
+    // tells the engine what it shows: `describe` returns a few words naming it ("the rewarded ad
+    // UNIT"), or nothing while nothing covers the game. While something does, the player's taps,
+    // slides and typing do not reach the game's widgets. An empty function withdraws the overlay.
+    void SetScreenCover(std::function<std::string()> describe) { screenCover_ = std::move(describe); }
+    // What covers the screen now; empty when nothing does.
+    std::string ScreenCover() const { return screenCover_ ? screenCover_() : std::string(); }
+
     // ---- events --------------------------------------------------------------------------------------
     void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
     void Emit(std::string_view kind, std::string_view text, std::string_view extra = {});
@@ -234,6 +243,7 @@ private:
 
     EventSink sink_;
     std::function<void()> endOfFrame_;
+    std::function<std::string()> screenCover_;
     std::map<std::string, std::string, std::less<>> resources_;
     std::unordered_map<std::type_index, void*> services_;
     bool running_ = false;

@@ -15,11 +15,36 @@ TH_DEFINE_COMPONENT(PanelCloser)
 
 void AudioSource::Play() { GetEngine().PlaySound(GetObject()); }
 
-void Slider::Slide(float v) {
+namespace {
+// The player's input reaches a widget only while nothing covers the screen.
+bool Reachable(const Component& widget) { return widget.GetEngine().ScreenCover().empty(); }
+}  // namespace
+
+bool Slider::Slide(float v) {
+    if (!Reachable(*this)) return false;
+    SetValue(v);
+    return true;
+}
+
+void Slider::SetValue(float v) {
     const float clamped = std::clamp(v, minValue, maxValue);
     if (clamped == value) return;
     value = clamped;
     onValueChanged.Invoke(OpArg{value});
+}
+
+bool Button::Click() {
+    if (!interactable || !Reachable(*this)) return false;
+    onClick.Invoke();
+    return true;
+}
+
+bool InputField::Type(std::string newText) {
+    if (!Reachable(*this)) return false;
+    if (newText == text) return true;
+    text = std::move(newText);
+    onValueChanged.Invoke(OpArg{text});
+    return true;
 }
 
 }  // namespace th

@@ -44,10 +44,11 @@ public:
     float maxValue = 1.0f;
     Signal onValueChanged;
     float Value() const { return value; }
-    // As the player moves it: clamped, and the change binding runs when the value changes.
-    void Slide(float v);
+    // As the player moves it: clamped, and the change binding runs when the value changes. Nothing
+    // happens while something covers the screen (false).
+    bool Slide(float v);
     // As code sets it: clamped, bindings run too when the value changes (as the engine's slider does).
-    void SetValue(float v) { Slide(v); }
+    void SetValue(float v);
     void SetValueWithoutNotify(float v) { value = std::clamp(v, minValue, maxValue); }
     void Fields(FieldVisitor& v) override {
         TH_FIELD(v, minValue);
@@ -74,10 +75,9 @@ public:
     bool interactable = true;
     ColorBlock colors;
     Signal onClick;
-    // A player's click: runs the click bindings when the button is interactable.
-    void Click() {
-        if (interactable) onClick.Invoke();
-    }
+    // A player's click: runs the click bindings when the button is interactable and nothing covers
+    // the screen; false when the click did not reach the button.
+    bool Click();
     void Fields(FieldVisitor& v) override {
         TH_FIELD(v, interactable);
         TH_FIELD(v, colors);
@@ -96,12 +96,9 @@ class InputField : public Component {
 public:
     Signal onValueChanged;
     const std::string& Value() const { return text; }
-    // As the player types: replaces the text and runs the change binding.
-    void Type(std::string newText) {
-        if (newText == text) return;
-        text = std::move(newText);
-        onValueChanged.Invoke(OpArg{text});
-    }
+    // As the player types: replaces the text and runs the change binding. Nothing happens while
+    // something covers the screen (false).
+    bool Type(std::string newText);
     void Fields(FieldVisitor& v) override { TH_STATE(v, text); }
 
 private:

@@ -39,6 +39,31 @@ TEST_F(WidgetsTest, AButtonRunsItsBindingsInOrderOnlyWhileInteractable) {
     EXPECT_THAT(log.Take(), ElementsAre("T.Give 7", "T.Ping"));
 }
 
+TEST_F(WidgetsTest, NothingUnderAFullScreenCoverReceivesThePlayersInput) {
+    Button& b = Widget<Button>("Play");
+    b.onClick.Add(*target, "Ping");
+    Slider& slider = Widget<Slider>("Volume");
+    slider.onValueChanged.AddDynamic(*target, "Scale");
+    InputField& field = Widget<InputField>("Name");
+    field.onValueChanged.AddDynamic(*target, "Say");
+    std::string cover = "the interstitial ad test/interstitial";
+    engine.SetScreenCover([&] { return cover; });
+    EXPECT_FALSE(b.Click());
+    EXPECT_FALSE(slider.Slide(0.5f));
+    EXPECT_FALSE(field.Type("Sheru"));
+    EXPECT_THAT(log.Take(), IsEmpty());
+    EXPECT_EQ(slider.Value(), 0.0f);
+    EXPECT_EQ(field.Value(), "");
+    slider.SetValue(0.25f);  // code still sets what it sets
+    EXPECT_THAT(log.Take(), ElementsAre("T.Scale 0.250000"));
+    cover.clear();  // the ad has gone
+    EXPECT_TRUE(b.Click());
+    EXPECT_TRUE(slider.Slide(0.5f));
+    EXPECT_TRUE(field.Type("Sheru"));
+    EXPECT_THAT(log.Take(), ElementsAre("T.Ping", "T.Scale 0.500000", "T.Say Sheru"));
+    engine.SetScreenCover({});
+}
+
 TEST_F(WidgetsTest, ABindingPassesItsFixedArgumentAsTheOperationTakesIt) {
     struct Case {
         const char* op;
