@@ -24,11 +24,14 @@ public:
     std::string rewardedId;         // live ad-unit identifier; copied in trimmed by the façade
     bool TestAds = false;           // requests use the network's test identifier for rewarded videos
 
+    static constexpr double kRetrySeconds = 30.0;  // a failed load is tried again this much later (game time)
+
     // Shows the loaded video if the network can show it; `rewardCallBack` then runs at most once,
     // when the player has earned the reward. Otherwise `videoNotAvailableCallBack` runs at once,
     // inside this call, and a new load starts. Either may be empty.
     void ShowRewardedVideo(const Callback& rewardCallBack, const Callback& videoNotAvailableCallBack);
-    // Starts a load; the slot's previous video, if any, is released first.
+    // Starts a load; the slot's previous video, if any, is released first. A load that fails is
+    // tried again kRetrySeconds later (the delayed call of this name, pending once at most).
     void RequestRewardedVideoAd();
 
     // The video's events, attached once to each loaded video.

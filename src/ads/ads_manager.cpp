@@ -1,6 +1,7 @@
 #include "ads/ads_manager.h"
 
 #include <array>
+#include <utility>
 #include <optional>
 #include <string_view>
 
@@ -186,6 +187,9 @@ void AdsManager::OnInitialized(const AdapterStatusMap& statuses) {
             GetEngine().Log("Adapter: " + a.name + " is initialized.");
         }
     }
+    // The banners that the menu asked for before the network was ready load now.
+    if (std::exchange(bannerWaits_, false)) _LoadBannerAd();
+    if (std::exchange(customBannerWaits_, false)) _LoadCustomBannerAd();
 }
 
 void AdsManager::_ShowInterstitialAd() {
@@ -204,13 +208,22 @@ Routine AdsManager::InterstitialAd() {
     co_await NextFrame();
 }
 
+// Asked for before the network has initialised, a banner load waits for it: the menu asks only
+// once a run, so a dropped request would leave the whole run without banners.
 void AdsManager::_LoadBannerAd() {
-    if (!adsLoaded) return;
+    if (!adsLoaded) {
+        if (!std::exchange(bannerWaits_, true)) GetEngine().Log("AdsManager: the banner loads once the advertising network is ready.");
+        return;
+    }
     if (AdmobBanner* b = admobBanner.Get()) b->LoadBanner();
 }
 
 void AdsManager::_LoadCustomBannerAd() {
-    if (!adsLoaded) return;
+    if (!adsLoaded) {
+        if (!std::exchange(customBannerWaits_, true))
+            GetEngine().Log("AdsManager: the custom banner loads once the advertising network is ready.");
+        return;
+    }
     if (AdmobBannerCustom* c = admobBannerCustom.Get()) c->LoadCustomBanner();
 }
 

@@ -78,6 +78,9 @@ protected:
 
 private:
     void OnInitialized(const AdapterStatusMap& statuses);
+
+    bool bannerWaits_ = false;        // a banner load asked for before initialisation completed
+    bool customBannerWaits_ = false;  // the same, for the custom banner
 };
 
 // Hides its own object 3 seconds of real time after it becomes enabled.

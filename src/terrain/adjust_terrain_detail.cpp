@@ -29,6 +29,7 @@ void AdjustTerrainDetail::Start() {
     engine.ForEach<Terrain>([&](Terrain& t) { terrains.emplace_back(&t); });
 
     playerTransform = Handle<GameObject>(player);
+    followsPlayer_ = true;
 
     defaultValues.reserve(defaultValues.size() + terrains.size());
     for (const Handle<Terrain>& h : terrains) {
@@ -39,6 +40,12 @@ void AdjustTerrainDetail::Start() {
 
 void AdjustTerrainDetail::Update() {
     const GameObject* player = playerTransform.Get();
+    // The tiger that was followed is gone (it died and was removed): follow the one that carries
+    // the tag now, the respawned tiger, once it stands in the scene.
+    if (!player && followsPlayer_) {
+        playerTransform = Handle<GameObject>(GetEngine().FindWithTag("Player"));
+        player = playerTransform.Get();
+    }
     if (!player) return;
     const Vec3 p = player->position;
     Terrain* terrain = FindTerrain(p);

@@ -44,6 +44,9 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    bool followsPlayer_ = false;  // a player stood in the scene at the start
 };
 
 }  // namespace th

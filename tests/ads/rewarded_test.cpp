@@ -154,17 +154,45 @@ TEST_F(RewardedVideo, StartLoadsFromTheLiveOrTheTestIdentifierAndIsReadyOnlyOnce
     }
 }
 
-TEST_F(RewardedVideo, ALoadThatFailsAtStartIsLoggedAndNeverRetriedByItself) {
+TEST_F(RewardedVideo, AFailedLoadIsLoggedAndTriedAgainThirtySecondsLater) {
     sdk->SetFill("rewarded", false);
     Launch();
     Seconds(1);
     EXPECT_FALSE(rewarded->adisLoaded);
     EXPECT_FALSE(rewarded->rewardedAd);
     EXPECT_EQ(Count("error Rewarded ad failed to load an ad with error : No fill."), 1);
-    sdk->SetFill("rewarded", true);  // the network recovers; nothing asks again
-    Seconds(300);
-    EXPECT_FALSE(rewarded->adisLoaded);
+    EXPECT_EQ(Count("log Rewarded ad: loading again in 30 seconds."), 1);
+    EXPECT_TRUE(rewarded->IsInvoking("RequestRewardedVideoAd"));
+    // The load failed half a second after the start: its retry comes 30 seconds after that.
+    Seconds(AdmobRewarded::kRetrySeconds - 0.7);
     EXPECT_EQ(RewardedLoads(), 1);
+    Seconds(0.4);
+    EXPECT_EQ(RewardedLoads(), 2) << "the retry, 30 seconds after the failure";
+    Seconds(1);
+    EXPECT_EQ(RewardedLoads(), 2);
+    EXPECT_EQ(Count("log Rewarded ad: loading again in 30 seconds."), 2) << "it failed again";
+    sdk->SetFill("rewarded", true);  // the network recovers
+    Seconds(AdmobRewarded::kRetrySeconds);
+    EXPECT_EQ(RewardedLoads(), 3);
+    EXPECT_TRUE(rewarded->adisLoaded);
+    EXPECT_FALSE(rewarded->IsInvoking("RequestRewardedVideoAd"));
+    Seconds(300);
+    EXPECT_EQ(RewardedLoads(), 3) << "a loaded video is not loaded again";
+}
+
+TEST_F(RewardedVideo, ALoadAskedForWhileARetryIsPendingReplacesTheRetry) {
+    sdk->SetFill("rewarded", false);
+    Launch();
+    Seconds(1);
+    ASSERT_TRUE(rewarded->IsInvoking("RequestRewardedVideoAd"));
+    sdk->SetFill("rewarded", true);
+    rewarded->ShowRewardedVideo({}, {});  // nothing to show: it asks for a load at once
+    EXPECT_FALSE(rewarded->IsInvoking("RequestRewardedVideoAd"));
+    Seconds(1);
+    EXPECT_TRUE(rewarded->adisLoaded);
+    Seconds(AdmobRewarded::kRetrySeconds);
+    EXPECT_EQ(RewardedLoads(), 2);
+    EXPECT_TRUE(rewarded->adisLoaded);
 }
 
 TEST_F(RewardedVideo, WithoutAShowableVideoOnlyTheNotAvailableCallbackRunsAndALoadStarts) {
