@@ -31,7 +31,7 @@ void SteadyHuntFrame(benchmark::State& state) {
     Device device;
     device.memoryMB = 8192;  // the largest population: 25 prey (up to 27) and 2 rival tigers
     PreferenceStore store;
-    auto content = std::make_shared<const Content>(Content::LoadDirectory(TH_CONTENT_DIR));
+    auto content = std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
     Engine engine(device, store, 1);
     engine.SetBuildList(MakeBuildList(content));
     engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
@@ -51,7 +51,7 @@ void HourOfHunting(benchmark::State& state) {
         Device device;
         device.memoryMB = 8192;
         PreferenceStore store;
-        auto content = std::make_shared<const Content>(Content::LoadDirectory(TH_CONTENT_DIR));
+        auto content = std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
         Engine engine(device, store, 1);
         engine.SetBuildList(MakeBuildList(content));
         engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });

@@ -306,10 +306,9 @@ private:
     }
     // A unit is an ad-unit identifier, a façade identifier field (the identifier it holds) or a format.
     std::string AdUnit(const std::string& unit) const {
-        AdsManager facade;
-        content_->Apply(facade, kAdsFile, "AdsManager");
+        AdsContent ads = ReadAdsContent(*content_);
         FieldFinder f(unit);
-        facade.Fields(f);
+        ads.adsManager.Edit().Fields(f);
         if (f.found && f.result.kind == FieldKind::String)
             return AdsManager::Trimmed(*static_cast<const std::string*>(f.result.ptr));
         return unit;
@@ -398,8 +397,7 @@ private:
     Result Do(const script::cmd::Launch& c) {
         if (engine_ && engine_->Running()) engine_->Shutdown();
         EndRun();
-        ValidateContent(*content_);
-        auto content = std::make_shared<const Content>(*content_);
+        auto content = std::make_shared<const GameContent>(ReadGameContent(*content_));
         engine_ = std::make_unique<Engine>(device_, *store_, seed_);
         engine_->SetBuildList(MakeBuildList(content));
         if (c.scene && engine_->BuildIndexOf(*c.scene) < 0) {
@@ -959,7 +957,7 @@ private:
 Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err) {
     baseContent_ = std::make_shared<const Content>(Content::LoadDirectory(options_.contentDir));
-    ValidateContent(*baseContent_);
+    ReadGameContent(*baseContent_);  // content that cannot be read stops the runner before any script
     if (options_.storeFile) {
         fileStore_ = PreferenceStore::OpenFile(*options_.storeFile,
                                                [this](std::string_view line) { err_ << line << "\n"; });

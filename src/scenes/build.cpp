@@ -13,7 +13,7 @@
 
 namespace th {
 
-std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content) {
+std::vector<SceneDef> MakeBuildList(std::shared_ptr<const GameContent> content) {
     std::vector<SceneDef> scenes;
     // The splash opens the run; the consent gate hands over to build index 1, the main menu.
     scenes.push_back({std::string(kSplashScene), [content](Engine& e, Scene&) { BuildSplash(e, *content); }});
@@ -23,13 +23,13 @@ std::vector<SceneDef> MakeBuildList(std::shared_ptr<const Content> content) {
     return scenes;
 }
 
-void CreateRunWideObjects(Engine& engine, const Content& content) {
+void CreateRunWideObjects(Engine& engine, const GameContent& content) {
     // The player's stored settings hold from the first frame of every run, whichever scene it
     // starts in.
     Settings::ApplyStored(engine);
     // The build's settings asset, among its built-in resources. A build without one has no ANR
     // monitor: the gate says so in its error line.
-    if (content.Has(kAdsFile, "StoreData")) engine.AddResource("StoreData", content.Get(kAdsFile, "StoreData").dump());
+    if (content.ads.storeData) engine.AddResource("StoreData", *content.ads.storeData);
     // The advertising façade and its five formats on one object, with the ad loading overlay.
     GameObject& ads = ui::Node(engine, nullptr, "AdsManager");
     ads.AddComponent<AdmobInterstitial>();
@@ -38,7 +38,7 @@ void CreateRunWideObjects(Engine& engine, const Content& content) {
     ads.AddComponent<AdmobRewarded>();
     ads.AddComponent<AppOpenAdManager>();
     AdsManager& facade = ads.AddComponent<AdsManager>();
-    content.Apply(facade, kAdsFile, "AdsManager");
+    content.ads.adsManager.ApplyTo(facade);
     GameObject& overlay = ui::Node(engine, &ads, "AdLoadingBG", false);
     overlay.AddComponent<adLoadingCanvas>();
     ui::Label(engine, &overlay, "AdLoadingText");
@@ -48,23 +48,6 @@ void CreateRunWideObjects(Engine& engine, const Content& content) {
     analytics.AddComponent<AnalyticsManager>();
     analytics.AddComponent<FirebaseAnalytics>();
     analytics.AddComponent<DontDestroy>();
-}
-
-void ValidateContent(const Content& content) {
-    AdsManager facade;
-    content.Apply(facade, kAdsFile, "AdsManager");
-    if (content.Has(kAdsFile, "StoreData")) {
-        AdsManager_Velmar::StoreData data;
-        const nlohmann::json& store = content.Get(kAdsFile, "StoreData");
-        data.keystoreAlias = ReadString(Member(store, "keystoreAlias", std::string(kAdsFile), "/StoreData"),
-                                        std::string(kAdsFile), "/StoreData/keystoreAlias");
-    }
-    ValidateMissions(content);
-    ValidateSplash(content);
-    ValidateConsent(content);
-    ValidateMainMenu(content);
-    ValidateDailyRewards(content);
-    ValidateGamePlay(content);
 }
 
 void OverrideContent(Content& content, const std::string& type, const std::string& field, const std::string& json) {

@@ -23,6 +23,15 @@ std::string Describe(const json& v) {
 }
 }  // namespace
 
+void ContentFail(const std::string& file, const std::string& path, const std::string& expected, const json& got) {
+    Fail(file, path, expected, got);
+}
+
+const json* Content::File(std::string_view file) const {
+    auto it = files_.find(file);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
 Content Content::LoadDirectory(const std::string& dir) {
     Content c;
     std::error_code ec;
@@ -56,20 +65,6 @@ Content Content::FromTexts(const std::map<std::string, std::string>& files) {
     return c;
 }
 
-bool Content::Has(std::string_view file, std::string_view key) const {
-    auto it = files_.find(file);
-    return it != files_.end() && it->second.is_object() && it->second.contains(key);
-}
-
-const json& Content::Get(std::string_view file, std::string_view key) const {
-    auto it = files_.find(file);
-    if (it == files_.end()) throw ContentError(std::string(file), "", "expected a content file of that name");
-    if (!it->second.is_object()) Fail(std::string(file), "", "an object", it->second);
-    auto m = it->second.find(key);
-    if (m == it->second.end()) throw ContentError(std::string(file), "/" + std::string(key), "expected a value, found none");
-    return *m;
-}
-
 std::pair<std::string, const json*> Content::FindSection(std::string_view type) const {
     for (const auto& [name, doc] : files_) {
         if (!doc.is_object()) continue;
@@ -99,32 +94,6 @@ void Content::OverrideTop(std::string_view file, const std::string& key, const s
     } catch (const json::exception& e) {
         throw ContentError(std::string(file), "/" + key, std::string("expected valid JSON: ") + e.what());
     }
-}
-
-void Content::Apply(Component& component) const {
-    auto [file, section] = FindSection(component.Type().name);
-    if (!section) throw ContentError("content", "/" + component.Type().name, "expected a section for this component");
-    ApplySection([&](FieldVisitor& v) { component.Fields(v); }, *section, file, "/" + component.Type().name);
-}
-
-void Content::Apply(Component& component, std::string_view file, std::string_view key) const {
-    ApplySection([&](FieldVisitor& v) { component.Fields(v); }, Get(file, key), std::string(file),
-                 "/" + std::string(key));
-}
-
-const json& Member(const json& object, std::string_view key, const std::string& file, const std::string& path) {
-    if (!object.is_object()) Fail(file, path, "an object", object);
-    auto it = object.find(key);
-    if (it == object.end()) throw ContentError(file, path + "/" + std::string(key), "expected a value, found none");
-    return *it;
-}
-
-const json& ArrayOf(const json& value, const std::string& file, const std::string& path, size_t minLength) {
-    if (!value.is_array()) Fail(file, path, "a list", value);
-    if (value.size() < minLength)
-        throw ContentError(file, path, "expected a list of at least " + std::to_string(minLength) + " entries, got " +
-                                           std::to_string(value.size()));
-    return value;
 }
 
 double ReadNumber(const json& value, const std::string& file, const std::string& path) {
@@ -225,28 +194,83 @@ bool IsContentField(const FieldRef& f) {
 }  // namespace
 
 void ApplySection(const std::function<void(FieldVisitor&)>& visit, const json& section, const std::string& file,
-                  const std::string& path) {
+                  const std::string& path, std::initializer_list<std::string_view> elsewhere) {
     if (!section.is_object()) Fail(file, path, "an object", section);
     struct Applier : FieldVisitor {
         const json& section;
         const std::string& file;
         const std::string& path;
+        std::initializer_list<std::string_view> elsewhere;
         std::vector<std::string> seen;
-        Applier(const json& s, const std::string& f, const std::string& p) : section(s), file(f), path(p) {}
+        Applier(const json& s, const std::string& f, const std::string& p, std::initializer_list<std::string_view> e)
+            : section(s), file(f), path(p), elsewhere(e) {}
         void operator()(std::string_view name, FieldRef field) override {
             if (!IsContentField(field)) return;
+            if (std::find(elsewhere.begin(), elsewhere.end(), name) != elsewhere.end()) return;
             seen.emplace_back(name);
             auto it = section.find(name);
             if (it == section.end())
                 throw ContentError(file, path + "/" + std::string(name), "expected a value, found none");
             AssignField(field, *it, file, path + "/" + std::string(name));
         }
-    } applier(section, file, path);
+    } applier(section, file, path, elsewhere);
     visit(applier);
     for (auto it = section.begin(); it != section.end(); ++it) {
         if (std::find(applier.seen.begin(), applier.seen.end(), it.key()) == applier.seen.end())
             throw ContentError(file, path + "/" + it.key(), "expected no such field: nothing here takes it");
     }
+}
+
+namespace {
+// The designer value fields of one listing, in order.
+std::vector<FieldRef> ContentFields(const std::function<void(FieldVisitor&)>& visit) {
+    struct Collector : FieldVisitor {
+        std::vector<FieldRef> fields;
+        void operator()(std::string_view, FieldRef field) override {
+            if (IsContentField(field)) fields.push_back(field);
+        }
+    } collector;
+    collector.fields.reserve(16);
+    visit(collector);
+    return std::move(collector.fields);
+}
+
+void CopyField(const FieldRef& from, const FieldRef& to) {
+    switch (from.kind) {
+        case FieldKind::Int: *static_cast<int32_t*>(to.ptr) = *static_cast<const int32_t*>(from.ptr); return;
+        case FieldKind::Float: *static_cast<float*>(to.ptr) = *static_cast<const float*>(from.ptr); return;
+        case FieldKind::Double: *static_cast<double*>(to.ptr) = *static_cast<const double*>(from.ptr); return;
+        case FieldKind::Bool: *static_cast<bool*>(to.ptr) = *static_cast<const bool*>(from.ptr); return;
+        case FieldKind::String:
+            *static_cast<std::string*>(to.ptr) = *static_cast<const std::string*>(from.ptr);
+            return;
+        case FieldKind::Vec3: *static_cast<Vec3*>(to.ptr) = *static_cast<const Vec3*>(from.ptr); return;
+        case FieldKind::Color: *static_cast<Color*>(to.ptr) = *static_cast<const Color*>(from.ptr); return;
+        case FieldKind::Enum: to.Enum().set(to.ptr, from.Enum().get(from.ptr)); return;
+        case FieldKind::Record:
+            CopyDesignerFields([&](FieldVisitor& v) { from.Record().visit(from.ptr, v); },
+                               [&](FieldVisitor& v) { to.Record().visit(to.ptr, v); });
+            return;
+        case FieldKind::Array: {
+            const size_t n = from.Array().size(from.ptr);
+            to.Array().resize(to.ptr, n);
+            for (size_t i = 0; i < n; ++i) CopyField(from.Array().at(from.ptr, i), to.Array().at(to.ptr, i));
+            return;
+        }
+        case FieldKind::Object:
+        case FieldKind::Component:
+        case FieldKind::Prefab:
+            return;  // references are the scene's, not content
+    }
+}
+}  // namespace
+
+void CopyDesignerFields(const std::function<void(FieldVisitor&)>& from, const std::function<void(FieldVisitor&)>& to) {
+    const std::vector<FieldRef> source = ContentFields(from);
+    const std::vector<FieldRef> target = ContentFields(to);
+    // Two listings of one type list the same fields in the same order.
+    const size_t n = std::min(source.size(), target.size());
+    for (size_t i = 0; i < n; ++i) CopyField(source[i], target[i]);
 }
 
 }  // namespace th

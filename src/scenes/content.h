@@ -1,13 +1,14 @@
-// Designer content: JSON files under content/, keyed by component type and field name. Content is
-// checked when it is loaded and when a scene applies it: a wrong type, a missing or unknown field,
-// a list of the wrong length or a value out of range stops with the file, the path inside it and
-// what was expected.
+// Designer content: JSON files under content/, keyed by component type and field name. `Content`
+// holds the files as written (and the runner's overrides); the game reads them once, through the
+// checked reader of game_content.h, into typed values that the scenes are built from.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,19 +29,14 @@ public:
     // Content from files given in memory (tests): file name -> JSON text.
     static Content FromTexts(const std::map<std::string, std::string>& files);
 
-    // The top-level value `key` of `file`; throws ContentError when it is missing.
-    const nlohmann::json& Get(std::string_view file, std::string_view key) const;
-    bool Has(std::string_view file, std::string_view key) const;
-
     // Overrides field `field` of the section `type` (a component type), wherever that section
     // lives. Throws ContentError when no file has such a section or `json` is not valid JSON.
     void Override(const std::string& type, const std::string& field, const std::string& json);
     // Replaces the top-level value `key` of `file`.
     void OverrideTop(std::string_view file, const std::string& key, const std::string& json);
 
-    // Fills every designer value field of `component` from the section named after its type.
-    void Apply(Component& component) const;
-    void Apply(Component& component, std::string_view file, std::string_view key) const;
+    // The whole of `file`, or null when there is no such file.
+    const nlohmann::json* File(std::string_view file) const;
 
 private:
     std::pair<std::string, const nlohmann::json*> FindSection(std::string_view type) const;
@@ -50,9 +46,15 @@ private:
 // Assigns `value` to `field`. `file` and `path` locate the value for error messages.
 void AssignField(FieldRef field, const nlohmann::json& value, const std::string& file, const std::string& path);
 // Fills every designer value field listed by `visit` from the JSON object `section`; a missing
-// designer field or a key that names no field is an error.
+// designer field or a key that names no field is an error. Fields named in `elsewhere` are filled
+// from other content and must not stand in the section.
 void ApplySection(const std::function<void(FieldVisitor&)>& visit, const nlohmann::json& section,
-                  const std::string& file, const std::string& path);
+                  const std::string& file, const std::string& path,
+                  std::initializer_list<std::string_view> elsewhere = {});
+
+// Copies every designer value field (what content fills) of `from` into `to`, two listings of the
+// same type: lists are resized, records copied field by field. References are left alone.
+void CopyDesignerFields(const std::function<void(FieldVisitor&)>& from, const std::function<void(FieldVisitor&)>& to);
 
 // Reads [x, y, z].
 Vec3 ReadVec3(const nlohmann::json& value, const std::string& file, const std::string& path);
@@ -61,9 +63,8 @@ double ReadNumber(const nlohmann::json& value, const std::string& file, const st
 int32_t ReadInt(const nlohmann::json& value, const std::string& file, const std::string& path,
                 int64_t min = INT32_MIN, int64_t max = INT32_MAX);
 std::string ReadString(const nlohmann::json& value, const std::string& file, const std::string& path);
-const nlohmann::json& Member(const nlohmann::json& object, std::string_view key, const std::string& file,
-                             const std::string& path);
-const nlohmann::json& ArrayOf(const nlohmann::json& value, const std::string& file, const std::string& path,
-                              size_t minLength = 0);
+// "expected `expected`, got VALUE" at `path` of `file`.
+[[noreturn]] void ContentFail(const std::string& file, const std::string& path, const std::string& expected,
+                              const nlohmann::json& got);
 
 }  // namespace th

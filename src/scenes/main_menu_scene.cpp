@@ -12,53 +12,7 @@
 
 namespace th {
 
-using nlohmann::json;
-
 namespace {
-
-const std::string kMenu(kMenuFile);
-const std::string kRoster(kRosterFile);
-
-struct SkinContent {
-    std::string name, material, sprite, about;
-    int32_t price;
-};
-
-std::vector<SkinContent> ReadSkins(const Content& content) {
-    const json& skins = ArrayOf(content.Get(kRosterFile, "skins"), kRoster, "/skins", 1);
-    std::vector<SkinContent> out;
-    int32_t last = -1;
-    for (size_t i = 0; i < skins.size(); ++i) {
-        const std::string path = "/skins/" + std::to_string(i);
-        SkinContent s;
-        s.name = ReadString(Member(skins[i], "name", kRoster, path), kRoster, path + "/name");
-        s.material = ReadString(Member(skins[i], "material", kRoster, path), kRoster, path + "/material");
-        s.sprite = ReadString(Member(skins[i], "sprite", kRoster, path), kRoster, path + "/sprite");
-        s.about = ReadString(Member(skins[i], "about", kRoster, path), kRoster, path + "/about");
-        s.price = ReadInt(Member(skins[i], "price", kRoster, path), kRoster, path + "/price", 0);
-        if (s.price < last) throw ContentError(kRoster, path + "/price", "expected prices that rise along the roster");
-        last = s.price;
-        out.push_back(std::move(s));
-    }
-    return out;
-}
-
-struct SkillContent {
-    std::string name, icon;
-    int32_t price;
-};
-
-std::vector<SkillContent> ReadSkills(const Content& content) {
-    const json& skills = ArrayOf(content.Get(kMenuFile, "skills"), kMenu, "/skills", 1);
-    std::vector<SkillContent> out;
-    for (size_t i = 0; i < skills.size(); ++i) {
-        const std::string path = "/skills/" + std::to_string(i);
-        out.push_back({ReadString(Member(skills[i], "name", kMenu, path), kMenu, path + "/name"),
-                       ReadString(Member(skills[i], "icon", kMenu, path), kMenu, path + "/icon"),
-                       ReadInt(Member(skills[i], "price", kMenu, path), kMenu, path + "/price", 0)});
-    }
-    return out;
-}
 
 // A button that also plays the menu's click sound.
 Button& MenuButton(Engine& e, GameObject* parent, std::string name, MainMenu& menu, std::string_view op,
@@ -153,11 +107,11 @@ void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vec
     MenuButton(e, &unlock, "CloseButton", menu, "CloseSkillUnlockPanel");
 }
 
-void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const Content& content) {
+void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuContent& content) {
     GameObject& panel = ui::Node(e, &canvas, "SettingsPanel", false);
     menu.setting = Handle<GameObject>(&panel);
     Settings& settings = panel.AddComponent<Settings>();
-    content.Apply(settings, kMenuFile, "Settings");
+    content.settings.ApplyTo(settings);
     GameObject& sliderObject = ui::Node(e, &panel, "VolumeSlider");
     Slider& slider = sliderObject.AddComponent<Slider>();
     slider.onValueChanged.Add(settings, "UpdateVolume");
@@ -171,34 +125,11 @@ void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const Content&
     MenuButton(e, &panel, "CloseButton", menu, "CloseSettings");
 }
 
-// The menu controller's designer values: its own section, with the roster, the skills and the
-// mission list that other content files hold.
-json MenuSection(const Content& content) {
-    json section = content.Get(kMenuFile, "MainMenu");
-    if (!section.is_object()) throw ContentError(kMenu, "/MainMenu", "expected an object");
-    section["prices"] = json::array();
-    section["tigerImages"] = json::array();
-    section["tigerAbout"] = json::array();
-    for (const SkinContent& s : ReadSkins(content)) {
-        section["prices"].push_back(s.price);
-        section["tigerImages"].push_back(s.sprite);
-        section["tigerAbout"].push_back(s.about);
-    }
-    section["skillPrice"] = json::array();
-    for (const SkillContent& s : ReadSkills(content)) section["skillPrice"].push_back(s.price);
-    section["quest"] = content.Get(kMissionsFile, "missions");
-    return section;
-}
-
-void ApplyMenu(MainMenu& menu, const Content& content) {
-    ApplySection([&](FieldVisitor& f) { menu.Fields(f); }, MenuSection(content), kMenu, "/MainMenu");
-}
-
 // The rating dialog, opened from the menu bar.
-void BuildRateUs(Engine& e, GameObject& canvas, GameObject& bar, MainMenu& menu, const Content& content) {
+void BuildRateUs(Engine& e, GameObject& canvas, GameObject& bar, MainMenu& menu, const MenuContent& content) {
     GameObject& object = ui::Node(e, nullptr, "RateUsScreen");
     RateUsScreen& screen = object.AddComponent<RateUsScreen>();
-    content.Apply(screen, kMenuFile, "RateUsScreen");
+    content.rateUs.ApplyTo(screen);
     GameObject& panel = ui::Node(e, &canvas, "RateUsDialog", false);
     screen.rateUsPanel = Handle<GameObject>(&panel);
     for (int32_t i = 0; i < 5; ++i) {
@@ -215,28 +146,15 @@ void BuildRateUs(Engine& e, GameObject& canvas, GameObject& bar, MainMenu& menu,
 
 }  // namespace
 
-void ValidateMainMenu(const Content& content) {
-    RateUsScreen rate;
-    content.Apply(rate, kMenuFile, "RateUsScreen");
-    MainMenu menu;
-    ApplyMenu(menu, content);
-    Settings settings;
-    content.Apply(settings, kMenuFile, "Settings");
-    const auto skins = ReadSkins(content);
-    const auto skills = ReadSkills(content);
-    if (skins.size() < 2) throw ContentError(kRoster, "/skins", "expected at least two skins");
-    if (skills.empty()) throw ContentError(kMenu, "/skills", "expected at least one skill");
-}
-
-void BuildMainMenu(Engine& e, const Content& content) {
+void BuildMainMenu(Engine& e, const GameContent& content) {
     GameObject& controller = ui::Node(e, nullptr, "MainMenu");
     MainMenu& menu = controller.AddComponent<MainMenu>();
-    ApplyMenu(menu, content);
+    content.menu.mainMenu.ApplyTo(menu);
     menu.audioClick = Handle<AudioSource>(&ui::Node(e, &controller, "ClickSound").AddComponent<AudioSource>());
 
     GameObject& canvas = ui::Node(e, nullptr, "Canvas");
     BuildHeader(e, canvas, menu);
-    BuildTigerTab(e, canvas, menu, ReadSkins(content), ReadSkills(content));
+    BuildTigerTab(e, canvas, menu, content.skins, content.menu.skills);
 
     // The mission view
     GameObject& quest = ui::Node(e, &canvas, "QuestPanel", false);
@@ -258,7 +176,7 @@ void BuildMainMenu(Engine& e, const Content& content) {
     MenuButton(e, &bar, "RateUsButton", menu, "RateUs");
     MenuButton(e, &bar, "MoreGamesButton", menu, "MoreGames");
     MenuButton(e, &bar, "ExitButton", menu, "Exit");
-    BuildRateUs(e, canvas, bar, menu, content);
+    BuildRateUs(e, canvas, bar, menu, content.menu);
 
     // The video coin offer: 50 coins for a rewarded video.
     GameObject& offerObject = ui::Node(e, nullptr, "VideoCoinOffer");
@@ -285,7 +203,7 @@ void BuildMainMenu(Engine& e, const Content& content) {
     ui::Label(e, &lowCoins, "LowCoinsText", "Not enough coins!");
     MenuButton(e, &lowCoins, "CloseButton", menu, "CloseLowCoinsPanel");
 
-    BuildSettings(e, canvas, menu, content);
+    BuildSettings(e, canvas, menu, content.menu);
     BuildMenuLoadingScreens(e, canvas, menu, content);
     BuildDailyRewards(e, canvas, content);
 }

@@ -13,34 +13,7 @@
 
 namespace th {
 
-using nlohmann::json;
-
-namespace {
-const std::string kRewards(kRewardsFile);
-const std::string kMenu(kMenuFile);
-
-std::vector<std::string> Tips(const Content& content) {
-    const json& tips = ArrayOf(content.Get(kMenuFile, "huntLoadingTips"), kMenu, "/huntLoadingTips", 1);
-    std::vector<std::string> out;
-    for (size_t i = 0; i < tips.size(); ++i)
-        out.push_back(ReadString(tips[i], kMenu, "/huntLoadingTips/" + std::to_string(i)));
-    return out;
-}
-
-// One calendar day: the button's reward settings, checked.
-void ApplyDay(Zell_DailyRewardButton& day, const json& v, const std::string& path) {
-    ApplySection([&](FieldVisitor& f) { day.Fields(f); }, v, kRewards, path);
-}
-
-ColorBlock DayColors(const Content& content) {
-    ColorBlock colors;
-    ApplySection([&](FieldVisitor& f) { colors.Fields(f); }, content.Get(kRewardsFile, "dayColors"), kRewards,
-                 "/dayColors");
-    return colors;
-}
-}  // namespace
-
-void BuildMenuLoadingScreens(Engine& e, GameObject& canvas, MainMenu& menu, const Content& content) {
+void BuildMenuLoadingScreens(Engine& e, GameObject& canvas, MainMenu& menu, const GameContent& content) {
     // The loading overlay of the skin panel's play button: showing it starts the hunt's load.
     GameObject& loading = ui::Node(e, &canvas, "Loading", false);
     menu.loading = Handle<GameObject>(&loading);
@@ -61,44 +34,29 @@ void BuildMenuLoadingScreens(Engine& e, GameObject& canvas, MainMenu& menu, cons
     manager.LoadingPanel = Handle<GameObject>(&panel);
     Slider& bar = ui::Node(e, &panel, "LoadingBar").AddComponent<Slider>();
     manager.sliderBar = Handle<Slider>(&bar);
-    const auto tips = Tips(content);
+    const std::vector<std::string>& tips = content.menu.huntLoadingTips;
     ui::Label(e, &panel, "TipText", tips[static_cast<size_t>(e.RandomRange(0, static_cast<int32_t>(tips.size())))]);
     GameObject* quest = menu.questPanel.Get();
     ui::MakeButton(e, quest, "HuntButton", manager, "LoadScene", OpArg{std::string(kGamePlayScene)});
 }
 
-void ValidateDailyRewards(const Content& content) {
-    Zell_DailyRewards scheduler;
-    content.Apply(scheduler, kRewardsFile, "Zell_DailyRewards");
-    Zell_CustomRewardMethods methods;
-    content.Apply(methods, kRewardsFile, "Zell_CustomRewardMethods");
-    const json& calendar = ArrayOf(content.Get(kRewardsFile, "calendar"), kRewards, "/calendar", 1);
-    for (size_t i = 0; i < calendar.size(); ++i) {
-        Zell_DailyRewardButton day;
-        ApplyDay(day, calendar[i], "/calendar/" + std::to_string(i));
-    }
-    DayColors(content);
-    Tips(content);
-}
-
-void BuildDailyRewards(Engine& e, GameObject& canvas, const Content& content) {
+void BuildDailyRewards(Engine& e, GameObject& canvas, const GameContent& content) {
+    const RewardsContent& rewards = content.rewards;
     GameObject& object = ui::Node(e, nullptr, "DailyRewards");
     Zell_DailyRewards& scheduler = object.AddComponent<Zell_DailyRewards>();
-    content.Apply(scheduler, kRewardsFile, "Zell_DailyRewards");
+    rewards.scheduler.ApplyTo(scheduler);
     Zell_CustomRewardMethods& methods = object.AddComponent<Zell_CustomRewardMethods>();
-    content.Apply(methods, kRewardsFile, "Zell_CustomRewardMethods");
+    rewards.payouts.ApplyTo(methods);
     scheduler.rewardMethods = Handle<Zell_CustomRewardMethods>(&methods);
 
     GameObject& calendarCanvas = ui::Node(e, &canvas, "RewardsCanvas", false);
     scheduler.rewardsCanvas = Handle<GameObject>(&calendarCanvas);
-    const ColorBlock colors = DayColors(content);
-    const json& calendar = content.Get(kRewardsFile, "calendar");
-    for (size_t i = 0; i < calendar.size(); ++i) {
+    for (size_t i = 0; i < rewards.calendar.size(); ++i) {
         GameObject& dayObject = ui::Node(e, &calendarCanvas, "Day" + std::to_string(i + 1));
         Button& button = dayObject.AddComponent<Button>();
-        button.colors = colors;
+        button.colors = rewards.dayColors;
         Zell_DailyRewardButton& day = dayObject.AddComponent<Zell_DailyRewardButton>();
-        ApplyDay(day, calendar[i], "/calendar/" + std::to_string(i));
+        rewards.calendar[i].ApplyTo(day);
         day.rewardIcon = Handle<Image>(&ui::Node(e, &dayObject, "Icon").AddComponent<Image>());
         day.rewardText = Handle<Text>(&ui::Label(e, &dayObject, "RewardText"));
         day.dayText = Handle<Text>(&ui::Label(e, &dayObject, "DayText"));

@@ -11,39 +11,12 @@
 
 namespace th {
 
-namespace {
-const std::string kStartup(kStartupFile);
-
-std::vector<std::string> Screenshots(const Content& content) {
-    const nlohmann::json& shots = ArrayOf(content.Get(kStartupFile, "screenshots"), kStartup, "/screenshots");
-    std::vector<std::string> out;
-    for (size_t i = 0; i < shots.size(); ++i)
-        out.push_back(ReadString(shots[i], kStartup, "/screenshots/" + std::to_string(i)));
-    return out;
-}
-}  // namespace
-
-void ValidateSplash(const Content& content) {
-    Splash splash;
-    content.Apply(splash, kStartupFile, "Splash");
-}
-
-void ValidateConsent(const Content& content) {
-    UserConcent gate;
-    content.Apply(gate, kStartupFile, "UserConcent");
-    GDPRInitilizationForm form;
-    content.Apply(form, kStartupFile, "GDPRInitilizationForm");
-    FirstTimeLoading screen;
-    content.Apply(screen, kStartupFile, "FirstTimeLoading");
-    if (screen.loadingBarTexts.size() < Screenshots(content).size())
-        throw ContentError(kStartup, "/FirstTimeLoading/loadingBarTexts", "expected a caption for every screenshot");
-}
-
-void BuildConsent(Engine& e, const Content& content) {
+void BuildConsent(Engine& e, const GameContent& content) {
+    const StartupContent& startup = content.startup;
     UserConcent& gate = ui::Node(e, nullptr, "ConsentGate").AddComponent<UserConcent>();
-    content.Apply(gate, kStartupFile, "UserConcent");
+    startup.consent.ApplyTo(gate);
     GDPRInitilizationForm& form = ui::Node(e, nullptr, "ConsentForm").AddComponent<GDPRInitilizationForm>();
-    content.Apply(form, kStartupFile, "GDPRInitilizationForm");
+    startup.consentForm.ApplyTo(form);
 
     GameObject& canvas = ui::Node(e, nullptr, "Canvas");
     // The privacy-policy canvas: the consent question and the rating prompt.
@@ -73,23 +46,22 @@ void BuildConsent(Engine& e, const Content& content) {
     GameObject& loading = ui::Node(e, &canvas, "LoadingScreen");
     GameObject& screenObject = ui::Node(e, &loading, "FirstTimeLoading");
     FirstTimeLoading& screen = screenObject.AddComponent<FirstTimeLoading>();
-    content.Apply(screen, kStartupFile, "FirstTimeLoading");
+    startup.firstTimeLoading.ApplyTo(screen);
     screen.privacyPolicyCanvas = Handle<GameObject>(&privacy);
-    const auto shots = Screenshots(content);
-    for (size_t i = 0; i < shots.size(); ++i) {
+    for (size_t i = 0; i < startup.screenshots.size(); ++i) {
         GameObject& shot = ui::Node(e, &screenObject, "Screenshot" + std::to_string(i), false);
-        shot.AddComponent<Image>().sprite = shots[i];
+        shot.AddComponent<Image>().sprite = startup.screenshots[i];
         screen.screenshots.emplace_back(&shot);
     }
     screen.loadingText = Handle<Text>(&ui::Label(e, &screenObject, "Caption"));
     screen.loadingBar = Handle<Image>(&ui::Node(e, &screenObject, "Bar").AddComponent<Image>());
 }
 
-void BuildSplash(Engine& e, const Content& content) {
+void BuildSplash(Engine& e, const GameContent& content) {
     CreateRunWideObjects(e, content);
     GameObject& object = ui::Node(e, nullptr, "Splash");
     Splash& splash = object.AddComponent<Splash>();
-    content.Apply(splash, kStartupFile, "Splash");
+    content.startup.splash.ApplyTo(splash);
     GameObject& canvas = ui::Node(e, nullptr, "Canvas");
     ui::Label(e, &canvas, "Logo", "Tiger Hunt");
     GameObject& bar = ui::Node(e, &canvas, "LoadingBar", false);

@@ -19,7 +19,7 @@ class GameFixture : public ::testing::Test {
 protected:
     void Launch(std::string scene, uint64_t seed = 1) {
         if (!content) content = std::make_shared<Content>(Content::LoadDirectory(TH_CONTENT_DIR));
-        auto frozen = std::make_shared<const Content>(*content);
+        auto frozen = std::make_shared<const GameContent>(ReadGameContent(*content));
         engine = std::make_unique<Engine>(device, store, seed);
         engine->SetBuildList(MakeBuildList(frozen));
         engine->SetEventSink([this](const EngineEvent& e) {

@@ -1,0 +1,236 @@
+#include "scenes/game_content.h"
+
+#include <algorithm>
+#include <string>
+
+namespace th {
+
+using nlohmann::json;
+
+namespace {
+
+Reader FileReader(const Content& content, std::string_view file) {
+    const json* doc = content.File(file);
+    if (!doc) throw ContentError(std::string(file), "", "expected a content file of that name");
+    return Reader(*doc, std::string(file), "");
+}
+
+Pose ReadPose(Reader r) {
+    Pose pose{r["position"].Vector3(), r["euler"].Vector3()};
+    r.Done();
+    return pose;
+}
+
+// ---- missions.json, roster.json --------------------------------------------------------------------
+
+MissionList ReadMissions(const Content& content) {
+    Reader file = FileReader(content, kMissionsFile);
+    MissionList missions;
+    for (const Reader& entry : file["missions"].List(4)) missions.push_back(ReadRecord<QuestMissions>(entry));
+    file.Done();
+    return missions;
+}
+
+std::vector<SkinContent> ReadSkins(const Content& content) {
+    Reader file = FileReader(content, kRosterFile);
+    std::vector<SkinContent> skins;
+    int32_t last = -1;
+    for (Reader entry : file["skins"].List(2)) {
+        SkinContent s;
+        s.name = entry["name"].String();
+        s.material = entry["material"].String();
+        s.sprite = entry["sprite"].String();
+        s.about = entry["about"].String();
+        const Reader price = entry["price"];
+        s.price = price.Int(0);
+        if (s.price < last) price.Fail("expected prices that rise along the roster");
+        last = s.price;
+        entry.Done();
+        skins.push_back(std::move(s));
+    }
+    file.Done();
+    return skins;
+}
+
+// ---- hunting.json ------------------------------------------------------------------------------------
+
+PlayerTemplate ReadPlayerTiger(Reader r) {
+    PlayerTemplate t;
+    t.bodyRadius = r["bodyRadius"].Radius();
+    t.jawsRadius = r["jawsRadius"].Radius();
+    t.sensesRadius = r["sensesRadius"].Radius();
+    t.controller.Read(r["AnimalController"]);
+    r.Done();
+    return t;
+}
+
+RivalTemplate ReadRivalTiger(Reader r) {
+    RivalTemplate t;
+    t.bodyRadius = r["bodyRadius"].Radius();
+    t.creature.Read(r["CreatureAI"]);
+    Reader coats = r["AiTiger"];
+    t.coats.Read(coats);
+    if (t.coats->materials.size() < 3) coats["materials"].Fail("expected at least three coats");
+    r.Done();
+    return t;
+}
+
+std::vector<PreyTemplate> ReadPrey(Reader list) {
+    const auto entries = list.List(QuestMissions::kSpeciesCount, QuestMissions::kSpeciesCount);
+    std::vector<std::optional<PreyTemplate>> bySpecies(static_cast<size_t>(QuestMissions::kSpeciesCount));
+    for (Reader entry : entries) {
+        PreyTemplate t;
+        const Reader speciesValue = entry["species"];
+        const std::string name = speciesValue.String();
+        const auto species = SpeciesFromName(name);
+        if (!species) speciesValue.Fail("expected a MissionType name, got \"" + name + "\"");
+        if (bySpecies[static_cast<size_t>(*species)]) speciesValue.Fail("expected each species once, got " + name + " twice");
+        t.species = *species;
+        t.bodyRadius = entry["bodyRadius"].Radius();
+        t.hitVolumeRadius = entry["hitVolumeRadius"].Radius();
+        Reader creature = entry["CreatureAI"];
+        t.creature.Read(creature);
+        const std::string_view word = SpeciesWords()[static_cast<size_t>(*species)];
+        if (t.creature->creatureName != word)
+            creature["creatureName"].Fail("expected \"" + std::string(word) + "\", the word of its species");
+        entry.Done();
+        bySpecies[static_cast<size_t>(*species)] = std::move(t);
+    }
+    std::vector<PreyTemplate> prey;
+    for (auto& t : bySpecies) prey.push_back(std::move(*t));  // all eleven are there: one each, eleven in all
+    return prey;
+}
+
+void ReadTerrains(Reader& file, HuntingContent& h) {
+    for (Reader entry : file["terrains"].List(1)) {
+        TerrainContent t;
+        t.name = entry["name"].String();
+        t.position = entry["position"].Vector3();
+        t.terrain.Read(entry["Terrain"]);
+        entry.Done();
+        h.terrains.push_back(std::move(t));
+    }
+    h.terrainDetail.Read(file["AdjustTerrainDetail"]);
+    for (Reader entry : file["optimizationVolumes"].List()) {
+        OptimizationVolumeContent v;
+        v.name = entry["name"].String();
+        v.position = entry["position"].Vector3();
+        v.halfExtents = entry["halfExtents"].Vector3();
+        for (Reader setting : entry["settings"].List()) {
+            OptimizationVolumeContent::Setting s;
+            s.terrain = static_cast<size_t>(setting["terrain"].Int(0, static_cast<int64_t>(h.terrains.size()) - 1));
+            s.billboardDistance = static_cast<float>(setting["billboardDistance"].Number());
+            setting.Done();
+            v.settings.push_back(s);
+        }
+        entry.Done();
+        h.optimizationVolumes.push_back(std::move(v));
+    }
+}
+
+HuntingContent ReadHunting(const Content& content) {
+    Reader file = FileReader(content, kHuntingFile);
+    HuntingContent h;
+    // Any distance band is accepted: with an empty one the fill places no prey, and rival tigers
+    // and replacements still come.
+    h.gameManager.Read(file["GameManager"]);
+    Reader world = file["world"];
+    h.playerStart = ReadPose(world["playerStart"]);
+    h.rivalSpawnPoint = ReadPose(world["rivalSpawnPoint"]);
+    for (const Reader& point : world["spawnPoints"].List(1)) h.spawnPoints.push_back(point.Vector3());
+    world.Done();
+    h.playerTiger = ReadPlayerTiger(file["playerTiger"]);
+    h.rivalTiger = ReadRivalTiger(file["rivalTiger"]);
+    h.prey = ReadPrey(file["prey"]);
+    ReadTerrains(file, h);
+    file.Done();
+    return h;
+}
+
+// ---- menu.json -----------------------------------------------------------------------------------------
+
+MenuContent ReadMenu(const Content& content, const std::vector<SkinContent>& skins, const MissionList& missions) {
+    Reader file = FileReader(content, kMenuFile);
+    MenuContent m;
+    // The roster, the skills' prices and the mission list come from their own places.
+    m.mainMenu.Read(file["MainMenu"], {"prices", "tigerImages", "tigerAbout", "skillPrice", "quest"});
+    for (Reader entry : file["skills"].List(1)) {
+        SkillContent s;
+        s.name = entry["name"].String();
+        s.icon = entry["icon"].String();
+        s.price = entry["price"].Int(0);
+        entry.Done();
+        m.skills.push_back(std::move(s));
+    }
+    MainMenu& menu = m.mainMenu.Edit();
+    for (const SkinContent& s : skins) {
+        menu.prices.push_back(s.price);
+        menu.tigerImages.push_back(s.sprite);
+        menu.tigerAbout.push_back(s.about);
+    }
+    for (const SkillContent& s : m.skills) menu.skillPrice.push_back(s.price);
+    menu.quest = missions;
+    m.settings.Read(file["Settings"]);
+    m.huntLoadingTips = file["huntLoadingTips"].Strings(1);
+    m.rateUs.Read(file["RateUsScreen"]);
+    file.Done();
+    return m;
+}
+
+// ---- rewards.json, startup.json --------------------------------------------------------------------------
+
+RewardsContent ReadRewards(const Content& content) {
+    Reader file = FileReader(content, kRewardsFile);
+    RewardsContent r;
+    r.scheduler.Read(file["Zell_DailyRewards"]);
+    r.payouts.Read(file["Zell_CustomRewardMethods"]);
+    for (const Reader& entry : file["calendar"].List(1)) r.calendar.emplace_back().Read(entry);
+    r.dayColors = ReadRecord<ColorBlock>(file["dayColors"]);
+    file.Done();
+    return r;
+}
+
+StartupContent ReadStartup(const Content& content) {
+    Reader file = FileReader(content, kStartupFile);
+    StartupContent s;
+    s.splash.Read(file["Splash"]);
+    Reader loading = file["FirstTimeLoading"];
+    s.firstTimeLoading.Read(loading);
+    s.screenshots = file["screenshots"].Strings();
+    if (s.firstTimeLoading->loadingBarTexts.size() < s.screenshots.size())
+        loading["loadingBarTexts"].Fail("expected a caption for every screenshot");
+    s.consent.Read(file["UserConcent"]);
+    s.consentForm.Read(file["GDPRInitilizationForm"]);
+    file.Done();
+    return s;
+}
+
+}  // namespace
+
+AdsContent ReadAdsContent(const Content& content) {
+    Reader file = FileReader(content, kAdsFile);
+    AdsContent a;
+    a.adsManager.Read(file["AdsManager"]);
+    // A build may carry no settings asset: its ANR gate then says so and starts nothing.
+    if (std::optional<Reader> asset = file.Optional("StoreData")) {
+        const std::string alias = (*asset)["keystoreAlias"].String();
+        asset->Done();
+        a.storeData = json{{"keystoreAlias", alias}}.dump();
+    }
+    file.Done();
+    return a;
+}
+
+GameContent ReadGameContent(const Content& content) {
+    GameContent c;
+    c.ads = ReadAdsContent(content);
+    c.missions = ReadMissions(content);
+    c.skins = ReadSkins(content);
+    c.startup = ReadStartup(content);
+    c.menu = ReadMenu(content, c.skins, c.missions);
+    c.rewards = ReadRewards(content);
+    c.hunting = ReadHunting(content);
+    return c;
+}
+
+}  // namespace th

@@ -1,0 +1,172 @@
+// The game's designer content, read and checked once from the content files into typed values.
+// Every scene is built from these values alone: building reads no JSON and cannot fail on content.
+//
+// A designer field of a component (`GameManager.playerMaxDistance`, `CreatureAI.moveSpeed`) is read
+// through the component's own field listing, so a new field of a component needs no edit here. What
+// a scene lays out around its components (spawn points, prey templates, skins, calendar days) is
+// read by the file's reader below.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ads/ads_manager.h"
+#include "hunting/ai_tiger.h"
+#include "hunting/game_manager.h"
+#include "hunting/quest_missions.h"
+#include "menu/main_menu.h"
+#include "menu/settings.h"
+#include "platform/engine/terrain.h"
+#include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
+#include "platform/ui/widgets.h"
+#include "rewards/zell_custom_reward_methods.h"
+#include "rewards/zell_daily_reward_button.h"
+#include "rewards/zell_daily_rewards.h"
+#include "scenes/content.h"
+#include "scenes/content_reader.h"
+#include "startup/first_time_loading.h"
+#include "startup/gdpr_initilization_form.h"
+#include "startup/rate_us_screen.h"
+#include "startup/splash.h"
+#include "startup/user_concent.h"
+#include "terrain/adjust_terrain_detail.h"
+
+namespace th {
+
+// Content files.
+inline constexpr std::string_view kHuntingFile = "hunting.json";
+inline constexpr std::string_view kMissionsFile = "missions.json";  // the one mission list of the game
+inline constexpr std::string_view kRosterFile = "roster.json";      // the tiger skins, in roster order
+inline constexpr std::string_view kAdsFile = "ads.json";            // ad units and the build's settings asset
+inline constexpr std::string_view kStartupFile = "startup.json";    // the splash and the consent gate
+inline constexpr std::string_view kMenuFile = "menu.json";          // the main menu's settings and skills
+inline constexpr std::string_view kRewardsFile = "rewards.json";    // the daily reward calendar
+
+struct Pose {
+    Vec3 position;
+    Vec3 euler;
+};
+
+// ads.json
+struct AdsContent {
+    DesignerValues<AdsManager> adsManager;
+    // The build's settings asset "StoreData" as the built-in resource holds it (JSON text); none
+    // when the build carries none.
+    std::optional<std::string> storeData;
+};
+
+// missions.json: at least four missions; the hunt's tracker and the menu's mission view share them.
+using MissionList = std::vector<QuestMissions>;
+
+// roster.json: the skins in roster order, prices rising.
+struct SkinContent {
+    std::string name;
+    std::string material;  // the coat the hunt's tiger wears
+    std::string sprite;    // the skin's picture
+    std::string about;
+    int32_t price = 0;
+};
+
+// hunting.json
+struct PreyTemplate {
+    int32_t species = 0;  // a MissionType value; the templates stand in species order
+    float bodyRadius = 0;
+    float hitVolumeRadius = 0;  // the attack's hit volume
+    DesignerValues<CreatureAI> creature;
+};
+
+struct RivalTemplate {
+    float bodyRadius = 0;
+    DesignerValues<CreatureAI> creature;
+    DesignerValues<AiTiger> coats;  // at least three
+};
+
+struct PlayerTemplate {
+    float bodyRadius = 0;
+    float jawsRadius = 0;    // what the bite touches
+    float sensesRadius = 0;  // which creatures are within reach
+    DesignerValues<AnimalController> controller;
+};
+
+struct TerrainContent {
+    std::string name;
+    Vec3 position;
+    DesignerValues<Terrain> terrain;
+};
+
+struct OptimizationVolumeContent {
+    struct Setting {
+        size_t terrain = 0;  // an index into HuntingContent::terrains
+        float billboardDistance = 0;
+    };
+    std::string name;
+    Vec3 position;
+    Vec3 halfExtents;
+    std::vector<Setting> settings;
+};
+
+struct HuntingContent {
+    DesignerValues<GameManager> gameManager;
+    Pose playerStart;
+    Pose rivalSpawnPoint;
+    std::vector<Vec3> spawnPoints;  // at least one
+    PlayerTemplate playerTiger;
+    RivalTemplate rivalTiger;
+    std::vector<PreyTemplate> prey;  // one per species, in MissionType order
+    std::vector<TerrainContent> terrains;  // at least one
+    DesignerValues<AdjustTerrainDetail> terrainDetail;
+    std::vector<OptimizationVolumeContent> optimizationVolumes;
+};
+
+// menu.json
+struct SkillContent {
+    std::string name;
+    std::string icon;
+    int32_t price = 0;
+};
+
+struct MenuContent {
+    DesignerValues<MainMenu> mainMenu;  // with the roster's, the skills' and the missions' values
+    std::vector<SkillContent> skills;   // at least one
+    DesignerValues<Settings> settings;
+    std::vector<std::string> huntLoadingTips;  // at least one
+    DesignerValues<RateUsScreen> rateUs;
+};
+
+// rewards.json
+struct RewardsContent {
+    DesignerValues<Zell_DailyRewards> scheduler;
+    DesignerValues<Zell_CustomRewardMethods> payouts;
+    std::vector<DesignerValues<Zell_DailyRewardButton>> calendar;  // the days, at least one
+    ColorBlock dayColors;
+};
+
+// startup.json
+struct StartupContent {
+    DesignerValues<Splash> splash;
+    DesignerValues<FirstTimeLoading> firstTimeLoading;
+    std::vector<std::string> screenshots;  // sprite names; a caption each
+    DesignerValues<UserConcent> consent;
+    DesignerValues<GDPRInitilizationForm> consentForm;
+};
+
+struct GameContent {
+    AdsContent ads;
+    MissionList missions;
+    std::vector<SkinContent> skins;
+    HuntingContent hunting;
+    MenuContent menu;
+    RewardsContent rewards;
+    StartupContent startup;
+};
+
+// Reads and checks every content file; throws ContentError with the file, the path inside it and
+// what was expected at the first fault.
+GameContent ReadGameContent(const Content& content);
+// Only ads.json (the runner resolves ad-unit names with it).
+AdsContent ReadAdsContent(const Content& content);
+
+}  // namespace th
