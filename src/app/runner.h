@@ -36,12 +36,6 @@ public:
     bool RunText(const std::string& name, const std::string& text);
 
 private:
-    struct Recorded {
-        std::string kind;
-        std::string text;
-    };
-    class ScriptRun;
-
     RunnerOptions options_;
     std::ostream& out_;
     std::ostream& err_;

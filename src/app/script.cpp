@@ -517,8 +517,9 @@ Command ParseAd(Cursor& c) {
 }
 
 Command ParseKill(Cursor& c) {
-    const Token& token = c.Take("a species (a MissionType name or a word such as wolf) or rival");
+    const Token& token = c.Take("a species (a MissionType name or a word such as wolf), prey or rival");
     if (IsKeyword(token, "rival")) return EndCommand(c, cmd::KillRival{});
+    if (IsKeyword(token, "prey")) return EndCommand(c, cmd::KillPrey{});
     return EndCommand(c, cmd::Kill{token.text});
 }
 

@@ -106,6 +106,7 @@ struct AdFail {};
 struct ConsentDismiss {};
 struct Kill { std::string species; };                 // a MissionType name or a word, as written
 struct KillRival {};
+struct KillPrey {};                                   // the oldest live prey
 struct Die {};
 struct MovePlayer { double x, y, z; };
 // expectations
@@ -119,7 +120,7 @@ using Command = std::variant<
     cmd::AdsStale, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError, cmd::AnalyticsStatus,
     cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call,
     cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail, cmd::ConsentDismiss, cmd::Kill,
-    cmd::KillRival, cmd::Die, cmd::MovePlayer, cmd::Expect, cmd::Mark>;
+    cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer, cmd::Expect, cmd::Mark>;
 
 struct Statement {
     int line = 0;

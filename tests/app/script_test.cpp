@@ -406,6 +406,7 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
         {"kill crocodile",
          [](const Command& c) { EXPECT_EQ(std::get<cmd::Kill>(c).species, "crocodile"); }},
         {"kill rival", [](const Command& c) { (void)std::get<cmd::KillRival>(c); }},
+        {"kill prey", [](const Command& c) { (void)std::get<cmd::KillPrey>(c); }},
         {"die", [](const Command& c) { (void)std::get<cmd::Die>(c); }},
         {"move player 1 -2.5 3e1",
          [](const Command& c) {

@@ -8,6 +8,7 @@
 #include "hunting/damage_ai.h"
 #include "hunting/damage_bridge.h"
 #include "hunting/free_mode.h"
+#include "hunting/hunt_queries.h"
 #include "hunting/player_manager.h"
 #include "platform/engine/terrain.h"
 #include "platform/packages/animal_controller.h"
@@ -214,6 +215,45 @@ TEST_F(Hunt, TheTerrainTuningPutsBothTerrainsBackWhenItGoes) {
     EXPECT_FLOAT_EQ(west->heightmapPixelError, 5);
     EXPECT_FLOAT_EQ(east->detailObjectDistance, 80);
     EXPECT_FLOAT_EQ(east->heightmapPixelError, 5);
+}
+
+}  // namespace
+}  // namespace th
+
+namespace th {
+namespace {
+
+TEST_F(Hunt, TheOldestLivePreyIsTheFirstCreatedOfItsSpeciesOrOfAny) {
+    device.memoryMB = 3072;
+    Launch("GamePlay");
+    Seconds(15);  // the fill stands
+    auto prey = Prey();
+    ASSERT_GE(prey.size(), 10u);
+    const auto oldestOf = [&](std::optional<int32_t> species) {
+        CreatureAI* oldest = nullptr;
+        for (CreatureAI* ai : prey) {
+            if (species && ai->creatureName != SpeciesWords()[static_cast<size_t>(*species)]) continue;
+            if (!oldest || ai->GetObject().Id() < oldest->GetObject().Id()) oldest = ai;
+        }
+        return oldest;
+    };
+    EXPECT_EQ(OldestLivePrey(*engine), oldestOf(std::nullopt));
+    CreatureAI* first = prey.front();
+    first->Die();  // a dead one is no longer the oldest live one; its replacement is the youngest
+    prey = Prey();
+    ASSERT_EQ(std::count(prey.begin(), prey.end(), first), 0);
+    EXPECT_EQ(OldestLivePrey(*engine), oldestOf(std::nullopt));
+    for (int32_t species = 0; species < QuestMissions::kSpeciesCount; ++species)
+        EXPECT_EQ(OldestLivePrey(*engine, species), oldestOf(species)) << species;
+    EXPECT_EQ(OldestLivePrey(*engine, 11), nullptr);
+
+    std::string why;
+    CreatureAI* wolf = BringInPrey(*engine, QuestMissions::KilWolf, why);
+    ASSERT_NE(wolf, nullptr) << why;
+    EXPECT_EQ(wolf->creatureName, "wolf");
+    EXPECT_TRUE(wolf->GetObject().ActiveSelf());
+    EXPECT_EQ(wolf->GetObject().position, Gm().spawnPoints[0]->position);
+    EXPECT_EQ(BringInPrey(*engine, -1, why), nullptr);
 }
 
 }  // namespace

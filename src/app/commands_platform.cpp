@@ -1,0 +1,117 @@
+// The platforms the game talks to: the ad network, the consent module and the analytics SDK. Their
+// settings belong to the device and carry into every launch; the player's answers to them (closing
+// an ad, earning its reward, dismissing the consent form) act on the running launch.
+#include "app/commands.h"
+#include "scenes/game_content.h"
+
+namespace th::run {
+
+namespace {
+
+// A unit is an ad-unit identifier, a façade identifier field (the identifier it holds) or a format.
+std::string AdUnit(const Session& s, const std::string& unit) {
+    AdsContent ads = ReadAdsContent(*s.content);
+    FieldFinder f(unit);
+    ads.adsManager.Edit().Fields(f);
+    if (f.found && f.result.kind == FieldKind::String)
+        return AdsManager::Trimmed(*static_cast<const std::string*>(f.result.ptr));
+    return unit;
+}
+
+Result Refused(const char* command, const AdControlRefusal& refusal) { return std::string(command) + ": " + refusal.reason; }
+
+}  // namespace
+
+Result Run(Session& s, const cmd::AdsInit& c) {
+    s.adsInit = c.mode == "fail" ? AdInitMode::Fail : c.mode == "never" ? AdInitMode::Never : AdInitMode::Ok;
+    if (s.ads) s.ads->SetInitMode(s.adsInit);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::AdsFill& c) {
+    const std::string unit = AdUnit(s, c.unit);
+    s.adsFill.emplace_back(unit, c.fill);
+    if (s.ads) s.ads->SetFill(unit, c.fill);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::AdsLatency& c) {
+    s.adsLatency = c.seconds;
+    if (s.ads) s.ads->SetLatency(c.seconds);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::AdsStale& c) {
+    if (auto e = s.NeedRun()) return e;
+    s.ads->MarkStale(AdUnit(s, c.unit));
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::AdClose&) {
+    if (auto e = s.NeedRun()) return e;
+    AdControlRefusal refusal;
+    if (!s.ads->CloseShownAd(&refusal)) return Refused("ad close", refusal);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::AdEarn&) {
+    if (auto e = s.NeedRun()) return e;
+    AdControlRefusal refusal;
+    if (!s.ads->EarnReward(&refusal)) return Refused("ad earn", refusal);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::AdFail&) {
+    if (auto e = s.NeedRun()) return e;
+    AdControlRefusal refusal;
+    if (!s.ads->FailShow(&refusal)) return Refused("ad fail", refusal);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::ConsentStatus& c) {
+    static const std::pair<const char*, ConsentStatusValue> kStatuses[] = {
+        {"unknown", ConsentStatusValue::Unknown},
+        {"notrequired", ConsentStatusValue::NotRequired},
+        {"required", ConsentStatusValue::Required},
+        {"obtained", ConsentStatusValue::Obtained}};
+    for (const auto& [name, value] : kStatuses) {
+        if (c.status == name) {
+            s.consentStatus = value;
+            if (s.consent) s.consent->SetStatus(value);
+            return std::nullopt;
+        }
+    }
+    return "consent status: expected unknown, notrequired, required or obtained";
+}
+
+Result Run(Session& s, const cmd::ConsentForm& c) {
+    s.consentForm = c.available;
+    if (s.consent) s.consent->SetFormAvailable(c.available);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::ConsentError& c) {
+    const ConsentCall call = c.call == "update" ? ConsentCall::Update
+                             : c.call == "load" ? ConsentCall::Load
+                                                : ConsentCall::Show;
+    if (s.consent && s.Running()) {  // the running game's module; otherwise the next launch's
+        s.consent->FailNext(call);
+    } else {
+        s.consentFailures.push_back(call);
+    }
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::ConsentDismiss&) {
+    if (auto e = s.NeedRun()) return e;
+    if (!s.consent || !s.consent->Dismiss()) return "consent dismiss: no consent form is on screen";
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::AnalyticsStatus& c) {
+    s.analyticsAvailable = c.available;
+    if (s.analytics) s.analytics->SetDependencyStatus(c.available);
+    return std::nullopt;
+}
+
+}  // namespace th::run

@@ -1,0 +1,177 @@
+// Acting as the player (tap, call, slide, type) and as the world around the tiger (kill, die,
+// move). The player's input cannot reach what a full-screen ad covers.
+#include <climits>
+
+#include "app/commands.h"
+#include "hunting/hunt_queries.h"
+#include "hunting/quest_missions.h"
+#include "platform/engine/binding.h"
+#include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
+#include "platform/ui/widgets.h"
+
+namespace th::run {
+
+namespace {
+
+// A full-screen ad covers the game: the player's input cannot reach what lies under it.
+Result Covered(const Session& s, const char* command) {
+    const std::string cover = s.engine->ScreenCover();
+    if (cover.empty()) return std::nullopt;
+    return std::string(command) + ": " + cover + " covers the screen; nothing under it can be reached (ad close closes it)";
+}
+
+std::optional<OpArg> ToOpArg(const script::Value& v) {
+    if (auto* i = std::get_if<int64_t>(&v)) {
+        if (*i < INT32_MIN || *i > INT32_MAX) return std::nullopt;
+        return OpArg{static_cast<int32_t>(*i)};
+    }
+    if (auto* d = std::get_if<double>(&v)) return OpArg{static_cast<float>(*d)};
+    if (auto* b = std::get_if<bool>(&v)) return OpArg{*b};
+    return OpArg{std::get<std::string>(v)};
+}
+
+AnimalController* LivePlayer(const Session& s) {
+    AnimalController* tiger = nullptr;
+    s.engine->ForEach<AnimalController>([&](AnimalController& a) {
+        if (!tiger && !a.IsDead()) tiger = &a;
+    });
+    return tiger;
+}
+
+}  // namespace
+
+Result Run(Session& s, const cmd::Tap& c) {
+    if (auto e = s.NeedRun()) return e;
+    if (auto e = Covered(s, "tap")) return e;
+    Button* pressable = nullptr;
+    int bound = 0;
+    std::optional<OpArg> want;
+    if (c.arg) {
+        want = ToOpArg(*c.arg);
+        if (!want) return "tap: the argument does not fit";
+    }
+    s.engine->ForEach<Button>([&](Button& b) {
+        for (const Binding& binding : b.onClick.Bindings()) {
+            Component* target = binding.target.Get();
+            if (!target || target->Type().name != c.type || binding.op->name != c.op) continue;
+            if (want) {
+                OpArg coerced;
+                if (!CoerceArg(*want, binding.op->arg, coerced) || !(coerced == binding.arg)) continue;
+            }
+            ++bound;
+            if (!pressable && b.IsActiveAndEnabled() && b.interactable) pressable = &b;
+        }
+    });
+    if (!pressable) {
+        std::string what = c.type + "." + c.op + (c.arg ? " " + FormatValue(*c.arg) : "");
+        if (bound == 0) return "tap: no button is bound to " + what;
+        return "tap: no button bound to " + what + " can be pressed now (hidden or not interactable)";
+    }
+    pressable->Click();
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::Call& c) {
+    if (auto e = s.NeedRun()) return e;
+    int count = 0;
+    Component* target = s.engine->FindComponentByType(c.type, &count);
+    if (!target) return "call: no live " + c.type;
+    if (count > 1) return "call: " + std::to_string(count) + " live " + c.type + " components; expected one";
+    const OpInfo* op = target->Type().FindOp(c.op);
+    if (!op) return "call: " + c.type + " has no operation " + c.op;
+    if (op->invoke2) {  // two plain arguments
+        if (c.args.size() != 2) return "call: " + c.type + "." + c.op + " takes two arguments";
+        auto a = ToOpArg(c.args[0]);
+        auto b = ToOpArg(c.args[1]);
+        OpArg ca, cb;
+        if (!a || !b || !CoerceArg(*a, op->arg, ca) || !CoerceArg(*b, op->arg2, cb))
+            return "call: " + c.type + "." + c.op + " takes " + ArgKindName(op->arg) + " and " + ArgKindName(op->arg2);
+        op->invoke2(*target, ca, cb);
+        return std::nullopt;
+    }
+    if (c.args.size() > 1) return "call: " + c.type + "." + c.op + " takes at most one argument";
+    OpArg arg;
+    if (!c.args.empty()) {
+        auto a = ToOpArg(c.args[0]);
+        if (!a) return "call: the argument does not fit";
+        arg = *a;
+    }
+    OpArg coerced;
+    if (!CoerceArg(arg, op->arg, coerced)) return "call: " + c.type + "." + c.op + " takes " + ArgKindName(op->arg);
+    op->invoke(*target, coerced);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::Slide& c) {
+    if (auto e = s.NeedRun()) return e;
+    if (auto e = Covered(s, "slide")) return e;
+    auto t = s.Resolve(c.path);
+    if (auto* err = std::get_if<std::string>(&t)) return *err;
+    auto* slider = Find<Slider>(std::get<Target>(t));
+    if (!slider) return "slide: " + c.path.text + " is not a slider";
+    slider->Slide(static_cast<float>(c.value));
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::Type& c) {
+    if (auto e = s.NeedRun()) return e;
+    if (auto e = Covered(s, "type")) return e;
+    auto t = s.Resolve(c.path);
+    if (auto* err = std::get_if<std::string>(&t)) return *err;
+    auto* field = Find<InputField>(std::get<Target>(t));
+    if (!field) return "type: " + c.path.text + " is not an input field";
+    field->Type(c.text);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::Kill& c) {
+    if (auto e = s.NeedRun()) return e;
+    const auto species = SpeciesFromName(c.species);
+    if (!species) return "kill: unknown species '" + c.species + "'";
+    CreatureAI* victim = OldestLivePrey(*s.engine, *species);
+    if (!victim) {
+        // None alive: one is first brought in at a spawn point from that species' template.
+        std::string why;
+        victim = BringInPrey(*s.engine, *species, why);
+        if (!victim) return "kill: " + why;
+    }
+    victim->Die();
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::KillPrey&) {
+    if (auto e = s.NeedRun()) return e;
+    // With no prey alive nothing happens: a workload that holds the population can kill blindly.
+    if (CreatureAI* victim = OldestLivePrey(*s.engine)) victim->Die();
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::KillRival&) {
+    if (auto e = s.NeedRun()) return e;
+    CreatureAI* victim = nullptr;
+    s.engine->ForEach<CreatureAI>([&](CreatureAI& ai) {
+        if (!victim && ai.isRival && !ai.IsDead()) victim = &ai;
+    });
+    if (!victim) return "kill rival: no live rival tiger";
+    victim->Die();
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::Die&) {
+    if (auto e = s.NeedRun()) return e;
+    AnimalController* tiger = LivePlayer(s);
+    if (!tiger) return "die: no live player's tiger";
+    tiger->Die();
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::MovePlayer& c) {
+    if (auto e = s.NeedRun()) return e;
+    AnimalController* tiger = LivePlayer(s);
+    if (!tiger) return "move player: no live player's tiger";
+    tiger->GetObject().position = Vec3{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)};
+    return std::nullopt;
+}
+
+}  // namespace th::run

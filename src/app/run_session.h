@@ -1,0 +1,117 @@
+// One script's run in `tigerhunt run`: the simulated device, the store, the content with the
+// script's overrides, the launch's engine and platform services, and every event seen. The command
+// families (commands.h) act on it; the runner walks the script's statements.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/runner.h"
+#include "app/script.h"
+#include "platform/ads_sdk/ads_sdk.h"
+#include "platform/analytics_sdk/analytics_sdk.h"
+#include "platform/consent/consent_module.h"
+#include "platform/engine/engine.h"
+#include "platform/store/preference_store.h"
+#include "scenes/content.h"
+
+namespace th::run {
+
+// An error message, or nothing when the command went well.
+using Result = std::optional<std::string>;
+
+struct RecordedEvent {
+    std::string kind;
+    std::string text;
+};
+
+// What a PATH reaches: a field, a component or an object.
+struct Target {
+    std::optional<FieldRef> field;
+    Component* component = nullptr;
+    GameObject* object = nullptr;
+    std::string where;
+};
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+class Session {
+public:
+    Session(const RunnerOptions& options, const Content& baseContent, PreferenceStore* sharedStore, std::ostream& out);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const RunnerOptions& options;
+    std::ostream& out;
+
+    // ---- what carries over between launches ------------------------------------------------------
+    uint64_t seed;
+    Device device;
+    PreferenceStore* store = nullptr;
+    std::shared_ptr<Content> content;  // with the script's `set` overrides
+    // The platforms' settings belong to the device: they carry into every launch.
+    ConsentStatusValue consentStatus = ConsentStatusValue::NotRequired;
+    bool consentForm = false;
+    std::vector<ConsentCall> consentFailures;  // armed before the next launch
+    AdInitMode adsInit = AdInitMode::Ok;
+    double adsLatency = AdsSdk::kDefaultLatencySeconds;
+    std::vector<std::pair<std::string, bool>> adsFill;  // in the order given
+    bool analyticsAvailable = true;
+
+    // ---- the launch --------------------------------------------------------------------------------
+    // Services first, the engine last: the engine goes first.
+    std::unique_ptr<ConsentModule> consent;
+    std::unique_ptr<AdsSdk> ads;
+    std::unique_ptr<AnalyticsSdk> analytics;
+    std::unique_ptr<Engine> engine;
+
+    // ---- events ------------------------------------------------------------------------------------
+    std::vector<RecordedEvent> events;
+    size_t mark = 0;  // where the event expectations start looking
+    std::string statement;  // the statement being carried out, as written
+
+    void Record(std::string_view kind, std::string text, std::string_view extra);
+
+    // ---- running -----------------------------------------------------------------------------------
+    bool Running() const { return engine && engine->Running(); }
+    Result NeedRun() const;
+    // Starts a run at the first scene of the build, or at `scene`.
+    Result Launch(const std::optional<std::string>& scene);
+    // The engine and the services that report to it end together, services first.
+    void EndRun();
+    void StepFrame();
+    Result RunFrames(int64_t n);
+    static int64_t FramesFor(double seconds);
+
+    // ---- paths ---------------------------------------------------------------------------------------
+    std::variant<Target, std::string> Resolve(const script::Path& path) const;
+
+private:
+    std::unique_ptr<PreferenceStore> ownStore_;  // a fresh in-memory store, without --store
+};
+
+// A PATH's target as a component of type T: the component reached, or the one of that type on the
+// object reached.
+template <class T>
+T* Find(const Target& t) {
+    if (t.component)
+        if (auto* c = dynamic_cast<T*>(t.component)) return c;
+    if (t.object) return t.object->GetComponent<T>();
+    if (t.component) return t.component->GetObject().GetComponent<T>();
+    return nullptr;
+}
+
+// Numbers as the runner shows them: 12, 0.5.
+std::string FormatNumber(double v);
+std::string FormatValue(const script::Value& v);
+bool Near(double a, double b);
+
+}  // namespace th::run
