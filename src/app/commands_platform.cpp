@@ -18,7 +18,13 @@ std::string AdUnit(const Session& s, const std::string& unit) {
     return unit;
 }
 
-Result Refused(const char* command, const AdControlRefusal& refusal) { return std::string(command) + ": " + refusal.reason; }
+// The player's answer to the full-screen ad on screen, through one of the network's controls.
+Result AnswerAd(Session& s, const char* command, bool (AdsSdk::*control)(AdControlRefusal*)) {
+    if (auto e = s.NeedRun()) return e;
+    AdControlRefusal refusal;
+    if (!((*s.ads).*control)(&refusal)) return std::string(command) + ": " + refusal.reason;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -47,26 +53,9 @@ Result Run(Session& s, const cmd::AdsStale& c) {
     return std::nullopt;
 }
 
-Result Run(Session& s, const cmd::AdClose&) {
-    if (auto e = s.NeedRun()) return e;
-    AdControlRefusal refusal;
-    if (!s.ads->CloseShownAd(&refusal)) return Refused("ad close", refusal);
-    return std::nullopt;
-}
-
-Result Run(Session& s, const cmd::AdEarn&) {
-    if (auto e = s.NeedRun()) return e;
-    AdControlRefusal refusal;
-    if (!s.ads->EarnReward(&refusal)) return Refused("ad earn", refusal);
-    return std::nullopt;
-}
-
-Result Run(Session& s, const cmd::AdFail&) {
-    if (auto e = s.NeedRun()) return e;
-    AdControlRefusal refusal;
-    if (!s.ads->FailShow(&refusal)) return Refused("ad fail", refusal);
-    return std::nullopt;
-}
+Result Run(Session& s, const cmd::AdClose&) { return AnswerAd(s, "ad close", &AdsSdk::CloseShownAd); }
+Result Run(Session& s, const cmd::AdEarn&) { return AnswerAd(s, "ad earn", &AdsSdk::EarnReward); }
+Result Run(Session& s, const cmd::AdFail&) { return AnswerAd(s, "ad fail", &AdsSdk::FailShow); }
 
 Result Run(Session& s, const cmd::ConsentStatus& c) {
     static const std::pair<const char*, ConsentStatusValue> kStatuses[] = {

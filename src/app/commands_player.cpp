@@ -31,6 +31,18 @@ std::optional<OpArg> ToOpArg(const script::Value& v) {
     return OpArg{std::get<std::string>(v)};
 }
 
+// The widget of type W at `path`, which the player's input can reach now; or the reason why not.
+template <class W>
+std::variant<W*, std::string> ReachableWidget(const Session& s, const script::Path& path, const char* command,
+                                              const char* kind) {
+    if (auto e = s.NeedRun()) return *e;
+    if (auto e = Covered(s, command)) return *e;
+    auto t = s.Resolve(path);
+    if (auto* err = std::get_if<std::string>(&t)) return *err;
+    if (W* widget = Find<W>(std::get<Target>(t))) return widget;
+    return std::string(command) + ": " + path.text + " is not " + kind;
+}
+
 AnimalController* LivePlayer(const Session& s) {
     AnimalController* tiger = nullptr;
     s.engine->ForEach<AnimalController>([&](AnimalController& a) {
@@ -104,24 +116,16 @@ Result Run(Session& s, const cmd::Call& c) {
 }
 
 Result Run(Session& s, const cmd::Slide& c) {
-    if (auto e = s.NeedRun()) return e;
-    if (auto e = Covered(s, "slide")) return e;
-    auto t = s.Resolve(c.path);
-    if (auto* err = std::get_if<std::string>(&t)) return *err;
-    auto* slider = Find<Slider>(std::get<Target>(t));
-    if (!slider) return "slide: " + c.path.text + " is not a slider";
-    slider->Slide(static_cast<float>(c.value));
+    auto slider = ReachableWidget<Slider>(s, c.path, "slide", "a slider");
+    if (auto* err = std::get_if<std::string>(&slider)) return *err;
+    std::get<Slider*>(slider)->Slide(static_cast<float>(c.value));
     return std::nullopt;
 }
 
 Result Run(Session& s, const cmd::Type& c) {
-    if (auto e = s.NeedRun()) return e;
-    if (auto e = Covered(s, "type")) return e;
-    auto t = s.Resolve(c.path);
-    if (auto* err = std::get_if<std::string>(&t)) return *err;
-    auto* field = Find<InputField>(std::get<Target>(t));
-    if (!field) return "type: " + c.path.text + " is not an input field";
-    field->Type(c.text);
+    auto field = ReachableWidget<InputField>(s, c.path, "type", "an input field");
+    if (auto* err = std::get_if<std::string>(&field)) return *err;
+    std::get<InputField*>(field)->Type(c.text);
     return std::nullopt;
 }
 
