@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: release (default) or asan.
-#   scripts/build.sh [release|asan] [targets...]
+# Configures and builds one configuration of CMakePresets.json, with warnings as errors:
+#   scripts/build.sh [release|asan|package] [targets...]
+# release (default): optimised with debug information; asan: address and undefined-behaviour
+# sanitizers; package: the plain Release type, as a packager builds it. Each builds in build/NAME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config=${1:-release}
 shift || true
 case "$config" in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON) ;;
-  *) echo "usage: scripts/build.sh [release|asan] [targets...]" >&2; exit 2 ;;
+  release|asan|package) ;;
+  *) echo "usage: scripts/build.sh [release|asan|package] [targets...]" >&2; exit 2 ;;
 esac
-cmake -S . -B "build/$config" -G Ninja "${flags[@]}" >/dev/null
+cmake --preset "$config" >/dev/null
 if [ $# -gt 0 ]; then
-  cmake --build "build/$config" --target "$@"
+  cmake --build --preset "$config" --target "$@"
 else
-  cmake --build "build/$config"
+  cmake --build --preset "$config"
 fi
