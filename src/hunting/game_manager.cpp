@@ -3,9 +3,7 @@
 #include <string>
 
 #include "ads/ads_manager.h"
-#include "platform/store/preference_store.h"
 #include "progress/balance.h"
-#include "progress/keys.h"
 
 namespace th {
 
@@ -234,6 +232,6 @@ void GameManager::VideoNotAvailableCallBack() {
     GetEngine().Toast("Ad Is Not Available", Engine::ToastPosition::Bottom, 1);
 }
 
-void GameManager::UpdateText() { SetText(coinsText, std::to_string(GetEngine().Store().GetInt(keys::Coins))); }
+void GameManager::UpdateText() { SetText(coinsText, std::to_string(Balance::Coins(GetEngine()).Amount())); }
 
 }  // namespace th
