@@ -1,9 +1,9 @@
 #include "ads/ads_manager.h"
 
 #include <array>
-#include <utility>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "ads/admob_banner.h"
 #include "ads/admob_banner_custom.h"

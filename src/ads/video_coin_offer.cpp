@@ -18,8 +18,7 @@ void VideoCoinOffer::Describe(TypeBuilder<VideoCoinOffer>& t) {
 
 void VideoCoinOffer::WatchVideoForReward() {
     if (AdmobRewarded* rewarded = AdsManager::LoadedRewarded(GetEngine())) {
-        rewarded->ShowRewardedVideo(
-            CoinRewardCallBack(*this, &VideoCoinOffer::EnableReward, kRewardCoins, "VideoCoinOffer"),
+        rewarded->ShowRewardedVideo(CoinRewardCallBack(*this, &VideoCoinOffer::EnableReward, kRewardCoins, "VideoCoinOffer"),
                                     BindCallback(*this, &VideoCoinOffer::AdsEnable));
         return;
     }
