@@ -115,7 +115,8 @@ void MainMenu::Fields(FieldVisitor& v) {
 void MainMenu::Start() {
     instance = Handle<MainMenu>(this);
     // The stored choices apply first; a first run then applies the quality level of its defaults,
-    // which holds until the settings panel applies the stored word.
+    // which holds until the stored word is applied again (the settings panel, the next activation
+    // of the menu or the next launch).
     Settings::ApplyStored(GetEngine());
     RunFirstTimeSetup(GetEngine());
     playerIndex = GetEngine().Store().GetInt(keys::Character);
