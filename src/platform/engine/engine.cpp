@@ -25,9 +25,13 @@ void RunStatics::ResetAll() {
 // ---- construction ---------------------------------------------------------------------------------
 
 Engine::Engine(Device& device, PreferenceStore& store, uint64_t seed)
-    : device_(device), store_(store), scheduler_(*this), random_(seed) {}
+    : device_(device), store_(store), scheduler_(*this), random_(seed) {
+    // A value read with another type than it was stored with is a data fault worth a line.
+    store_.SetErrorLog([this](std::string_view line) { LogError(line); }, this);
+}
 
 Engine::~Engine() {
+    store_.ClearErrorLog(this);
     // The process ends: no hooks run. Routines are dropped before the objects they belong to.
     scheduler_.Clear();
     ClearUpdaters();

@@ -10,6 +10,9 @@
 
 namespace th {
 
+StoreInUse::StoreInUse(const std::string& path)
+    : std::runtime_error("store: '" + path + "' is in use by another copy of the game; one store has one running game") {}
+
 PreferenceStore::PreferenceStore() = default;
 
 PreferenceStore::PreferenceStore(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {}
@@ -39,33 +42,50 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
     return store;
 }
 
+namespace {
+const char* TypeName(const StoreValue& value) {
+    return std::holds_alternative<int32_t>(value) ? "an integer" : std::holds_alternative<float>(value) ? "a float" : "a string";
+}
+}  // namespace
+
+void PreferenceStore::ReportMistyped(std::string_view key, const StoreValue& held, const char* wanted) const {
+    if (!errorLog_ || mistyped_.find(key) != mistyped_.end()) return;
+    mistyped_.emplace(key);
+    errorLog_("store: \"" + std::string(key) + "\" holds " + TypeName(held) + " but is read as " + wanted +
+              "; the read yields its default");
+}
+
 int32_t PreferenceStore::GetInt(std::string_view key, int32_t def) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return def;
-    const int32_t* value = std::get_if<int32_t>(&it->second);
-    return value ? *value : def;
+    if (const int32_t* value = std::get_if<int32_t>(&it->second)) return *value;
+    ReportMistyped(key, it->second, "an integer");
+    return def;
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float def) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return def;
-    const float* value = std::get_if<float>(&it->second);
-    return value ? *value : def;
+    if (const float* value = std::get_if<float>(&it->second)) return *value;
+    ReportMistyped(key, it->second, "a float");
+    return def;
 }
 
 const std::string& PreferenceStore::GetString(std::string_view key) const {
     static const std::string empty;
     const auto it = values_.find(key);
     if (it == values_.end()) return empty;
-    const std::string* value = std::get_if<std::string>(&it->second);
-    return value ? *value : empty;
+    if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
+    ReportMistyped(key, it->second, "a string");
+    return empty;
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view def) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return std::string(def);
-    const std::string* value = std::get_if<std::string>(&it->second);
-    return value ? *value : std::string(def);
+    if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
+    ReportMistyped(key, it->second, "a string");
+    return std::string(def);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -79,6 +99,9 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void PreferenceStore::Set(std::string_view key, StoreValue value) {
+    if (!mistyped_.empty()) {
+        if (auto reported = mistyped_.find(key); reported != mistyped_.end()) mistyped_.erase(reported);
+    }
     auto it = values_.find(key);
     if (!closed_ && before_.find(key) == before_.end()) {
         before_.emplace(std::string(key),

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +30,12 @@ public:
     virtual void Close() = 0;
 };
 
+// Another copy of the game runs on the same store file: one store has one running game.
+class StoreInUse : public std::runtime_error {
+public:
+    explicit StoreInUse(const std::string& path);
+};
+
 class PreferenceStore {
 public:
     using LogFn = std::function<void(std::string_view line)>;
@@ -35,8 +43,12 @@ public:
 
     // An in-memory store (tests and scripts by default).
     PreferenceStore();
-    // An SQLite-backed store at `path`. A damaged or unreadable file is moved aside with an error
-    // line through `errorLog` and the store starts empty; it never throws for a bad file.
+    // An SQLite-backed store at `path`, held for this store alone (a lock beside the file) until it
+    // is closed or dropped. A file that SQLite reports as corrupt or not a database is moved aside
+    // with an error line through `errorLog` and the store starts empty. A file that cannot be read or
+    // written now (a full disk, a permission, an I/O error) is left untouched, with an error line; a
+    // readable one keeps its values and is written once it can be. Never throws for a bad file;
+    // throws StoreInUse when another store (another copy of the game) holds the file.
     static std::unique_ptr<PreferenceStore> OpenFile(const std::string& path, LogFn errorLog);
     ~PreferenceStore();
 
@@ -68,6 +80,16 @@ public:
 
     // Called after every Set*, for tracing.
     void SetWriteObserver(WriteObserver observer);
+    // Where a read of a key stored with another type is reported (once per key until the key is
+    // written again): the read still yields the default.
+    // `owner` tells whose log it is, so that an owner that goes takes only its own log with it.
+    void SetErrorLog(LogFn errorLog, const void* owner = nullptr) {
+        errorLog_ = std::move(errorLog);
+        errorLogOwner_ = owner;
+    }
+    void ClearErrorLog(const void* owner) {
+        if (errorLogOwner_ == owner) SetErrorLog({});
+    }
 
     // The file store's default location: $XDG_DATA_HOME/tigerhunt/progress.db, or
     // ~/.local/share/tigerhunt/progress.db.
@@ -76,6 +98,8 @@ public:
 private:
     explicit PreferenceStore(std::unique_ptr<StoreBackend> backend);
     void Set(std::string_view key, StoreValue value);
+    // Reports that `key` holds `held` where a read wanted `wanted`, once until the key is written.
+    void ReportMistyped(std::string_view key, const StoreValue& held, const char* wanted) const;
 
     std::map<std::string, StoreValue, std::less<>> values_;
     std::map<std::string, StoreValue, std::less<>> dirty_;
@@ -83,6 +107,9 @@ private:
     std::map<std::string, std::optional<StoreValue>, std::less<>> before_;
     std::unique_ptr<StoreBackend> backend_;
     WriteObserver observer_;
+    LogFn errorLog_;
+    const void* errorLogOwner_ = nullptr;
+    mutable std::set<std::string, std::less<>> mistyped_;  // keys whose mistyped read was reported
     bool closed_ = false;
 };
 

@@ -1,7 +1,11 @@
 #include "platform/store/sqlite_backend.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -31,16 +35,18 @@ constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
 
 enum class OpenStatus {
     kOk,
-    kBusy,  // another process holds the file: leave it alone
-    kBad,   // damaged, foreign or unreadable
+    kBusy,         // another process holds the file: leave it alone
+    kDamaged,      // corrupt, not a database, or not ours: moved aside
+    kUnavailable,  // it cannot be read or written now (disk full, permission, I/O): left untouched
 };
 
 struct Attempt {
-    OpenStatus status = OpenStatus::kBad;
+    OpenStatus status = OpenStatus::kDamaged;
     std::string reason;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     ValueMap values;
+    bool read = false;  // every value of the file was read (it failed only when writing)
 };
 
 class Statement {
@@ -65,9 +71,13 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
 }
 
+// Only a file that SQLite finds corrupt or not a database is damaged; a full disk, a permission,
+// a read-only file system or an I/O error says nothing about the file itself.
 OpenStatus Classify(int rc) {
     const int primary = rc & 0xff;
-    return (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? OpenStatus::kBusy : OpenStatus::kBad;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return OpenStatus::kBusy;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return OpenStatus::kDamaged;
+    return OpenStatus::kUnavailable;
 }
 
 Attempt Fail(Attempt attempt, OpenStatus status, std::string reason) {
@@ -76,6 +86,10 @@ Attempt Fail(Attempt attempt, OpenStatus status, std::string reason) {
     Attempt failed;
     failed.status = status;
     failed.reason = std::move(reason);
+    if (attempt.read && status == OpenStatus::kUnavailable) {
+        failed.read = true;
+        failed.values = std::move(attempt.values);
+    }
     return failed;
 }
 
@@ -130,10 +144,33 @@ std::string ReadRow(sqlite3_stmt* stmt, ValueMap& values) {
     return {};
 }
 
-// Opens the file at `path` (creating it when absent), checks it and loads every row.
-Attempt TryOpen(const std::string& path) {
+// Switches a checked connection to the log and durability the store writes with, creates the table
+// of a fresh file and prepares the statement that writes a value.
+int PrepareForWriting(sqlite3* db, bool fresh, sqlite3_stmt*& upsert) {
+    std::vector<std::string> rows;
+    int rc = QueryColumn(db, "PRAGMA journal_mode=WAL", rows);
+    if (rc == SQLITE_OK && (rows.size() != 1 || rows[0] != "wal")) rc = SQLITE_READONLY;  // it stayed in another mode
+    // Every commit is durable once Commit() returns, so a crash loses at most the frame in flight.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && fresh) {
+        // A fresh file: create the table and move it into the main file, so that the file is
+        // never left empty with its only content in the write-ahead log.
+        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+    // From now on an orderly close folds the log into the file and leaves one tidy file.
+    if (rc == SQLITE_OK) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return rc;
+}
+
+// Opens the file at `path` (creating it when absent), checks it and loads every row; then makes it
+// ready for writing. With `readOnly` the file is only opened for reading, checked and loaded, and
+// the attempt ends there (its status says the file is not writable).
+Attempt TryOpen(const std::string& path, bool readOnly = false) {
     Attempt attempt;
-    int rc = sqlite3_open_v2(path.c_str(), &attempt.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &attempt.db, flags, nullptr);
     if (rc != SQLITE_OK) return FailSqlite(std::move(attempt), rc);
     sqlite3_extended_result_codes(attempt.db, 1);
     sqlite3_busy_timeout(attempt.db, kBusyTimeoutMs);
@@ -150,7 +187,7 @@ Attempt TryOpen(const std::string& path) {
     }
     if (rows.size() != 1 || rows[0] != "ok") {
         std::string first = rows.empty() ? std::string("no result") : rows[0];
-        return Fail(std::move(attempt), OpenStatus::kBad, "it fails the integrity check: " + first);
+        return Fail(std::move(attempt), OpenStatus::kDamaged, "it fails the integrity check: " + first);
     }
 
     rows.clear();
@@ -160,7 +197,7 @@ Attempt TryOpen(const std::string& path) {
     bool hasTable = false;
     for (const std::string& name : rows) hasTable = hasTable || name == kTable;
     if (!hasTable && !rows.empty()) {
-        return Fail(std::move(attempt), OpenStatus::kBad, "it holds other tables ('" + rows[0] + "', ...)");
+        return Fail(std::move(attempt), OpenStatus::kDamaged, "it holds other tables ('" + rows[0] + "', ...)");
     }
     if (hasTable) {
         Statement columns(attempt.db, "PRAGMA table_info(store_values)");
@@ -173,41 +210,20 @@ Attempt TryOpen(const std::string& path) {
         }
         if (rc != SQLITE_DONE) return FailSqlite(std::move(attempt), rc);
         if (names != std::vector<std::string>{"key", "type", "value"} || !keyIsPrimary) {
-            return Fail(std::move(attempt), OpenStatus::kBad, "its table store_values has other columns");
+            return Fail(std::move(attempt), OpenStatus::kDamaged, "its table store_values has other columns");
         }
         Statement select(attempt.db, kSelectAll);
         if (!select.Prepared()) return FailSqlite(std::move(attempt), select.PrepareCode());
         while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
             std::string problem = ReadRow(select.Get(), attempt.values);
-            if (!problem.empty()) return Fail(std::move(attempt), OpenStatus::kBad, std::move(problem));
+            if (!problem.empty()) return Fail(std::move(attempt), OpenStatus::kDamaged, std::move(problem));
         }
         if (rc != SQLITE_DONE) return FailSqlite(std::move(attempt), rc);
     }
-
-    rows.clear();
-    if ((rc = QueryColumn(attempt.db, "PRAGMA journal_mode=WAL", rows)) != SQLITE_OK) {
-        return FailSqlite(std::move(attempt), rc);
-    }
-    // Every commit is durable once Commit() returns, so a crash loses at most the frame in flight.
-    if ((rc = sqlite3_exec(attempt.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        return FailSqlite(std::move(attempt), rc);
-    }
-    if (!hasTable) {
-        // A fresh file: create the table and move it into the main file, so that the file is
-        // never left empty with its only content in the write-ahead log.
-        if ((rc = sqlite3_exec(attempt.db, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK ||
-            (rc = sqlite3_exec(attempt.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr)) !=
-                SQLITE_OK) {
-            return FailSqlite(std::move(attempt), rc);
-        }
-    }
-
-    if ((rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert, nullptr)) !=
-        SQLITE_OK) {
-        return FailSqlite(std::move(attempt), rc);
-    }
-    // From now on an orderly close folds the log into the file and leaves one tidy file.
-    sqlite3_db_config(attempt.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Everything the file holds is read: a failure from here on is one of writing.
+    attempt.read = true;
+    if (readOnly) return Fail(std::move(attempt), OpenStatus::kUnavailable, "opened for reading only");
+    if ((rc = PrepareForWriting(attempt.db, !hasTable, attempt.upsert)) != SQLITE_OK) return FailSqlite(std::move(attempt), rc);
     attempt.status = OpenStatus::kOk;
     return attempt;
 }
@@ -250,28 +266,65 @@ bool MoveAside(const std::string& path, std::string& target, std::string& error)
     return true;
 }
 
-// An empty main file with no write-ahead log holds nothing; SQLite would take it as a new database.
-bool IsEmptyFile(const std::string& path) {
-    std::error_code ec;
-    if (fs::file_size(path, ec) != 0 || ec) return false;
-    const std::string wal = path + "-wal";
-    const auto walSize = fs::file_size(wal, ec);
-    return ec || walSize == 0;
-}
+// The lock beside a store file that keeps a second copy of the game off it. An advisory lock on
+// PATH.lock, held while the store lives and released by the system when the process dies.
+class FileLock {
+public:
+    enum class Result { kHeld, kTaken, kUnavailable };
+
+    FileLock() = default;
+    ~FileLock() { Release(); }
+    FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileLock& operator=(FileLock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+
+    Result Take(const std::string& path) {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return Result::kUnavailable;  // a read-only folder: nothing can be written anyway
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kHeld;
+        const bool taken = errno == EWOULDBLOCK;
+        Release();
+        return taken ? Result::kTaken : Result::kUnavailable;
+    }
+
+private:
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
 
 class SqliteBackend final : public StoreBackend {
 public:
-    SqliteBackend(std::string path, sqlite3* db, sqlite3_stmt* upsert, PreferenceStore::LogFn errorLog)
-        : path_(std::move(path)), db_(db), upsert_(upsert), errorLog_(std::move(errorLog)) {}
+    SqliteBackend(std::string path, sqlite3* db, sqlite3_stmt* upsert, PreferenceStore::LogFn errorLog, FileLock lock)
+        : path_(std::move(path)), db_(db), upsert_(upsert), errorLog_(std::move(errorLog)), lock_(std::move(lock)) {}
 
-    // Without Close(): the process is treated as gone; nothing more is written.
+    // A file that was read but cannot be written now: every write waits in memory, and each commit
+    // tries the file again.
+    static std::unique_ptr<SqliteBackend> WaitingFor(std::string path, PreferenceStore::LogFn errorLog, FileLock lock) {
+        auto backend = std::make_unique<SqliteBackend>(std::move(path), nullptr, nullptr, std::move(errorLog), std::move(lock));
+        backend->waiting_ = true;
+        return backend;
+    }
+
     ~SqliteBackend() override { Release(false); }
 
     SqliteBackend(const SqliteBackend&) = delete;
     SqliteBackend& operator=(const SqliteBackend&) = delete;
 
     void Write(const ValueMap& dirty) override {
-        if (db_ == nullptr || dirty.empty()) return;
+        if (dirty.empty()) return;
+        if (waiting_ && !Reopen()) {
+            for (const auto& [key, value] : dirty) unsaved_.insert_or_assign(key, value);
+            return;
+        }
+        if (db_ == nullptr) return;
         if (unsaved_.empty()) {
             if (!WriteAll(dirty)) unsaved_ = dirty;
             return;
@@ -281,7 +334,14 @@ public:
     }
 
     void Close() override {
-        if (db_ == nullptr) return;
+        if (waiting_ && !unsaved_.empty()) Reopen();
+        if (db_ == nullptr) {
+            if (!unsaved_.empty()) {
+                Log("store: " + std::to_string(unsaved_.size()) + " value(s) could not be saved to '" + path_ + "'");
+            }
+            unsaved_.clear();
+            return;
+        }
         if (!unsaved_.empty() && !WriteAll(unsaved_)) {
             Log("store: " + std::to_string(unsaved_.size()) + " value(s) could not be saved to '" + path_ + "'");
         }
@@ -292,6 +352,31 @@ public:
 private:
     void Log(const std::string& line) const {
         if (errorLog_) errorLog_(line);
+    }
+
+    // Opens the file for writing again: true once it can be written.
+    bool Reopen() {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* upsert = nullptr;
+        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            std::vector<std::string> tables;
+            rc = QueryColumn(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", tables);
+            const bool fresh = tables.empty();
+            if (rc == SQLITE_OK) rc = PrepareForWriting(db, fresh, upsert);
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(upsert);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        db_ = db;
+        upsert_ = upsert;
+        waiting_ = false;
+        Log("store: '" + path_ + "' can be written again; the progress kept in memory is saved now");
+        return true;
     }
 
     // Writes `values` in one transaction. A failure is logged once until a commit succeeds again.
@@ -363,15 +448,34 @@ private:
     sqlite3* db_;
     sqlite3_stmt* upsert_;
     PreferenceStore::LogFn errorLog_;
+    FileLock lock_;
     // Values whose commit failed, retried with the next commit and at Close().
     ValueMap unsaved_;
     bool failing_ = false;
+    bool waiting_ = false;  // the file has not been writable since the store opened
 };
 
-SqliteOpenResult Opened(const std::string& path, Attempt attempt, const PreferenceStore::LogFn& errorLog) {
+SqliteOpenResult Opened(const std::string& path, Attempt attempt, const PreferenceStore::LogFn& errorLog, FileLock lock) {
     SqliteOpenResult result;
-    result.backend = std::make_unique<SqliteBackend>(path, attempt.db, attempt.upsert, errorLog);
+    result.backend = std::make_unique<SqliteBackend>(path, attempt.db, attempt.upsert, errorLog, std::move(lock));
     result.values = std::move(attempt.values);
+    return result;
+}
+
+// A backend that holds only the lock: the file is left alone, and no second copy takes it.
+class LockOnly final : public StoreBackend {
+public:
+    explicit LockOnly(FileLock lock) : lock_(std::move(lock)) {}
+    void Write(const ValueMap&) override {}
+    void Close() override {}
+
+private:
+    FileLock lock_;
+};
+
+SqliteOpenResult MemoryOnly(FileLock lock) {
+    SqliteOpenResult result;
+    result.backend = std::make_unique<LockOnly>(std::move(lock));
     return result;
 }
 
@@ -390,21 +494,45 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
         log("store: '" + path + "' is not a regular file" + memoryOnly);
         return {};
     }
+    FileLock lock;
+    if (lock.Take(path) == FileLock::Result::kTaken) throw StoreInUse(path);
 
-    Attempt attempt;
-    if (existed && IsEmptyFile(path)) {
-        attempt.reason = "the file is empty";
-    } else {
-        attempt = TryOpen(path);
-    }
-    if (attempt.status == OpenStatus::kOk) return Opened(path, std::move(attempt), errorLog);
-    if (attempt.status == OpenStatus::kBusy) {
-        log("store: '" + path + "' is in use by another process (" + attempt.reason + ")" + memoryOnly);
-        return {};
-    }
-    if (!existed) {
-        log("store: cannot create '" + path + "' (" + attempt.reason + ")" + memoryOnly);
-        return {};
+    // An empty file (the game was killed between creating it and its first write) is a fresh store.
+    Attempt attempt = TryOpen(path);
+    switch (attempt.status) {
+        case OpenStatus::kOk: return Opened(path, std::move(attempt), errorLog, std::move(lock));
+        case OpenStatus::kBusy:
+            log("store: '" + path + "' is in use by another process (" + attempt.reason + ")" + memoryOnly);
+            return MemoryOnly(std::move(lock));
+        case OpenStatus::kUnavailable:
+            if (!existed) {
+                log("store: cannot create '" + path + "' (" + attempt.reason + ")" + memoryOnly);
+                return MemoryOnly(std::move(lock));
+            }
+            if (!attempt.read) {
+                // A file that may not be written (a permission, read-only media) can often still
+                // be read.
+                Attempt reading = TryOpen(path, true);
+                if (reading.read) {
+                    attempt.read = true;
+                    attempt.values = std::move(reading.values);
+                }
+            }
+            if (attempt.read) {
+                // Its values are known: play goes on with them, and what is stored now is written
+                // once the file takes writes again.
+                log("store: cannot write to '" + path + "' (" + attempt.reason +
+                    "); the file is left as it is and the progress is saved once it can be written");
+                SqliteOpenResult result;
+                result.backend = SqliteBackend::WaitingFor(path, errorLog, std::move(lock));
+                result.values = std::move(attempt.values);
+                return result;
+            }
+            // Nothing of it could be read: writing this run's progress over it later could only
+            // lose the player's own.
+            log("store: cannot read '" + path + "' (" + attempt.reason + "); the file is left as it is" + memoryOnly);
+            return MemoryOnly(std::move(lock));
+        case OpenStatus::kDamaged: break;
     }
 
     std::string target;
@@ -412,15 +540,15 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
     if (!MoveAside(path, target, moveError)) {
         log("store: '" + path + "' is damaged (" + attempt.reason + ") and cannot be moved aside (" + moveError +
             ")" + memoryOnly);
-        return {};
+        return MemoryOnly(std::move(lock));
     }
     log("store: '" + path + "' is damaged (" + attempt.reason + "); moved aside to '" + target +
         "', starting empty");
 
     Attempt fresh = TryOpen(path);
-    if (fresh.status == OpenStatus::kOk) return Opened(path, std::move(fresh), errorLog);
+    if (fresh.status == OpenStatus::kOk) return Opened(path, std::move(fresh), errorLog, std::move(lock));
     log("store: cannot create a fresh '" + path + "' (" + fresh.reason + ")" + memoryOnly);
-    return {};
+    return MemoryOnly(std::move(lock));
 }
 
 }  // namespace th

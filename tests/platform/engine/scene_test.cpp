@@ -355,6 +355,9 @@ TEST_F(SceneTest, ShutdownRunsEveryOnDestroyAndCommitsTheStore) {
         run.Step(kFrame);
         EXPECT_THAT(log.Take(), IsEmpty()) << "a shut-down run has no frames";
     }
+    // What the shutdown committed is on disk; letting the store go now writes nothing more (and
+    // frees the file for the next store: one store file has one running game).
+    fileStore->Abandon();
     auto reopened = PreferenceStore::OpenFile(path, [&](std::string_view l) { storeErrors.emplace_back(l); });
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->GetInt("hunts", -1), 3) << "the write of the last OnDestroy reached the file";

@@ -1,5 +1,7 @@
 #include "platform/store/preference_store.h"
 
+#include "faulty_vfs.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -301,6 +303,28 @@ TEST(PreferenceStoreTest, ObserverRunsAfterTheValueIsStored) {
     EXPECT_EQ(readInside, (std::vector<std::string>{"?/5", "five/-1"}));
 }
 
+TEST(PreferenceStoreTest, AValueReadWithAnotherTypeIsReportedOnceUntilItIsWrittenAgain) {
+    PreferenceStore store;
+    std::vector<std::string> lines;
+    store.SetErrorLog([&](std::string_view line) { lines.emplace_back(line); });
+    store.SetString("Coins", "lots");
+    EXPECT_EQ(store.GetInt("Coins", 3), 3) << "the read still yields its default";
+    EXPECT_EQ(store.GetInt("Coins"), 0);
+    EXPECT_EQ(lines, std::vector<std::string>{"store: \"Coins\" holds a string but is read as an integer; the read yields its default"});
+    store.SetFloat("Coins", 2.5f);
+    EXPECT_EQ(store.GetString("Coins"), "");
+    EXPECT_EQ(store.GetString("Coins", "none"), "none");
+    store.SetInt("Coins", 4);
+    EXPECT_EQ(store.GetInt("Coins"), 4);
+    EXPECT_EQ(store.GetFloat("Coins", 1.5f), 1.5f);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "store: \"Coins\" holds a string but is read as an integer; the read yields its default",
+                         "store: \"Coins\" holds a float but is read as a string; the read yields its default",
+                         "store: \"Coins\" holds an integer but is read as a float; the read yields its default"}));
+    EXPECT_EQ(store.GetInt("Absent"), 0);
+    EXPECT_EQ(lines.size(), 3u) << "an absent key is no fault";
+}
+
 TEST(FormatStoreValueTest, RendersValuesAsTheTraceShowsThem) {
     const std::vector<std::pair<StoreValue, std::string>> cases = {
         {int32_t{12}, "12"},
@@ -598,7 +622,6 @@ const std::vector<DamagedCase>& DamagedCases() {
              WriteBytes(p, RandomBytes(8192, 2));
              WriteBytes(p + "-wal", RandomBytes(4096, 3));
          }},
-        {"empty file", [](const std::string& p) { WriteBytes(p, ""); }},
         {"text file", [](const std::string& p) { WriteBytes(p, "coins=5\nname=Sher Khan\n"); }},
         {"another program's database",
          [](const std::string& p) {
@@ -686,6 +709,135 @@ TEST_F(StoreFileTest, EachDamagedFileGetsAFreeName) {
     EXPECT_TRUE(SameBytes(ReadBytes(path + ".damaged-2"), copies[1]));
     EXPECT_TRUE(SameBytes(ReadBytes(path + ".damaged-3"), copies[2]));
     EXPECT_EQ(Open(path)->GetInt("coins"), 1);
+}
+
+TEST_F(StoreFileTest, AnEmptyFileIsAFreshStore) {
+    const std::string path = folder_.File("progress.db");
+    WriteBytes(path, "");  // the game was killed between creating the file and its first write
+    auto store = Open(path);
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    store->SetInt("coins", 4);
+    store->Close();
+    EXPECT_FALSE(fs::exists(path + ".damaged"));
+    EXPECT_EQ(Open(path)->GetInt("coins"), 4);
+}
+
+TEST_F(StoreFileTest, AFileThatCannotBeWrittenNowIsLeftAloneAndWrittenOnceItCanBe) {
+    struct Case {
+        const char* name;
+        int writeError;
+        bool fresh;             // the file is still empty: opening it must write
+        std::string firstLine;  // the open, or the first commit, says so once
+    };
+    for (const Case& c : {Case{"a full disk", SQLITE_FULL, false, "cannot commit to"},
+                          Case{"a file the game may not write", SQLITE_READONLY, false, "cannot commit to"},
+                          Case{"a full disk and a file still empty", SQLITE_FULL, true, "cannot write to"}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("progress.db");
+        if (c.fresh) {
+            WriteBytes(path, "");
+        } else {
+            MakeStore(path);
+        }
+        const std::string bytes = ReadBytes(path);
+        errors_.clear();
+        testing_vfs::FaultyFileSystem vfs;
+        vfs.faults().writeError = c.writeError;
+
+        auto store = Open(path);
+        EXPECT_EQ(store->GetInt("coins"), c.fresh ? 0 : 5) << "the values could be read: play goes on with them";
+        store->SetInt("coins", 7);
+        store->Commit();
+        store->SetInt("gems", 1);
+        store->Commit();
+        ASSERT_EQ(errors_.size(), 1u) << "one line while it lasts";
+        EXPECT_NE(errors_[0].find(c.firstLine + " '" + path + "'"), std::string::npos) << errors_[0];
+        EXPECT_TRUE(SameBytes(ReadBytes(path), bytes)) << "the file is left as it was";
+        EXPECT_FALSE(fs::exists(path + ".damaged"));
+
+        vfs.faults() = {};  // space returns
+        store->SetInt("level", 2);
+        store->Commit();
+        store->Close();
+        auto reopened = Open(path);
+        EXPECT_EQ(reopened->GetInt("coins"), 7);
+        EXPECT_EQ(reopened->GetInt("gems"), 1);
+        EXPECT_EQ(reopened->GetInt("level"), 2);
+        EXPECT_EQ(reopened->GetString("name"), c.fresh ? "" : "Sher Khan");
+    }
+}
+
+TEST_F(StoreFileTest, AFileThatCannotBeReadIsLeftAloneAndTheRunPlaysInMemory) {
+    struct Case {
+        const char* name;
+        bool testing_vfs::Faults::*fault;
+    };
+    for (const Case& c : {Case{"no permission to open it", &testing_vfs::Faults::openFails},
+                          Case{"a failing disk", &testing_vfs::Faults::readsFail}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("progress.db");
+        MakeStore(path);
+        const std::string bytes = ReadBytes(path);
+        errors_.clear();
+        testing_vfs::FaultyFileSystem vfs;
+        vfs.faults().*c.fault = true;
+
+        auto store = Open(path);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_[0].find("cannot read '" + path + "'"), std::string::npos) << errors_[0];
+        EXPECT_NE(errors_[0].find("left as it is"), std::string::npos) << errors_[0];
+        EXPECT_FALSE(store->HasKey("coins"));
+        store->SetInt("coins", 7);
+        store->Commit();
+        vfs.faults() = {};  // even once it could be read, this run's values never replace the player's
+        store->SetInt("gems", 1);
+        store->Commit();
+        store->Close();
+        EXPECT_TRUE(SameBytes(ReadBytes(path), bytes));
+        EXPECT_FALSE(fs::exists(path + ".damaged"));
+        auto reopened = Open(path);
+        EXPECT_EQ(reopened->GetInt("coins"), 5);
+        EXPECT_FALSE(reopened->HasKey("gems"));
+    }
+}
+
+TEST_F(StoreFileTest, OneStoreFileHasOneRunningGame) {
+    const std::string path = folder_.File("progress.db");
+    {
+        auto first = Open(path);
+        EXPECT_THROW(Open(path), StoreInUse);
+    }
+    EXPECT_NO_THROW(Open(path)) << "a closed store lets the file go";
+
+    // Another process holds it until it dies, however it dies.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(30);
+        auto held = PreferenceStore::OpenFile(path, nullptr);
+        const char ready = 1;
+        if (write(fds[1], &ready, 1) != 1) _exit(2);
+        pause();
+        _exit(0);
+    }
+    close(fds[1]);
+    ChildGuard child(pid);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    close(fds[0]);
+    try {
+        Open(path);
+        ADD_FAILURE() << "a second copy opened the store";
+    } catch (const StoreInUse& e) {
+        EXPECT_EQ(std::string(e.what()), "store: '" + path + "' is in use by another copy of the game; one store has one running game");
+    }
+    child.Kill();
+    EXPECT_NO_THROW(Open(path));
 }
 
 TEST_F(StoreFileTest, WithoutAUsableFileTheStoreKeepsValuesInMemory) {
