@@ -7,6 +7,7 @@
 #include "platform/store/preference_store.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
+#include "progress/mission_rotation.h"
 
 namespace th {
 
@@ -71,6 +72,8 @@ const QuestMissions* FreeMode::SlotMission(int slot) const {
 
 void FreeMode::Start() {
     instance = Handle<FreeMode>(this);
+    // A hunt that never ended (the game was killed after a completion) moves its slots on now.
+    MoveCompletedSlotsOn(GetEngine(), true);
     MissionUpdate();
     for (int k = 1; k <= 4; ++k) Completed(k) = false;
 }
@@ -85,6 +88,9 @@ void FreeMode::Kill(int32_t species) {
             GameManager* hunt = GameManager::instance.Get();
             if (hunt) hunt->rewardAmount = mission->missionReward;
             Balance::Coins(GetEngine()).Credit(mission->missionReward, "FreeMode mission reward");
+            // What the slot moves on to is stored with the reward, in the same frame.
+            RememberRotation(GetEngine(), k, GetEngine().Store().GetInt(keys::MissionSlot(k)),
+                             static_cast<int64_t>(questMissions.size()));
             if (hunt) {
                 if (Text* t = hunt->missionCompleteText.Get())
                     t->text = mission->missionMessage + " " + std::to_string(mission->missionKill) +
@@ -122,15 +128,9 @@ Routine FreeMode::WaitCompleteMessage() {
 }
 
 void FreeMode::OnDestroy() {
-    // The scene ends: every completed slot moves on to the mission four places further, wrapping.
-    PreferenceStore& store = GetEngine().Store();
-    const auto length = static_cast<int64_t>(questMissions.size());
-    for (int k = 1; k <= 4; ++k) {
-        if (!Completed(k)) continue;
-        const int64_t i = store.GetInt(keys::MissionSlot(k));
-        const int64_t next = i + 4 < length ? i + 4 : i + 4 - length;
-        store.SetInt(keys::MissionSlot(k), static_cast<int32_t>(next));
-    }
+    // The scene ends: every completed slot moves on to the mission four places further, wrapping,
+    // as remembered when it was paid.
+    MoveCompletedSlotsOn(GetEngine(), false);
 }
 
 }  // namespace th

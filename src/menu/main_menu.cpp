@@ -5,6 +5,7 @@
 #include "platform/store/preference_store.h"
 #include "progress/balance.h"
 #include "progress/first_run.h"
+#include "progress/mission_rotation.h"
 #include "progress/keys.h"
 
 namespace th {
@@ -118,6 +119,8 @@ void MainMenu::Start() {
     // which holds until the stored word is applied again (the settings panel, the next activation
     // of the menu or the next launch).
     Settings::ApplyStored(GetEngine());
+    // A hunt that never ended (the game was killed after a completion) moves its slots on now.
+    MoveCompletedSlotsOn(GetEngine(), true);
     RunFirstTimeSetup(GetEngine());
     playerIndex = GetEngine().Store().GetInt(keys::Character);
     if (!SkinInRoster(playerIndex)) {

@@ -45,6 +45,23 @@ constexpr std::string_view MissionSlot(int slot) {
     }
 }
 
+// Where a slot completed in the running hunt moves on to when that hunt ends (integers; -1 or absent:
+// it moves nowhere). Stored in the frame that pays the mission's reward, so that a hunt that never
+// ends (the game was killed) still moves the slot on, once, at the next start.
+inline constexpr std::string_view Mission1Next = "Mission1Next";
+inline constexpr std::string_view Mission2Next = "Mission2Next";
+inline constexpr std::string_view Mission3Next = "Mission3Next";
+inline constexpr std::string_view Mission4Next = "Mission4Next";
+constexpr std::string_view MissionNextSlot(int slot) {
+    switch (slot) {
+        case 1: return Mission1Next;
+        case 2: return Mission2Next;
+        case 3: return Mission3Next;
+        case 4: return Mission4Next;
+        default: return {};
+    }
+}
+
 // Tiger roster and skills
 inline constexpr std::string_view Character = "Character";  // integer: the selected skin
 inline constexpr std::string_view Skil = "Skil";            // integer: the selected skill

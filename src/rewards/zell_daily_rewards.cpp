@@ -18,6 +18,7 @@ TH_DEFINE_COMPONENT(Zell_DailyRewards)
 namespace {
 constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr double kSecondsPerHour = 60.0 * 60.0;
+constexpr double kLongestWaitHours = 24.0;  // the countdown right after a claim
 constexpr std::string_view kTimerPrefix = "Next Reward: ";
 
 // Writes `remaining` seconds as "hh:mm:ss" into `out`: the hours within the day (whole days are
@@ -135,7 +136,18 @@ Routine Zell_DailyRewards::CheckForRewards() {
             reportedBadClaimTime_ = false;
             const double elapsed =
                 (engine.GetDevice().LocalNowSeconds() - static_cast<double>(*claimed)) / kSecondsPerHour;
-            if (elapsed >= nextRewardDelay) {
+            // A next reward due more than the calendar's longest wait (a day) from now cannot come
+            // from a claim under a right clock: it was made while the clock ran far ahead. It counts
+            // as due, so a clock put right does not lock the calendar for years. A clock set back by
+            // an hour (daylight saving) still waits.
+            const bool claimedInTheFuture = nextRewardDelay - elapsed > kLongestWaitHours;
+            if (claimedInTheFuture && !reportedFutureClaim_) {
+                reportedFutureClaim_ = true;
+                engine.LogError("Zell_DailyRewards: the last claim lies in the future (the clock was wrong when it was "
+                                "made); a reward is due");
+            }
+            if (!claimedInTheFuture) reportedFutureClaim_ = false;
+            if (elapsed >= nextRewardDelay || claimedInTheFuture) {
                 ActivateReward();
             } else {
                 DeactivateReward();

@@ -371,7 +371,7 @@ TEST_F(DailyRewards, TheRewardFallsDueAtTwentyThreeHoursWhileTheCountdownRunsToT
         {"exactly 23 hours", 23 * 3600, true, "01:00:00"},
         {"half a second short", 23 * 3600 - 0.5, false, "01:00:00"},
         {"one second past", 23 * 3600 + 1, true, "00:59:59"},
-        {"clock set back 2 hours before the claim", -2 * 3600, false, "02:00:00"},
+        {"clock set back an hour before the claim", -3600, false, "01:00:00"},
         {"two days later", 48 * 3600, true, "00:00:00"},
         {"one second short", 23 * 3600 - 1, false, "01:00:01"},
     };
@@ -621,6 +621,35 @@ TEST_F(DailyRewards, AnUnreadableClaimTimeCountsAsDueAndIsReportedOnce) {
         RunSeconds(4);
         EXPECT_FALSE(rewards->isRewardReady) << "the claim wrote a time that reads back";
         EXPECT_EQ(ErrorsWith("claim time"), 1);
+    }
+}
+
+TEST_F(DailyRewards, AClaimMadeWhileTheClockRanFarAheadDoesNotLockTheCalendar) {
+    const struct {
+        const char* name;
+        int64_t claimAheadSeconds;  // how far the stored claim lies after local now
+        bool due;
+    } cases[] = {
+        {"claimed in 2100, clock put right", Seconds({2100, 1, 1, 9, 0, 0}) - Seconds(kClaimMorning), true},
+        {"claimed two hours ahead", 2 * 3600, true},
+        {"claimed an hour ahead: a daylight-saving shift still waits", 3600, false},
+        {"claimed just now", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        device.SetClock(kClaimMorning);
+        StoreClaim(FromEpochSeconds(Seconds(kClaimMorning) + c.claimAheadSeconds));
+        Launch();
+        RunSeconds(9);  // five checks
+        EXPECT_EQ(rewards->isRewardReady, c.due);
+        EXPECT_EQ(Shown(claim), c.due);
+        EXPECT_EQ(ErrorsWith("lies in the future"), c.due ? 1 : 0) << "logged once";
+        if (!c.due) continue;
+        Claim();
+        EXPECT_EQ(store->GetString(keys::Reward_Claim_Datetime), "2026-12-23 10:00:09");
+        RunSeconds(4);
+        EXPECT_FALSE(rewards->isRewardReady) << "the claim under the right clock starts a normal wait";
     }
 }
 
