@@ -26,7 +26,11 @@ std::optional<OpArg> ToOpArg(const script::Value& v) {
         if (*i < INT32_MIN || *i > INT32_MAX) return std::nullopt;
         return OpArg{static_cast<int32_t>(*i)};
     }
-    if (auto* d = std::get_if<double>(&v)) return OpArg{static_cast<float>(*d)};
+    if (auto* d = std::get_if<double>(&v)) {
+        const auto f = ToFloat(*d);
+        if (!f) return std::nullopt;
+        return OpArg{*f};
+    }
     if (auto* b = std::get_if<bool>(&v)) return OpArg{*b};
     return OpArg{std::get<std::string>(v)};
 }
@@ -118,7 +122,9 @@ Result Run(Session& s, const cmd::Call& c) {
 Result Run(Session& s, const cmd::Slide& c) {
     auto slider = ReachableWidget<Slider>(s, c.path, "slide", "a slider");
     if (auto* err = std::get_if<std::string>(&slider)) return *err;
-    std::get<Slider*>(slider)->Slide(static_cast<float>(c.value));
+    const auto value = ToFloat(c.value);
+    if (!value) return "slide: " + FormatNumber(c.value) + " does not fit in a 32-bit float";
+    std::get<Slider*>(slider)->Slide(*value);
     return std::nullopt;
 }
 
@@ -174,7 +180,9 @@ Result Run(Session& s, const cmd::MovePlayer& c) {
     if (auto e = s.NeedRun()) return e;
     AnimalController* tiger = LivePlayer(s);
     if (!tiger) return "move player: no live player's tiger";
-    tiger->GetObject().position = Vec3{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)};
+    const auto x = ToFloat(c.x), y = ToFloat(c.y), z = ToFloat(c.z);
+    if (!x || !y || !z) return "move player: a coordinate does not fit in a 32-bit float";
+    tiger->GetObject().position = Vec3{*x, *y, *z};
     return std::nullopt;
 }
 

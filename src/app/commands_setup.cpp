@@ -45,7 +45,9 @@ Result Run(Session& s, const cmd::StoreWrite& c) {
         if (*i < INT32_MIN || *i > INT32_MAX) return "store: the integer does not fit in 32 bits";
         s.store->SetInt(c.key, static_cast<int32_t>(*i));
     } else if (auto* d = std::get_if<double>(&c.value)) {
-        s.store->SetFloat(c.key, static_cast<float>(*d));
+        const auto f = ToFloat(*d);
+        if (!f) return "store: the float does not fit in 32 bits";
+        s.store->SetFloat(c.key, *f);
     } else if (auto* text = std::get_if<std::string>(&c.value)) {
         s.store->SetString(c.key, *text);
     } else {

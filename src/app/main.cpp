@@ -2,14 +2,16 @@
 //
 //   tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] SCRIPT...
 //       plays scenario scripts on the headless runtime and checks their expectations
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/runner.h"
-#include "platform/analytics_sdk/analytics_sdk.h"
 
 #ifndef TH_CONTENT_DIR
 #define TH_CONTENT_DIR "content"
@@ -26,8 +28,7 @@ int Usage(std::ostream& out, int status) {
            "  --trace        print every event as one JSON object a line\n"
            "  --narrate      print a readable account of every command and event\n"
            "  --content DIR  the designer content folder (default: the game's content/)\n"
-           "  --analytics-log FILE  where the analytics SDK appends its events (default: the\n"
-           "                 user's data folder; an empty name writes none)\n";
+           "  --analytics-log FILE  where the analytics SDK appends its events (default: none)\n";
     return status;
 }
 
@@ -38,7 +39,8 @@ int Run(int argc, char** argv) {
     } else {
         options.contentDir = TH_CONTENT_DIR;
     }
-    options.analyticsLog = th::AnalyticsSdk::DefaultLogPath().string();
+    // A script run writes no analytics log unless asked: tests never write into the user's folder.
+    options.analyticsLog.clear();
     std::vector<std::string> scripts;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -52,14 +54,20 @@ int Run(int argc, char** argv) {
         if (a == "--store") {
             const char* v = value("--store");
             if (!v) return 2;
+            if (*v == '\0') {
+                std::cerr << "tigerhunt run: --store needs a file name\n";
+                return 2;
+            }
             options.storeFile = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             if (!v) return 2;
-            char* end = nullptr;
-            options.seed = std::strtoull(v, &end, 10);
-            if (!end || *end) {
-                std::cerr << "tigerhunt run: --seed needs a whole number, got '" << v << "'\n";
+            // Digits only, and within 64 bits: "-1" or a 30-digit seed is refused, not bent.
+            const std::string_view text(v);
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.seed);
+            if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+                std::cerr << "tigerhunt run: --seed needs a whole number from 0 to 18446744073709551615, got '" << v
+                          << "'\n";
                 return 2;
             }
         } else if (a == "--content") {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -72,6 +73,11 @@ std::string FormatValue(const script::Value& v) {
     if (auto* d = std::get_if<double>(&v)) return FormatNumber(*d);
     if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
     return "\"" + std::get<std::string>(v) + "\"";
+}
+
+std::optional<float> ToFloat(double v) {
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(v);
 }
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }

@@ -109,6 +109,9 @@ T* Find(const Target& t) {
     return nullptr;
 }
 
+// `v` as a 32-bit float, or none when no float holds it.
+std::optional<float> ToFloat(double v);
+
 // Numbers as the runner shows them: 12, 0.5.
 std::string FormatNumber(double v);
 std::string FormatValue(const script::Value& v);

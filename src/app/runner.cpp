@@ -1,12 +1,12 @@
 #include "app/runner.h"
 
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
 #include "app/commands.h"
 #include "app/run_session.h"
+#include "platform/files/text_file.h"
 #include "platform/packages/animal_controller.h"
 #include "platform/packages/creature_ai.h"
 #include "progress/keys.h"
@@ -15,6 +15,8 @@
 namespace th {
 
 namespace {
+
+constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 // The line as written, without its comment.
 std::string StripComment(const std::string& raw) {
@@ -117,16 +119,14 @@ bool Runner::RunText(const std::string& name, const std::string& text) {
 int Runner::RunAll(const std::vector<std::string>& scripts) {
     int passed = 0, failed = 0;
     for (const auto& path : scripts) {
-        std::ifstream in(path);
-        if (!in) {
-            err_ << path << ":0: cannot read the script\n";
+        auto text = ReadTextFile(path, kMaxScriptBytes);
+        if (auto* refused = std::get_if<FileRefusal>(&text)) {
+            err_ << path << ":0: cannot read the script: " << refused->reason << "\n";
             ++failed;
             continue;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         if (options_.narrate) out_ << "== " << path << "\n";
-        if (RunText(path, text.str())) {
+        if (RunText(path, std::get<std::string>(text))) {
             ++passed;
         } else {
             ++failed;

@@ -193,12 +193,22 @@ bool TakeYesNo(Cursor& c) { return TakeKeyword(c, {"yes", "no"}) == "yes"; }
 
 std::string TakeName(Cursor& c, std::string_view what) { return c.Take(what).text; }
 
+// A duration within the language's bound (10000 days): longer ones are refused rather than
+// turned into a frame count or a clock that no integer holds.
+constexpr double kMaxDurationSeconds = 10000.0 * 86400.0;
+constexpr std::string_view kLongestDuration = "a duration of at most 10000d";
+
+double Bounded(Cursor& c, double seconds, const Token& token) {
+    if (seconds > kMaxDurationSeconds) c.Bad(kLongestDuration, token);
+    return seconds;
+}
+
 double TakeDuration(Cursor& c) {
     constexpr std::string_view kWanted = "a duration";
     const Token& token = c.Take(kWanted);
     const auto seconds = token.quoted ? std::nullopt : ParseDuration(token.text);
     if (!seconds) c.Bad(kWanted, token);
-    return *seconds;
+    return Bounded(c, *seconds, token);
 }
 
 int64_t TakeInteger(Cursor& c, std::string_view what, std::optional<int64_t> min = std::nullopt) {
@@ -399,7 +409,8 @@ Command ParseClock(Cursor& c) {
     if (!first.quoted && !first.text.empty() && (first.text[0] == '+' || first.text[0] == '-')) {
         const auto seconds = ParseDuration(std::string_view(first.text).substr(1));
         if (!seconds) c.Bad("a duration after " + first.text.substr(0, 1), first);
-        return EndCommand(c, cmd::ClockShift{first.text[0] == '-' ? -*seconds : *seconds});
+        const double shift = Bounded(c, *seconds, first);
+        return EndCommand(c, cmd::ClockShift{first.text[0] == '-' ? -shift : shift});
     }
     const bool looksLikeDate = first.text.size() == 10 && first.text[4] == '-' && first.text[7] == '-';
     if (c.Done() && !looksLikeDate) c.Bad(kWanted, first);
@@ -478,7 +489,7 @@ Command ParseUntil(Cursor& c) {
     const size_t n = rest.size();
     if (n >= 2 && IsKeyword(rest[n - 2], "within") && !rest[n - 1].quoted) {
         if (const auto seconds = ParseDuration(rest[n - 1].text)) {
-            within = *seconds;
+            within = Bounded(c, *seconds, rest[n - 1]);
             rest = rest.first(n - 2);
         }
     }
@@ -533,7 +544,7 @@ Command ParseMove(Cursor& c) {
 }
 
 const std::array<Verb, 24> kVerbs = {{
-    {"seed", [](Cursor& c) { return EndCommand(c, cmd::Seed{TakeInteger(c, "an integer seed")}); }},
+    {"seed", [](Cursor& c) { return EndCommand(c, cmd::Seed{TakeInteger(c, "a seed (a non-negative integer)", 0)}); }},
     {"device", ParseDevice},
     {"clock", ParseClock},
     {"store", ParseStoreWrite},

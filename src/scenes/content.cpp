@@ -1,9 +1,11 @@
 #include "scenes/content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
+
+#include "platform/files/text_file.h"
 
 namespace th {
 
@@ -13,8 +15,32 @@ ContentError::ContentError(const std::string& file, const std::string& path, con
     : std::runtime_error(file + ": " + (path.empty() ? "/" : path) + ": " + what) {}
 
 namespace {
+
+constexpr size_t kMaxContentFileBytes = 4 * 1024 * 1024;
+constexpr int kMaxJsonDepth = 64;  // the game's content nests five deep
+
+// Writes `v` as JSON into `out` until `out` holds `budget` characters: a value of any size is
+// described by its start, and no more of it is walked than that.
+void DescribeInto(const json& v, std::string& out, size_t budget) {
+    if (out.size() >= budget) return;
+    if (v.is_array() || v.is_object()) {
+        out += v.is_array() ? '[' : '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() < budget; ++it) {
+            if (!first) out += ',';
+            first = false;
+            if (v.is_object()) out += json(it.key()).dump() + ':';
+            DescribeInto(*it, out, budget);
+        }
+        out += v.is_array() ? ']' : '}';
+        return;
+    }
+    out += v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string Describe(const json& v) {
-    std::string s = v.dump();
+    std::string s;
+    DescribeInto(v, s, 61);
     if (s.size() > 60) s = s.substr(0, 57) + "...";
     return s;
 }
@@ -25,6 +51,35 @@ std::string Describe(const json& v) {
 
 void ContentFail(const std::string& file, const std::string& path, const std::string& expected, const json& got) {
     Fail(file, path, expected, got);
+}
+
+json ParseContentJson(std::string_view text, const std::string& file, const std::string& path) {
+    // Nesting is counted before the parser sees the text: a document nested thousands deep would
+    // exhaust the stack wherever it was later copied, compared or printed.
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw ContentError(file, path, "expected JSON nested at most " + std::to_string(kMaxJsonDepth) + " deep");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        throw ContentError(file, path, std::string("expected valid JSON: ") + e.what());
+    }
 }
 
 const json* Content::File(std::string_view file) const {
@@ -41,27 +96,18 @@ Content Content::LoadDirectory(const std::string& dir) {
         if (entry.path().extension() == ".json") paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     for (const auto& p : paths) {
-        std::ifstream in(p);
-        std::stringstream text;
-        text << in.rdbuf();
-        try {
-            c.files_[p.filename().string()] = json::parse(text.str());
-        } catch (const json::exception& e) {
-            throw ContentError(p.filename().string(), "", std::string("expected valid JSON: ") + e.what());
-        }
+        const std::string name = p.filename().string();
+        auto text = ReadTextFile(p.string(), kMaxContentFileBytes);
+        if (auto* refused = std::get_if<FileRefusal>(&text))
+            throw ContentError(name, "", "expected a readable content file, but it is " + refused->reason);
+        c.files_[name] = ParseContentJson(std::get<std::string>(text), name, "");
     }
     return c;
 }
 
 Content Content::FromTexts(const std::map<std::string, std::string>& files) {
     Content c;
-    for (const auto& [name, text] : files) {
-        try {
-            c.files_[name] = json::parse(text);
-        } catch (const json::exception& e) {
-            throw ContentError(name, "", std::string("expected valid JSON: ") + e.what());
-        }
-    }
+    for (const auto& [name, text] : files) c.files_[name] = ParseContentJson(text, name, "");
     return c;
 }
 
@@ -77,23 +123,13 @@ std::pair<std::string, const json*> Content::FindSection(std::string_view type) 
 void Content::Override(const std::string& type, const std::string& field, const std::string& text) {
     auto [file, section] = FindSection(type);
     if (!section) throw ContentError("content", "/" + type, "expected a component type that content configures");
-    json value;
-    try {
-        value = json::parse(text);
-    } catch (const json::exception& e) {
-        throw ContentError(file, "/" + type + "/" + field, std::string("expected valid JSON: ") + e.what());
-    }
-    files_[file][type][field] = std::move(value);
+    files_[file][type][field] = ParseContentJson(text, file, "/" + type + "/" + field);
 }
 
 void Content::OverrideTop(std::string_view file, const std::string& key, const std::string& text) {
     auto it = files_.find(file);
     if (it == files_.end()) throw ContentError(std::string(file), "", "expected a content file of that name");
-    try {
-        it->second[key] = json::parse(text);
-    } catch (const json::exception& e) {
-        throw ContentError(std::string(file), "/" + key, std::string("expected valid JSON: ") + e.what());
-    }
+    it->second[key] = ParseContentJson(text, std::string(file), "/" + key);
 }
 
 double ReadNumber(const json& value, const std::string& file, const std::string& path) {
@@ -103,10 +139,20 @@ double ReadNumber(const json& value, const std::string& file, const std::string&
 
 int32_t ReadInt(const json& value, const std::string& file, const std::string& path, int64_t min, int64_t max) {
     if (!value.is_number_integer()) Fail(file, path, "an integer", value);
+    // An unsigned number past the 64-bit signed range would wrap in the conversion below.
+    if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(max))
+        Fail(file, path, "an integer from " + std::to_string(min) + " to " + std::to_string(max), value);
     const int64_t v = value.get<int64_t>();
     if (v < min || v > max)
         Fail(file, path, "an integer from " + std::to_string(min) + " to " + std::to_string(max), value);
     return static_cast<int32_t>(v);
+}
+
+float ReadFloat(const json& value, const std::string& file, const std::string& path) {
+    const double v = ReadNumber(value, file, path);
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        Fail(file, path, "a number that fits in 32 bits", value);
+    return static_cast<float>(v);
 }
 
 std::string ReadString(const json& value, const std::string& file, const std::string& path) {
@@ -116,9 +162,8 @@ std::string ReadString(const json& value, const std::string& file, const std::st
 
 Vec3 ReadVec3(const json& value, const std::string& file, const std::string& path) {
     if (!value.is_array() || value.size() != 3) Fail(file, path, "a list of three numbers [x, y, z]", value);
-    return Vec3{static_cast<float>(ReadNumber(value[0], file, path + "/0")),
-                static_cast<float>(ReadNumber(value[1], file, path + "/1")),
-                static_cast<float>(ReadNumber(value[2], file, path + "/2"))};
+    return Vec3{ReadFloat(value[0], file, path + "/0"), ReadFloat(value[1], file, path + "/1"),
+                ReadFloat(value[2], file, path + "/2")};
 }
 
 void AssignField(FieldRef field, const json& value, const std::string& file, const std::string& path) {
@@ -127,7 +172,7 @@ void AssignField(FieldRef field, const json& value, const std::string& file, con
             *static_cast<int32_t*>(field.ptr) = ReadInt(value, file, path);
             return;
         case FieldKind::Float:
-            *static_cast<float*>(field.ptr) = static_cast<float>(ReadNumber(value, file, path));
+            *static_cast<float*>(field.ptr) = ReadFloat(value, file, path);
             return;
         case FieldKind::Double:
             *static_cast<double*>(field.ptr) = ReadNumber(value, file, path);
@@ -144,10 +189,8 @@ void AssignField(FieldRef field, const json& value, const std::string& file, con
             return;
         case FieldKind::Color: {
             if (!value.is_array() || value.size() != 4) Fail(file, path, "a colour [r, g, b, a]", value);
-            Color c{static_cast<float>(ReadNumber(value[0], file, path + "/0")),
-                    static_cast<float>(ReadNumber(value[1], file, path + "/1")),
-                    static_cast<float>(ReadNumber(value[2], file, path + "/2")),
-                    static_cast<float>(ReadNumber(value[3], file, path + "/3"))};
+            Color c{ReadFloat(value[0], file, path + "/0"), ReadFloat(value[1], file, path + "/1"),
+                    ReadFloat(value[2], file, path + "/2"), ReadFloat(value[3], file, path + "/3")};
             *static_cast<Color*>(field.ptr) = c;
             return;
         }

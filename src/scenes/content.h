@@ -24,7 +24,8 @@ public:
 
 class Content {
 public:
-    // Reads every *.json file of `dir`. Throws ContentError for a file that is not valid JSON.
+    // Reads every *.json file of `dir`. Throws ContentError for a file that is not a regular file
+    // of at most 4 MiB, or not valid JSON nested at most 64 deep.
     static Content LoadDirectory(const std::string& dir);
     // Content from files given in memory (tests): file name -> JSON text.
     static Content FromTexts(const std::map<std::string, std::string>& files);
@@ -62,7 +63,10 @@ Vec3 ReadVec3(const nlohmann::json& value, const std::string& file, const std::s
 double ReadNumber(const nlohmann::json& value, const std::string& file, const std::string& path);
 int32_t ReadInt(const nlohmann::json& value, const std::string& file, const std::string& path,
                 int64_t min = INT32_MIN, int64_t max = INT32_MAX);
+float ReadFloat(const nlohmann::json& value, const std::string& file, const std::string& path);  // a number a float holds
 std::string ReadString(const nlohmann::json& value, const std::string& file, const std::string& path);
+// Parses `text` as JSON; too deep a nesting or invalid JSON is a ContentError at `path` of `file`.
+nlohmann::json ParseContentJson(std::string_view text, const std::string& file, const std::string& path);
 // "expected `expected`, got VALUE" at `path` of `file`.
 [[noreturn]] void ContentFail(const std::string& file, const std::string& path, const std::string& expected,
                               const nlohmann::json& got);

@@ -54,10 +54,12 @@ int32_t Reader::Int(int64_t min, int64_t max) const { return ReadInt(*value_, fi
 double Reader::Number() const { return ReadNumber(*value_, file_, path_); }
 
 float Reader::Radius() const {
-    const double r = Number();
+    const float r = ReadFloat(*value_, file_, path_);
     if (!(r > 0)) Fail("expected a radius above 0");
-    return static_cast<float>(r);
+    return r;
 }
+
+float Reader::Float() const { return ReadFloat(*value_, file_, path_); }
 
 std::string Reader::String() const { return ReadString(*value_, file_, path_); }
 

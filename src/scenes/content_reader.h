@@ -43,6 +43,7 @@ public:
     // ---- values -----------------------------------------------------------------------------------
     int32_t Int(int64_t min = std::numeric_limits<int32_t>::min(), int64_t max = std::numeric_limits<int32_t>::max()) const;
     double Number() const;
+    float Float() const;   // a number a float holds
     float Radius() const;  // a number above 0
     std::string String() const;
     Vec3 Vector3() const;  // [x, y, z]

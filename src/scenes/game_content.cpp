@@ -119,7 +119,7 @@ void ReadTerrains(Reader& file, HuntingContent& h) {
         for (Reader setting : entry["settings"].List()) {
             OptimizationVolumeContent::Setting s;
             s.terrain = static_cast<size_t>(setting["terrain"].Int(0, static_cast<int64_t>(h.terrains.size()) - 1));
-            s.billboardDistance = static_cast<float>(setting["billboardDistance"].Number());
+            s.billboardDistance = setting["billboardDistance"].Float();
             setting.Done();
             v.settings.push_back(s);
         }

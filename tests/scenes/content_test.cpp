@@ -106,6 +106,11 @@ TEST(ContentReader, EveryFaultNamesTheFileThePathAndWhatWasExpected) {
         {"startup.json", "/FirstTimeLoading/loadingBarTexts", json{"only one"},
          "startup.json: /FirstTimeLoading/loadingBarTexts: expected a caption for every screenshot"},
         {"ads.json", "/Adsmanager", json::object(), "ads.json: /Adsmanager: expected no such field: nothing here takes it"},
+        {"hunting.json", "/GameManager/rewardAmount", json(18446744073709551615ull),
+         "hunting.json: /GameManager/rewardAmount: expected an integer from -2147483648 to 2147483647, got "
+         "18446744073709551615"},
+        {"hunting.json", "/prey/2/CreatureAI/moveSpeed", json(1e300),
+         "hunting.json: /prey/2/CreatureAI/moveSpeed: expected a number that fits in 32 bits, got 1e+300"},
         {"ads.json", "/StoreData/keystoreAlias", json(5), "ads.json: /StoreData/keystoreAlias: expected a string, got 5"},
     };
     for (const Case& c : cases) {

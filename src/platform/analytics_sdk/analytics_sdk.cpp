@@ -44,7 +44,10 @@ AnalyticsSdk::AnalyticsSdk(Engine& engine, std::filesystem::path logPath)
     std::error_code ec;
     if (logPath_.has_parent_path()) std::filesystem::create_directories(logPath_.parent_path(), ec);
     log_.open(logPath_, std::ios::out | std::ios::app);
-    if (!log_.is_open()) {
+    if (log_.is_open()) {
+        const auto size = std::filesystem::file_size(logPath_, ec);
+        logBytes_ = ec ? 0 : static_cast<uint64_t>(size);
+    } else {
         engine_.LogError("analytics: cannot open the event log " + logPath_.string() +
                          (ec ? " (" + ec.message() + ")" : std::string()) + "; events are not written to it");
     }
@@ -64,16 +67,35 @@ void AnalyticsSdk::LogEvent(std::string_view name) {
         // Invalid UTF-8 in a name is replaced (U+FFFD) so that every line stays valid JSON.
         const std::string quoted =
             nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        log_ << "{\"t\": " << std::string_view(t.data(), static_cast<size_t>(written.ptr - t.data()))
-             << ", \"name\": " << quoted << "}\n"
-             << std::flush;
+        const std::string_view time(t.data(), static_cast<size_t>(written.ptr - t.data()));
+        log_ << "{\"t\": " << time << ", \"name\": " << quoted << "}\n" << std::flush;
+        logBytes_ += time.size() + quoted.size() + 18;  // the line as written
         if (!log_) {
             engine_.LogError("analytics: writing the event log " + logPath_.string() +
                              " failed; events are no longer written to it");
             log_.close();
+        } else if (logBytes_ > kMaxLogBytes) {
+            RotateLog();
         }
     }
     engine_.Emit("analytics", name);
+}
+
+void AnalyticsSdk::RotateLog() {
+    // As a queue of an SDK would be bounded: the older half goes to FILE.1 (replacing the one
+    // before), the log starts again; at most twice the bound stays on disk, the newest events.
+    log_.close();
+    std::error_code ec;
+    std::filesystem::path older = logPath_;
+    older += ".1";
+    std::filesystem::rename(logPath_, older, ec);
+    log_.open(logPath_, std::ios::out | std::ios::trunc);
+    logBytes_ = 0;
+    if (ec || !log_.is_open()) {
+        engine_.LogError("analytics: the event log " + logPath_.string() + " cannot be rotated" +
+                         (ec ? " (" + ec.message() + ")" : std::string()) + "; events are no longer written to it");
+        log_.close();
+    }
 }
 
 void AnalyticsSdk::SetDependencyStatus(bool available) {

@@ -77,6 +77,10 @@ public:
     AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
 
     // ---- events -----------------------------------------------------------------------------------
+    // The event log's bound: past it the log moves to FILE.1 (replacing the older one) and starts
+    // again, so at most about twice this stays on disk, the newest events.
+    static constexpr uint64_t kMaxLogBytes = 1024 * 1024;
+
     // Appends the event to the log file (flushed at once) and emits it as kind "analytics".
     void LogEvent(std::string_view name);
     const std::filesystem::path& LogPath() const { return logPath_; }
@@ -114,8 +118,11 @@ public:
 
 private:
     Engine& engine_;
+    void RotateLog();
+
     std::filesystem::path logPath_;
     std::ofstream log_;
+    uint64_t logBytes_ = 0;  // what the current log file holds
     DependencyStatus status_ = DependencyStatus::Available;
 
     std::vector<std::thread> workers_;  // main thread only

@@ -1,5 +1,6 @@
 #include "platform/engine/device.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace th {
@@ -58,7 +59,12 @@ void Device::SetClock(const LocalDateTime& t) {
     clockBase_ = static_cast<double>(ToEpochSeconds(t)) - realSeconds_;
 }
 
-void Device::ShiftClock(double seconds) { clockBase_ += seconds; }
+void Device::ShiftClock(double seconds) {
+    // The clock stays within the years 1 to 9999 that a date can show.
+    constexpr double kEarliest = -62135596800.0;  // 0001-01-01 00:00:00
+    constexpr double kLatest = 253402300799.0;    // 9999-12-31 23:59:59
+    clockBase_ = std::clamp(clockBase_ + seconds, kEarliest - realSeconds_, kLatest - realSeconds_);
+}
 
 LocalDateTime Device::LocalNow() const {
     return FromEpochSeconds(static_cast<int64_t>(std::floor(LocalNowSeconds() + 1e-9)));

@@ -119,3 +119,21 @@ TEST(RandomSeedTest, TheSameSeedGivesTheSameSequence) {
 
 }  // namespace
 }  // namespace th::test
+
+namespace th::test {
+namespace {
+
+TEST(DeviceClockTest, AShiftStopsAtTheFirstAndTheLastDateADateCanShow) {
+    Device device;
+    device.SetClock({2026, 12, 23, 10, 0, 0});
+    device.ShiftClock(1e300);
+    EXPECT_EQ(device.LocalNow().year, 9999);
+    device.ShiftClock(-1e300);
+    EXPECT_EQ(device.LocalNow().year, 1);
+    device.SetClock({2026, 12, 23, 10, 0, 0});
+    device.ShiftClock(86400);
+    EXPECT_EQ(device.LocalNow().day, 24) << "an ordinary shift is untouched";
+}
+
+}  // namespace
+}  // namespace th::test
