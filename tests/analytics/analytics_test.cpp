@@ -293,6 +293,27 @@ TEST_F(Analytics, UnopenableEventLogIsOneErrorAndEventsGoOn) {
     }
 }
 
+TEST_F(Analytics, TheEventLogIsBoundedAndKeepsTheNewestEvents) {
+    Launch([](Engine& e) { e.CreateObject("Empty"); });
+    const std::filesystem::path log = dir / "events.jsonl";
+    std::filesystem::path older = log;
+    older += ".1";
+    AnalyticsSdk& s = MakeSdk(log);
+    const std::string name = "ADS_" + std::string(200, 'x');
+    const uint64_t kLine = 18 + 5 + name.size() + 2;  // `{"t": 0.000, "name": "..."}` and its end of line
+    const int kEvents = static_cast<int>(3 * AnalyticsSdk::kMaxLogBytes / kLine);
+    for (int i = 0; i < kEvents; ++i) s.LogEvent(i + 1 == kEvents ? "ADS_the_last" : name);
+    ASSERT_TRUE(std::filesystem::exists(older)) << "the log was rotated";
+    EXPECT_LE(std::filesystem::file_size(log), AnalyticsSdk::kMaxLogBytes + kLine);
+    EXPECT_LE(std::filesystem::file_size(older), AnalyticsSdk::kMaxLogBytes + kLine);
+    std::ifstream in(log);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    EXPECT_NE(last.find("ADS_the_last"), std::string::npos) << "the newest event is kept: " << last;
+    EXPECT_EQ(Texts("error").size(), 0u);
+    EXPECT_EQ(Texts("analytics").size(), static_cast<size_t>(kEvents)) << "every event still reaches the SDK";
+}
+
 TEST_F(Analytics, DefaultEventLogPathFollowsTheUsersDataFolder) {
     EnvGuard xdg("XDG_DATA_HOME");
     EnvGuard home("HOME");
