@@ -14,17 +14,20 @@ void AttackController::Describe(TypeBuilder<AttackController>& t) {
 }
 
 Routine AttackController::MyUpdate() {
-    if (isAttack) {
-        const GameObject* engaged = AIDetection::enemy.Get();
-        const CreatureAI* creature = engaged ? engaged->GetComponent<CreatureAI>() : nullptr;
-        if (creature && !creature->IsDead()) {
-            if (!attack.empty()) attack[0].Invoke();  // the first attack, however many are configured
-        } else {
-            isAttack = false;
+    // Each tick ends by starting the next one; the routine does that by going round again, which
+    // starts nothing new and holds one routine frame for as long as the tiger lives.
+    for (;;) {
+        if (isAttack) {
+            const GameObject* engaged = AIDetection::enemy.Get();
+            const CreatureAI* creature = engaged ? engaged->GetComponent<CreatureAI>() : nullptr;
+            if (creature && !creature->IsDead()) {
+                if (!attack.empty()) attack[0].Invoke();  // the first attack, however many are configured
+            } else {
+                isAttack = false;
+            }
         }
+        co_await Wait(2.0);
     }
-    co_await Wait(2.0);
-    StartCoroutine(MyUpdate());
 }
 
 }  // namespace th

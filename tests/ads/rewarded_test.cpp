@@ -50,7 +50,7 @@ protected:
     // Builds the façade's object with the rewarded and app-open formats, the coin offer with its
     // two hidden panels, and a counter; runs the first frame (the components start in it).
     void Launch(bool testAds = false) {
-        engine.SetBuildList({SceneDef{"Test", [this, testAds](Engine& e, Scene&) {
+        engine.SetBuildList({SceneDef{"Test", [this](Engine& e, Scene&) {
                                           GameObject& ads = e.CreateObject("Ads");
                                           rewarded = &ads.AddComponent<AdmobRewarded>();
                                           appOpen = &ads.AddComponent<AppOpenAdManager>();

@@ -142,11 +142,11 @@ TEST_F(Analytics, EachOperationSendsItsEventNameToTheSdk) {
         {"Levels 3", [](AnalyticsManager& m) { m.Levels(3, "banner_Request"); }, "Level_3banner_Request"},
         {"Levels 0", [](AnalyticsManager& m) { m.Levels(0, "_start"); }, "Level_0_start"},
         {"Levels -15", [](AnalyticsManager& m) { m.Levels(-15, "x"); }, "Level_-15x"},
-        {"Levels min", [kMin](AnalyticsManager& m) { m.Levels(kMin, ""); }, "Level_-2147483648"},
+        {"Levels min", [](AnalyticsManager& m) { m.Levels(kMin, ""); }, "Level_-2147483648"},
         {"levels 3", [](AnalyticsManager& m) { m.levels("banner_Request", 3); }, "banner_Request3"},
         {"levels -2", [](AnalyticsManager& m) { m.levels("banner_Request", -2); }, "banner_Request-2"},
         {"levels 100", [](AnalyticsManager& m) { m.levels("n", 100); }, "n100"},
-        {"levels max", [kMax](AnalyticsManager& m) { m.levels("n", kMax); }, "n2147483647"},
+        {"levels max", [](AnalyticsManager& m) { m.levels("n", kMax); }, "n2147483647"},
         {"test", [](AnalyticsManager& m) { m.test("banner_Request"); }, "banner_Request1"},
         {"SendCustomMessage", [](AnalyticsManager& m) { m.SendCustomMessage("banner_Request"); }, "banner_Request"},
     };
