@@ -13,6 +13,10 @@ Callback& Display() {
     static Callback display;
     return display;
 }
+Balance::Ledger& TheLedger() {
+    static Balance::Ledger ledger;
+    return ledger;
+}
 }  // namespace
 
 int32_t SaturatingSum(int64_t a, int64_t b, bool* clamped) {
@@ -32,12 +36,14 @@ int32_t Balance::Amount() const { return engine_.Store().GetInt(key_, 0); }
 
 int32_t Balance::Credit(int32_t amount, std::string_view payer) {
     bool clamped = false;
-    const int32_t balance = SaturatingSum(Amount(), amount, &clamped);
+    const int32_t before = Amount();
+    const int32_t balance = SaturatingSum(before, amount, &clamped);
     if (clamped) {
         engine_.LogError(std::string(payer) + ": " + key_ + " would leave the 32-bit range; it stops at " +
                          std::to_string(balance));
     }
     engine_.Store().SetInt(key_, balance);
+    if (const Ledger& ledger = TheLedger()) ledger(key_, static_cast<int64_t>(balance) - before, payer);
     return balance;
 }
 
@@ -49,8 +55,11 @@ Balance::Charge Balance::Spend(int64_t price, std::string_view item) {
     const int32_t balance = Amount();
     if (balance < price) return Charge::TooFew;
     engine_.Store().SetInt(key_, static_cast<int32_t>(balance - price));  // 0 <= price <= balance
+    if (const Ledger& ledger = TheLedger()) ledger(key_, -price, item);
     return Charge::Charged;
 }
+
+void Balance::SetLedger(Ledger ledger) { TheLedger() = std::move(ledger); }
 
 void Balance::SetDisplay(Callback refresh) { Display() = std::move(refresh); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ public:
     static void SetDisplay(Callback refresh);
     // Refreshes that display: for a payment that arrives after the scene that asked for it has gone.
     static void RefreshDisplay();
+
+    // A ledger that hears every change of every balance: the key, the change as applied (after the
+    // limits), and who paid or what was bought. For tools that check the books (a soak, a
+    // simulation); empty by default.
+    using Ledger = std::function<void(std::string_view key, int64_t change, std::string_view who)>;
+    static void SetLedger(Ledger ledger);
 
 private:
     Engine& engine_;

@@ -118,5 +118,17 @@ TEST_F(RunnerInput, AStoreFileInUseByAnotherCopyOfTheGameIsAClearError) {
     EXPECT_EQ(status_, 0);
 }
 
+TEST_F(RunnerInput, AScriptWritesNoAnalyticsLogUnlessAsked) {
+    setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    Write("menu.scn", "launch MainMenu\nadvance 3s\nexpect event analytics \"ADS_banner_Request\"\n");
+    EXPECT_EQ(Errors({Path("menu.scn")}, Options()), "");
+    EXPECT_FALSE(fs::exists(Path("tigerhunt"))) << "nothing in the user's data folder";
+    RunnerOptions asked = Options();
+    asked.analyticsLog = Path("events.jsonl");
+    EXPECT_EQ(Errors({Path("menu.scn")}, asked), "");
+    EXPECT_TRUE(fs::exists(Path("events.jsonl")));
+    unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
 }  // namespace th
