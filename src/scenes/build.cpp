@@ -7,20 +7,29 @@
 #include "analytics/analytics_manager.h"
 #include "analytics/firebase_analytics.h"
 #include "menu/settings.h"
+#include "scenes/layout.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 #include "startup/dont_destroy.h"
 
 namespace th {
 
+namespace {
+// A scene's build, followed by the layout of its interface.
+SceneDef Laid(std::string_view name, std::shared_ptr<const GameContent> content,
+              void (*build)(Engine&, const GameContent&)) {
+    return {std::string(name), [name, content, build](Engine& e, Scene& scene) {
+                build(e, *content);
+                const auto layout = content->layout.find(name);
+                if (layout != content->layout.end()) ApplyLayout(e, name, RootsOf(scene), layout->second);
+            }};
+}
+}  // namespace
+
 std::vector<SceneDef> MakeBuildList(std::shared_ptr<const GameContent> content) {
-    std::vector<SceneDef> scenes;
     // The splash opens the run; the consent gate hands over to build index 1, the main menu.
-    scenes.push_back({std::string(kSplashScene), [content](Engine& e, Scene&) { BuildSplash(e, *content); }});
-    scenes.push_back({std::string(kMainMenuScene), [content](Engine& e, Scene&) { BuildMainMenu(e, *content); }});
-    scenes.push_back({std::string(kGamePlayScene), [content](Engine& e, Scene&) { BuildGamePlay(e, *content); }});
-    scenes.push_back({std::string(kConsentScene), [content](Engine& e, Scene&) { BuildConsent(e, *content); }});
-    return scenes;
+    return {Laid(kSplashScene, content, BuildSplash), Laid(kMainMenuScene, content, BuildMainMenu),
+            Laid(kGamePlayScene, content, BuildGamePlay), Laid(kConsentScene, content, BuildConsent)};
 }
 
 void CreateRunWideObjects(Engine& engine, const GameContent& content) {
@@ -44,6 +53,8 @@ void CreateRunWideObjects(Engine& engine, const GameContent& content) {
     ui::Label(engine, &overlay, "AdLoadingText");
     facade.adLoadingBG = Handle<GameObject>(&overlay);
     ads.AddComponent<DontDestroy>();
+    if (const auto layout = content.layout.find(kRunWideLayout); layout != content.layout.end())
+        ApplyLayout(engine, kRunWideLayout, {&ads}, layout->second);
     GameObject& analytics = ui::Node(engine, nullptr, "AnalyticsManager");
     analytics.AddComponent<AnalyticsManager>();
     analytics.AddComponent<FirebaseAnalytics>();

@@ -37,6 +37,7 @@ public:
     void Done() const;
 
     // ---- lists ------------------------------------------------------------------------------------
+    bool IsList() const { return value_->is_array(); }
     // The entries of this list, which must hold `min` to `max` of them.
     std::vector<Reader> List(size_t min = 0, size_t max = std::numeric_limits<size_t>::max()) const;
 

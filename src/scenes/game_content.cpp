@@ -205,6 +205,113 @@ StartupContent ReadStartup(const Content& content) {
     return s;
 }
 
+// ---- layout.json -------------------------------------------------------------------------------------
+
+struct AnchorPreset {
+    std::string_view name;
+    Vec2 min, max, pivot;
+};
+// y grows downwards: "top" is 0.
+constexpr AnchorPreset kAnchors[] = {
+    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},  {"top", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
+    {"bottom", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},            {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
+    {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},             {"top-left", {0, 0}, {0, 0}, {0, 0}},
+    {"top-right", {1, 0}, {1, 0}, {1, 0}},                  {"bottom-left", {0, 1}, {0, 1}, {0, 1}},
+    {"bottom-right", {1, 1}, {1, 1}, {1, 1}},               {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}},
+    {"top-stretch", {0, 0}, {1, 0}, {0.5f, 0}},             {"bottom-stretch", {0, 1}, {1, 1}, {0.5f, 1}},
+    {"left-stretch", {0, 0}, {0, 1}, {0, 0.5f}},            {"right-stretch", {1, 0}, {1, 1}, {1, 0.5f}},
+    {"middle-stretch", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}}, {"center-stretch", {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}},
+};
+
+Vec2 ReadVec2(const Reader& r) {
+    const auto xy = r.List(2, 2);
+    return {xy[0].Float(), xy[1].Float()};
+}
+
+Color ReadColor(const Reader& r) {
+    const auto c = r.List(4, 4);
+    return {c[0].Float(), c[1].Float(), c[2].Float(), c[3].Float()};
+}
+
+LayoutEntry ReadLayoutEntry(std::string path, Reader r) {
+    LayoutEntry e;
+    e.path = std::move(path);
+    bool point = true;  // a point anchor needs a size; a stretch may go without
+    if (auto anchor = r.Optional("anchor")) {
+        if (anchor->IsList()) {
+            const auto v = anchor->List(4, 4);
+            e.anchorMin = {v[0].Float(), v[1].Float()};
+            e.anchorMax = {v[2].Float(), v[3].Float()};
+        } else {
+            const std::string name = anchor->String();
+            const AnchorPreset* preset = nullptr;
+            for (const AnchorPreset& a : kAnchors)
+                if (a.name == name) preset = &a;
+            if (!preset) {
+                std::string wanted;
+                for (const AnchorPreset& a : kAnchors) wanted += (wanted.empty() ? "" : ", ") + std::string(a.name);
+                anchor->Fail("expected one of " + wanted + ", or [minX, minY, maxX, maxY], got \"" + name + "\"");
+            }
+            e.anchorMin = preset->min;
+            e.anchorMax = preset->max;
+            e.pivot = preset->pivot;
+        }
+        point = e.anchorMin == e.anchorMax;
+    }
+    if (auto pivot = r.Optional("pivot")) e.pivot = ReadVec2(*pivot);
+    if (auto pos = r.Optional("pos")) e.position = ReadVec2(*pos);
+    if (auto size = r.Optional("size")) {
+        e.size = ReadVec2(*size);
+    } else if (point) {
+        r["size"];  // a point anchor has no span of its own: it must say its size
+    }
+    if (auto color = r.Optional("color")) e.color = ReadColor(*color);
+    if (auto sprite = r.Optional("sprite")) e.sprite = sprite->String();
+    if (auto label = r.Optional("label")) e.label = label->String();
+    if (auto icon = r.Optional("icon")) e.icon = icon->String();
+    if (auto text = r.Optional("text")) {
+        if (auto size = text->Optional("size")) {
+            e.fontSize = size->Float();
+            if (!(*e.fontSize > 0)) size->Fail("expected a text size above 0");
+        }
+        if (auto align = text->Optional("align")) {
+            const std::string a = align->String();
+            if (a == "left") {
+                e.align = Text::Align::Left;
+            } else if (a == "center") {
+                e.align = Text::Align::Center;
+            } else if (a == "right") {
+                e.align = Text::Align::Right;
+            } else {
+                align->Fail("expected left, center or right, got \"" + a + "\"");
+            }
+        }
+        if (auto color = text->Optional("color")) e.textColor = ReadColor(*color);
+        text->Done();
+    }
+    r.Done();
+    return e;
+}
+
+LayoutContent ReadLayout(const Content& content) {
+    Reader file = FileReader(content, kLayoutFile);
+    LayoutContent layout;
+    const nlohmann::json* doc = content.File(kLayoutFile);
+    if (!doc->is_object()) file.Done();  // reports "expected an object"
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+        Reader scene = file[it.key()];
+        bool known = false;
+        for (std::string_view name : {kSplashScene, kConsentScene, kMainMenuScene, kGamePlayScene, kRunWideLayout})
+            known = known || it.key() == name;
+        if (!known) scene.Fail("expected the name of a scene of the build or RunWide");
+        SceneLayout& entries = layout[it.key()];
+        const nlohmann::json* paths = &it.value();
+        if (!paths->is_object()) scene.Done();
+        for (auto p = paths->begin(); p != paths->end(); ++p) entries.push_back(ReadLayoutEntry(p.key(), scene[p.key()]));
+    }
+    return layout;
+}
+
 }  // namespace
 
 AdsContent ReadAdsContent(const Content& content) {
@@ -230,6 +337,7 @@ GameContent ReadGameContent(const Content& content) {
     c.menu = ReadMenu(content, c.skins, c.missions);
     c.rewards = ReadRewards(content);
     c.hunting = ReadHunting(content);
+    c.layout = ReadLayout(content);
     return c;
 }
 

@@ -7,6 +7,7 @@
 // read by the file's reader below.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,14 @@
 
 namespace th {
 
+// Scene names of the build.
+inline constexpr std::string_view kSplashScene = "Splash";
+inline constexpr std::string_view kMainMenuScene = "MainMenu";
+inline constexpr std::string_view kGamePlayScene = "GamePlay";
+inline constexpr std::string_view kConsentScene = "Consent";
+// The layout of the objects that serve the whole run (the ad loading overlay).
+inline constexpr std::string_view kRunWideLayout = "RunWide";
+
 // Content files.
 inline constexpr std::string_view kHuntingFile = "hunting.json";
 inline constexpr std::string_view kMissionsFile = "missions.json";  // the one mission list of the game
@@ -44,6 +53,7 @@ inline constexpr std::string_view kAdsFile = "ads.json";            // ad units 
 inline constexpr std::string_view kStartupFile = "startup.json";    // the splash and the consent gate
 inline constexpr std::string_view kMenuFile = "menu.json";          // the main menu's settings and skills
 inline constexpr std::string_view kRewardsFile = "rewards.json";    // the daily reward calendar
+inline constexpr std::string_view kLayoutFile = "layout.json";      // where each interface object stands, and its look
 
 struct Pose {
     Vec3 position;
@@ -153,6 +163,23 @@ struct StartupContent {
     DesignerValues<GDPRInitilizationForm> consentForm;
 };
 
+// layout.json: per scene (and "RunWide" for the objects that serve the whole run), where each
+// interface object stands and how it looks, by its path from a root object ("Canvas/Header").
+struct LayoutEntry {
+    std::string path;
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f}, position{}, size{};
+    std::optional<Color> color;        // its image's colour (an image is added when it has none)
+    std::optional<std::string> sprite;  // its image's picture (the same)
+    // Its text's size, alignment and colour (its own text, or else its label's).
+    std::optional<float> fontSize;
+    std::optional<Text::Align> align;
+    std::optional<Color> textColor;
+    std::optional<std::string> label;  // a caption drawn over it (a child text "Label")
+    std::optional<std::string> icon;   // a picture just left of it (a child image "Icon")
+};
+using SceneLayout = std::vector<LayoutEntry>;
+using LayoutContent = std::map<std::string, SceneLayout, std::less<>>;
+
 struct GameContent {
     AdsContent ads;
     MissionList missions;
@@ -161,6 +188,7 @@ struct GameContent {
     MenuContent menu;
     RewardsContent rewards;
     StartupContent startup;
+    LayoutContent layout;
 };
 
 // Reads and checks every content file; throws ContentError with the file, the path inside it and

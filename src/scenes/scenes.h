@@ -12,12 +12,6 @@
 
 namespace th {
 
-// Scene names of the build.
-inline constexpr std::string_view kSplashScene = "Splash";
-inline constexpr std::string_view kMainMenuScene = "MainMenu";
-inline constexpr std::string_view kGamePlayScene = "GamePlay";
-inline constexpr std::string_view kConsentScene = "Consent";
-
 // The build list, in build order, built from `content` (kept alive by the scene builders).
 std::vector<SceneDef> MakeBuildList(std::shared_ptr<const GameContent> content);
 

@@ -12,8 +12,12 @@ namespace th {
 class Text : public Component {
     TH_COMPONENT(Text)
 public:
+    enum class Align { Left, Center, Right };
+
     std::string text;
     Color color;
+    float fontSize = 24.0f;  // the height of a line, in the canvas's reference units
+    Align alignment = Align::Center;
     void Fields(FieldVisitor& v) override {
         TH_FIELD(v, text);
         TH_FIELD(v, color);
@@ -95,6 +99,7 @@ class InputField : public Component {
     TH_COMPONENT(InputField)
 public:
     Signal onValueChanged;
+    float fontSize = 24.0f;  // as a text's, in the canvas's reference units
     const std::string& Value() const { return text; }
     // As the player types: replaces the text and runs the change binding. Nothing happens while
     // something covers the screen (false).
