@@ -15,6 +15,11 @@ Reader FileReader(const Content& content, std::string_view file) {
     return Reader(*doc, std::string(file), "");
 }
 
+Color ReadColor(const Reader& r) {
+    const auto c = r.List(4, 4);
+    return {c[0].Float(), c[1].Float(), c[2].Float(), c[3].Float()};
+}
+
 Pose ReadPose(Reader r) {
     Pose pose{r["position"].Vector3(), r["euler"].Vector3()};
     r.Done();
@@ -93,6 +98,12 @@ std::vector<PreyTemplate> ReadPrey(Reader list) {
         const std::string_view word = SpeciesWords()[static_cast<size_t>(*species)];
         if (t.creature->creatureName != word)
             creature["creatureName"].Fail("expected \"" + std::string(word) + "\", the word of its species");
+        Reader look = entry["look"];
+        t.look.color = ReadColor(look["color"]);
+        t.look.accent = ReadColor(look["accent"]);
+        t.look.length = look["length"].Radius();
+        t.look.width = look["width"].Radius();
+        look.Done();
         entry.Done();
         bySpecies[static_cast<size_t>(*species)] = std::move(t);
     }
@@ -143,6 +154,18 @@ HuntingContent ReadHunting(const Content& content) {
     h.rivalTiger = ReadRivalTiger(file["rivalTiger"]);
     h.prey = ReadPrey(file["prey"]);
     ReadTerrains(file, h);
+    Reader coats = file["coats"];
+    const nlohmann::json* table = content.File(kHuntingFile);
+    if (table->contains("coats") && (*table)["coats"].is_object()) {
+        for (auto it = (*table)["coats"].begin(); it != (*table)["coats"].end(); ++it) {
+            Reader coat = coats[it.key()];
+            h.coats[it.key()] = CoatLook{ReadColor(coat["coat"]), ReadColor(coat["stripes"])};
+            coat.Done();
+        }
+    }
+    coats.Done();
+    for (const std::string& material : h.rivalTiger.coats->materials)
+        if (!h.coats.count(material)) coats.Fail("expected a coat for the rival tigers' material \"" + material + "\"");
     file.Done();
     return h;
 }
@@ -226,11 +249,6 @@ constexpr AnchorPreset kAnchors[] = {
 Vec2 ReadVec2(const Reader& r) {
     const auto xy = r.List(2, 2);
     return {xy[0].Float(), xy[1].Float()};
-}
-
-Color ReadColor(const Reader& r) {
-    const auto c = r.List(4, 4);
-    return {c[0].Float(), c[1].Float(), c[2].Float(), c[3].Float()};
 }
 
 LayoutEntry ReadLayoutEntry(std::string path, Reader r) {
@@ -337,6 +355,10 @@ GameContent ReadGameContent(const Content& content) {
     c.menu = ReadMenu(content, c.skins, c.missions);
     c.rewards = ReadRewards(content);
     c.hunting = ReadHunting(content);
+    for (size_t i = 0; i < c.skins.size(); ++i)
+        if (!c.hunting.coats.count(c.skins[i].material))
+            throw ContentError(std::string(kHuntingFile), "/coats",
+                               "expected a coat for the skin material \"" + c.skins[i].material + "\"");
     c.layout = ReadLayout(content);
     return c;
 }

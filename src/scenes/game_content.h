@@ -81,11 +81,27 @@ struct SkinContent {
 };
 
 // hunting.json
+// How a prey animal looks from above: a body of `length` × `width` body radii in `color`, its head
+// and markings in `accent`.
+struct PreyLook {
+    Color color;
+    Color accent;
+    float length = 2;
+    float width = 1;
+};
+
 struct PreyTemplate {
     int32_t species = 0;  // a MissionType value; the templates stand in species order
     float bodyRadius = 0;
     float hitVolumeRadius = 0;  // the attack's hit volume
     DesignerValues<CreatureAI> creature;
+    PreyLook look;
+};
+
+// A tiger's coat, by the material name that the skins and the rival tigers wear.
+struct CoatLook {
+    Color coat;
+    Color stripes;
 };
 
 struct RivalTemplate {
@@ -129,6 +145,7 @@ struct HuntingContent {
     std::vector<TerrainContent> terrains;  // at least one
     DesignerValues<AdjustTerrainDetail> terrainDetail;
     std::vector<OptimizationVolumeContent> optimizationVolumes;
+    std::map<std::string, CoatLook, std::less<>> coats;  // every skin's and rival's material has one
 };
 
 // menu.json
