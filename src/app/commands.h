@@ -5,7 +5,8 @@
 //   commands_setup.cpp     seed, device, clock, store, set; launch, quit, crash, advance, frames
 //   commands_player.cpp    tap, call, slide, type; the world's kill, die and move
 //   commands_platform.cpp  the ad network, the consent module and the analytics SDK, and the
-//                          player's answers to them (ad close/earn/fail, consent dismiss)
+//                          player's answers to them (ad close/earn/fail, consent dismiss); the
+//                          window's screenshot
 //   commands_expect.cpp    expect, until, mark and every expectation form
 #pragma once
 
@@ -55,6 +56,7 @@ Result Run(Session& s, const cmd::ConsentForm& c);
 Result Run(Session& s, const cmd::ConsentError& c);
 Result Run(Session& s, const cmd::ConsentDismiss& c);
 Result Run(Session& s, const cmd::AnalyticsStatus& c);
+Result Run(Session& s, const cmd::Screenshot& c);
 
 // ---- expectations --------------------------------------------------------------------------------
 Result Run(Session& s, const cmd::Expect& c);

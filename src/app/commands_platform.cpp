@@ -103,4 +103,12 @@ Result Run(Session& s, const cmd::AnalyticsStatus& c) {
     return std::nullopt;
 }
 
+// A picture of the window as it stands; without a window there is nothing to take, and the run
+// goes on the same.
+Result Run(Session& s, const cmd::Screenshot& c) {
+    if (!s.options.presenter) return std::nullopt;
+    if (c.file.empty()) return "screenshot: needs a file name";
+    return s.options.presenter->Screenshot(s, c.file);
+}
+
 }  // namespace th::run

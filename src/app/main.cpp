@@ -1,8 +1,13 @@
 // tigerhunt: the game's command.
 //
+//   tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] ...
+//       opens the game in a window on the player's store
 //   tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] SCRIPT...
 //       plays scenario scripts on the headless runtime and checks their expectations
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -11,13 +16,52 @@
 #include <system_error>
 #include <vector>
 
+#include "app/play.h"
 #include "app/runner.h"
 
 #ifndef TH_CONTENT_DIR
 #define TH_CONTENT_DIR "content"
 #endif
+#ifndef TH_FONT_DIR
+#define TH_FONT_DIR "fonts"
+#endif
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The game's data folder when it is installed: PREFIX/share/tigerhunt beside PREFIX/bin.
+std::optional<fs::path> InstalledData() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const fs::path data = exe.parent_path().parent_path() / "share" / "tigerhunt";
+    if (fs::is_directory(data / "content", ec)) return data;
+    return std::nullopt;
+}
+
+// The content folder: TIGERHUNT_CONTENT, the installed game's, or the source tree's.
+std::string ContentDir() {
+    if (const char* dir = std::getenv("TIGERHUNT_CONTENT")) return dir;
+    if (auto data = InstalledData()) return (*data / "content").string();
+    return TH_CONTENT_DIR;
+}
+
+// The font: the installed game's, the build's copy, or the system's.
+std::string FontFile() {
+    std::error_code ec;
+    for (const fs::path& candidate : {InstalledData().value_or(fs::path("/nonexistent")) / "fonts" / "DejaVuSans.ttf",
+                                      fs::path(TH_FONT_DIR) / "DejaVuSans.ttf",
+                                      fs::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
+        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    return (fs::path(TH_FONT_DIR) / "DejaVuSans.ttf").string();
+}
+
+// A seed: digits only, within 64 bits ("-1" or a 30-digit seed is refused, not bent).
+bool ParseSeed(std::string_view text, uint64_t& seed) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
 
 int Usage(std::ostream& out, int status) {
     out << "usage: tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] [--analytics-log FILE]\n"
@@ -34,11 +78,7 @@ int Usage(std::ostream& out, int status) {
 
 int Run(int argc, char** argv) {
     th::RunnerOptions options;
-    if (const char* dir = std::getenv("TIGERHUNT_CONTENT")) {
-        options.contentDir = dir;
-    } else {
-        options.contentDir = TH_CONTENT_DIR;
-    }
+    options.contentDir = ContentDir();
     // A script run writes no analytics log unless asked: tests never write into the user's folder.
     options.analyticsLog.clear();
     std::vector<std::string> scripts;
@@ -62,10 +102,7 @@ int Run(int argc, char** argv) {
         } else if (a == "--seed") {
             const char* v = value("--seed");
             if (!v) return 2;
-            // Digits only, and within 64 bits: "-1" or a 30-digit seed is refused, not bent.
-            const std::string_view text(v);
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), options.seed);
-            if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+            if (!ParseSeed(v, options.seed)) {
                 std::cerr << "tigerhunt run: --seed needs a whole number from 0 to 18446744073709551615, got '" << v
                           << "'\n";
                 return 2;
@@ -101,10 +138,114 @@ int Run(int argc, char** argv) {
     }
 }
 
+
+int PlayUsage(std::ostream& out, int status) {
+    out << "usage: tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] [--mute]\n"
+           "                        [--frames N] [--screenshot FILE] [--script FILE] [--content DIR]\n"
+           "  --store FILE       the store to play on (default: the player's, in the XDG data folder)\n"
+           "  --window WxH       the window's size (default 1280x720)\n"
+           "  --fullscreen       full screen (F11 switches)\n"
+           "  --seed N           the engine's random seed (default 1)\n"
+           "  --mute             no sound\n"
+           "  --frames N         play N frames of 1/60 s as fast as they draw, then stop\n"
+           "  --screenshot FILE  write the last frame as a PNG\n"
+           "  --script FILE      drive the window with a scenario script (its `screenshot FILE` lines\n"
+           "                     take pictures); --trace and --narrate print as `tigerhunt run` does\n"
+           "  --content DIR      the designer content folder\n"
+           "  --analytics-log FILE  where the analytics SDK appends its events (default: none)\n"
+           "Keys: arrows or WASD steer, Space bites, E attack mode, Esc pause and back, F11 full screen.\n";
+    return status;
+}
+
+int PlayCommand(int argc, char** argv, int first) {
+    th::PlayOptions options;
+    options.contentDir = ContentDir();
+    options.fontFile = FontFile();
+    for (int i = first; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* flag) -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "tigerhunt play: " << flag << " needs a value\n";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--store" || a == "--screenshot" || a == "--script" || a == "--content" || a == "--analytics-log") {
+            const char* v = value(a.c_str());
+            if (!v) return 2;
+            if (*v == '\0') {
+                std::cerr << "tigerhunt play: " << a << " needs a file name\n";
+                return 2;
+            }
+            if (a == "--store") options.storeFile = v;
+            if (a == "--screenshot") options.screenshot = v;
+            if (a == "--script") options.script = v;
+            if (a == "--content") options.contentDir = v;
+            if (a == "--analytics-log") options.analyticsLog = v;
+        } else if (a == "--window") {
+            const char* v = value("--window");
+            if (!v) return 2;
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
+                w > 16384 || h > 16384) {
+                std::cerr << "tigerhunt play: --window needs WIDTHxHEIGHT from 64x64 to 16384x16384, got '" << v << "'\n";
+                return 2;
+            }
+            options.width = w;
+            options.height = h;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            if (!v) return 2;
+            if (!ParseSeed(v, options.seed)) {
+                std::cerr << "tigerhunt play: --seed needs a whole number from 0 to 18446744073709551615, got '" << v << "'\n";
+                return 2;
+            }
+        } else if (a == "--frames") {
+            const char* v = value("--frames");
+            if (!v) return 2;
+            uint64_t n = 0;
+            if (!ParseSeed(v, n) || n > 100000000) {
+                std::cerr << "tigerhunt play: --frames needs a whole number from 0 to 100000000, got '" << v << "'\n";
+                return 2;
+            }
+            options.frames = static_cast<int64_t>(n);
+        } else if (a == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (a == "--mute") {
+            options.sound = false;
+        } else if (a == "--trace") {
+            options.trace = true;
+        } else if (a == "--narrate") {
+            options.narrate = true;
+        } else if (a == "--help" || a == "-h") {
+            return PlayUsage(std::cout, 0);
+        } else {
+            std::cerr << "tigerhunt play: unknown option " << a << "\n";
+            return PlayUsage(std::cerr, 2);
+        }
+    }
+    try {
+        return th::Play(options, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "tigerhunt: " << e.what() << "\n";
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return Run(argc, argv);
-    return Usage(argc >= 2 && (std::strcmp(argv[1], "--help") == 0) ? std::cout : std::cerr,
-                 argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2);
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlayCommand(argc, argv, 2);
+    if (argc == 1 || (argv[1][0] == '-' && std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
+        return PlayCommand(argc, argv, 1);
+    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    if (help) {
+        Usage(std::cout, 0);
+        return PlayUsage(std::cout, 0);
+    }
+    std::cerr << "tigerhunt: unknown command " << argv[1] << "\n";
+    Usage(std::cerr, 2);
+    return PlayUsage(std::cerr, 2);
 }

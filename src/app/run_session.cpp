@@ -100,6 +100,7 @@ Session::Session(const RunnerOptions& runnerOptions, const Content& baseContent,
 
 Session::~Session() {
     // The script ends: the game stays where it was; nothing of what it stored is lost.
+    if (options.presenter) options.presenter->Ended(*this);
     EndRun();
     store->Commit();
     store->SetWriteObserver({});
@@ -122,6 +123,7 @@ void Session::Record(std::string_view kind, std::string text, std::string_view e
         out << "  " << tbuf << "  " << std::left << std::setw(7) << kind << " " << text << "\n";
     }
     events.push_back(RecordedEvent{std::string(kind), std::move(text)});
+    if (options.presenter) options.presenter->Event(*this, kind, events.back().text, extra);
 }
 
 Result Session::NeedRun() const {
@@ -140,7 +142,7 @@ Result Session::Launch(const std::optional<std::string>& scene) {
     if (Running()) engine->Shutdown();
     EndRun();
     // The content as the script has set it, read and checked for this launch.
-    auto game = std::make_shared<const GameContent>(ReadGameContent(*content));
+    game = std::make_shared<const GameContent>(ReadGameContent(*content));
     engine = std::make_unique<Engine>(device, *store, seed);
     engine->SetBuildList(MakeBuildList(game));
     if (scene && engine->BuildIndexOf(*scene) < 0) {
@@ -170,8 +172,9 @@ Result Session::Launch(const std::optional<std::string>& scene) {
     if (fromSplash) {
         engine->Launch(scene);
     } else {
-        engine->Launch(scene, [game](Engine& e) { CreateRunWideObjects(e, *game); });
+        engine->Launch(scene, [game = game](Engine& e) { CreateRunWideObjects(e, *game); });
     }
+    if (options.presenter) options.presenter->Launched(*this);
     return std::nullopt;
 }
 
@@ -183,6 +186,7 @@ void Session::StepFrame() {
     analytics->WaitForWorkers();
     analytics->DeliverPending();
     if (engine->QuitRequested() && engine->Running()) engine->Shutdown();
+    if (options.presenter) options.presenter->Stepped(*this);
 }
 
 Result Session::RunFrames(int64_t n) {

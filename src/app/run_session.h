@@ -21,6 +21,7 @@
 #include "platform/engine/engine.h"
 #include "platform/store/preference_store.h"
 #include "scenes/content.h"
+#include "scenes/game_content.h"
 
 namespace th::run {
 
@@ -57,6 +58,7 @@ public:
     Device device;
     PreferenceStore* store = nullptr;
     std::shared_ptr<Content> content;  // with the script's `set` overrides
+    std::shared_ptr<const GameContent> game;  // the launch's content, as read
     // The platforms' settings belong to the device: they carry into every launch.
     ConsentStatusValue consentStatus = ConsentStatusValue::NotRequired;
     bool consentForm = false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/script.h"
@@ -16,6 +17,24 @@
 
 namespace th {
 
+namespace run {
+class Session;
+}
+
+// Something that shows a run as it goes (the game's window): told of every launch, every event and
+// every frame stepped. It only reads the game, so a run is the same with it as without it.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual void Launched(run::Session& session) = 0;
+    virtual void Event(run::Session& session, std::string_view kind, std::string_view text, std::string_view extra) = 0;
+    virtual void Stepped(run::Session& session) = 0;
+    // The script is over; the game is still as it left it.
+    virtual void Ended(run::Session& session) = 0;
+    // The `screenshot FILE` command: a picture of the frame as it stands; an error message or nothing.
+    virtual std::optional<std::string> Screenshot(run::Session& session, const std::string& file) = 0;
+};
+
 struct RunnerOptions {
     std::optional<std::string> storeFile;  // an SQLite store carried across scripts and runs
     uint64_t seed = 1;
@@ -23,6 +42,7 @@ struct RunnerOptions {
     bool narrate = false;  // a readable account of commands and events on standard output
     std::string contentDir;
     std::string analyticsLog;  // where the analytics SDK writes its event log; empty: none
+    Presenter* presenter = nullptr;  // a window that shows the run, if any
 };
 
 class Runner {

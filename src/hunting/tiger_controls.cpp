@@ -1,5 +1,8 @@
 #include "hunting/tiger_controls.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "hunting/attack_controller.h"
 #include "hunting/game_manager.h"
 #include "platform/packages/animal_controller.h"
@@ -21,6 +24,7 @@ void TigerControls::Describe(TypeBuilder<TigerControls>& t) {
     t.Op("Bite", &TigerControls::Bite);
     t.Op("AttackConfirm", &TigerControls::AttackConfirm);
     t.Op("AttackStop", &TigerControls::AttackStop);
+    t.Op("Steer", &TigerControls::Steer);
 }
 
 void TigerControls::Bite() {
@@ -33,6 +37,14 @@ void TigerControls::AttackConfirm() {
 
 void TigerControls::AttackStop() {
     if (auto* c = OnTiger<AttackController>()) c->AttackStop();
+}
+
+void TigerControls::Steer(float x, float z) {
+    if (!std::isfinite(x) || !std::isfinite(z)) x = z = 0;
+    Vec3 direction{std::clamp(x, -1.0f, 1.0f), 0, std::clamp(z, -1.0f, 1.0f)};
+    const float length = Length(direction);
+    if (length > 1) direction = direction * (1 / length);
+    if (auto* c = OnTiger<AnimalController>()) c->SetMoveInput(direction);
 }
 
 }  // namespace th

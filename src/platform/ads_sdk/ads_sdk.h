@@ -359,6 +359,11 @@ public:
     Handle<FullScreenAd> ShownAd() const { return screen_.active ? screen_.ad : Handle<FullScreenAd>(); }
     std::size_t LiveAdCount() const { return ads_.size(); }
     std::size_t BannerViewCount() const { return banners_.size(); }
+    // Every banner view of the run, in creation order (a screen draws the visible ones).
+    template <class F>
+    void ForEachBanner(F&& f) const {
+        for (const auto& view : banners_) f(static_cast<const BannerView&>(*view));
+    }
     std::size_t PendingCount() const { return pending_.size(); }
 
 private:

@@ -369,6 +369,12 @@ void Engine::Destroy(GameObject& o, double delaySeconds) {
     toDestroy_.emplace_back(&o);
 }
 
+std::optional<double> Engine::DestroyDueIn(const GameObject& object) const {
+    const std::optional<double> due = scheduler_.DestroyDue(object);
+    if (!due) return std::nullopt;
+    return std::max(0.0, *due - time_);
+}
+
 void Engine::FlushDestroyed() {
     for (size_t i = 0; i < toDestroy_.size(); ++i) {  // hooks may destroy more
         GameObject* o = toDestroy_[i].Get();

@@ -106,6 +106,8 @@ public:
 
     // ---- scenes -----------------------------------------------------------------------------------
     Scene* ActiveScene() const { return active_.get(); }
+    // The objects kept across scene loads (DontDestroyOnLoad); null before any is kept.
+    Scene* PersistentScene() const { return persistent_.get(); }
     // Replaces the current scene at the end of the frame. An unknown name is logged and ignored.
     void LoadScene(std::string_view name);
     void LoadScene(int buildIndex);
@@ -122,6 +124,9 @@ public:
     GameObject& CreateObject(std::string name);
     GameObject& Instantiate(const Prefab& prefab, Vec3 position, Vec3 euler);
     void Destroy(GameObject& object, double delaySeconds = 0.0);
+    // The scaled seconds left before a delayed destroy of `object` falls due; none when none is
+    // pending (a view fades a body out by it).
+    std::optional<double> DestroyDueIn(const GameObject& object) const;
     GameObject* FindWithTag(std::string_view tag) const;
     // Every live component of type T, in object order.
     template <class T, class F>

@@ -195,6 +195,17 @@ void Scheduler::DestroyLater(GameObject& object, double delay) {
     Push(scaled_, Entry{Now(Clock::Scaled) + delay, seq_++, engine_.FrameCount(), id, p.generation, Kind::Destroy});
 }
 
+std::optional<double> Scheduler::DestroyDue(const GameObject& object) const {
+    std::optional<double> due;
+    for (const Entry& e : scaled_) {
+        if (e.kind != Kind::Destroy || e.id >= pending_.size()) continue;
+        const Pending& p = pending_[e.id];
+        if (!p.alive || p.generation != e.generation || p.object.Get() != &object) continue;
+        if (!due || e.wake < *due) due = e.wake;
+    }
+    return due;
+}
+
 bool Scheduler::IsInvoking(const Component& owner, const OpInfo* op) const {
     for (uint32_t id = 1; id < pending_.size(); ++id) {
         const Pending& p = pending_[id];

@@ -4,6 +4,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     bool IsInvoking(const Component& owner, const OpInfo* op) const;  // op null: any
     void CancelInvoke(const Component& owner, const OpInfo* op);      // op null: all
     void DestroyLater(GameObject& object, double delay);
+    // When the earliest pending destroy of `object` falls due, in scaled time; none when none is.
+    std::optional<double> DestroyDue(const GameObject& object) const;
 
     // One frame's dispatch: everything due by the given clocks that was scheduled in an earlier
     // frame runs now, in wake-time order (ties in scheduling order).

@@ -66,9 +66,11 @@ private:
 
 struct ColorBlock {
     Color normalColor{1, 1, 1, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};  // while the player holds it down
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     void Fields(FieldVisitor& v) {
         TH_FIELD(v, normalColor);
+        TH_FIELD(v, pressedColor);
         TH_FIELD(v, disabledColor);
     }
 };

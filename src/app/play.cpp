@@ -1,0 +1,209 @@
+#include "app/play.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+
+#include "app/run_session.h"
+#include "front/window.h"
+
+namespace th {
+
+namespace {
+
+constexpr double kStep = run::kFrame;
+
+// The device's local clock, set from the computer's at the start of a played session.
+LocalDateTime LocalNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                         std::min(local.tm_sec, 59)};
+}
+
+front::Platforms PlatformsOf(run::Session& s) { return {s.engine.get(), s.ads.get(), s.consent.get()}; }
+
+// The window as the runner's presenter: it draws what the script makes happen, at most at the
+// display's rate, and takes the script's screenshots. The player's input does not reach the game.
+class WindowPresenter : public Presenter {
+public:
+    WindowPresenter(front::GameWindow& window, std::optional<std::string> finalShot, std::ostream& err)
+        : window_(window), finalShot_(std::move(finalShot)), err_(err) {}
+
+    void Launched(run::Session& s) override { window_.Attach(s.game); }
+    void Event(run::Session& s, std::string_view kind, std::string_view text, std::string_view extra) override {
+        window_.OnEvent(kind, text, extra, s.engine ? s.engine->RealtimeSinceStartup() : 0.0);
+    }
+    void Stepped(run::Session& s) override {
+        window_.BeforeStep(PlatformsOf(s), false);
+        // A long `advance` steps many frames: the window shows one in every sixtieth of a second.
+        const uint64_t now = SDL_GetTicks64();
+        if (now - lastDraw_ < 16) return;
+        lastDraw_ = now;
+        if (!window_.PumpEvents(PlatformsOf(s), false)) closed_ = true;
+        window_.Draw(PlatformsOf(s));
+        window_.Present();
+    }
+    std::optional<std::string> Screenshot(run::Session& s, const std::string& file) override {
+        std::string error;
+        window_.BeforeStep(PlatformsOf(s), false);
+        if (!window_.SavePng(PlatformsOf(s), file, error)) return "screenshot: " + error;
+        return std::nullopt;
+    }
+    void Ended(run::Session& s) override {
+        if (!finalShot_) return;
+        std::string error;
+        if (!window_.SavePng(PlatformsOf(s), *finalShot_, error)) err_ << "tigerhunt play: " << error << "\n";
+    }
+    bool Closed() const { return closed_; }
+
+private:
+    front::GameWindow& window_;
+    std::optional<std::string> finalShot_;
+    std::ostream& err_;
+    uint64_t lastDraw_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> DefaultStoreFile() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        return std::nullopt;
+    }
+    return (base / "tigerhunt" / "tigerhunt.db").string();
+}
+
+int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    RunnerOptions run;
+    run.contentDir = options.contentDir;
+    run.seed = options.seed;
+    run.analyticsLog = options.analyticsLog;
+    run.trace = options.trace;
+    run.narrate = options.narrate;
+    std::optional<std::string> storeFile = options.storeFile;
+    if (!storeFile) {
+        storeFile = DefaultStoreFile();
+        if (!storeFile) {
+            err << "tigerhunt play: no HOME or XDG_DATA_HOME for the player's store; name one with --store FILE\n";
+            return 2;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(*storeFile).parent_path(), ec);
+        if (ec) {
+            err << "tigerhunt play: cannot make the folder of " << *storeFile << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
+    run.storeFile = storeFile;
+
+    front::GameWindow window;
+    front::WindowOptions look;
+    look.width = options.width;
+    look.height = options.height;
+    look.fullscreen = options.fullscreen;
+    look.fontFile = options.fontFile;
+    look.sound = options.sound;
+    // Frames counted out for a test draw as fast as they can.
+    look.vsync = !options.frames && !options.script;
+    std::string error;
+    if (!window.Open(look, error)) {
+        err << "tigerhunt play: " << error << "\n";
+        return 3;
+    }
+
+    if (options.script) {
+        WindowPresenter presenter(window, options.screenshot, err);
+        run.presenter = &presenter;
+        Runner runner(run, out, err);
+        return runner.RunAll({*options.script});
+    }
+
+    // The player's own session.
+    const Content content = Content::LoadDirectory(run.contentDir);
+    ReadGameContent(content);  // content that cannot be read stops here, with its reason
+    std::unique_ptr<PreferenceStore> store;
+    try {
+        store = PreferenceStore::OpenFile(*storeFile, [&err](std::string_view line) { err << line << "\n"; });
+    } catch (const StoreInUse&) {
+        err << "tigerhunt play: another copy of the game is playing on " << *storeFile << "\n";
+        return 1;
+    }
+    int status = 0;
+    {
+        struct Shower : Presenter {
+            front::GameWindow& window;
+            explicit Shower(front::GameWindow& w) : window(w) {}
+            void Launched(run::Session& s) override { window.Attach(s.game); }
+            void Event(run::Session& s, std::string_view kind, std::string_view text, std::string_view extra) override {
+                window.OnEvent(kind, text, extra, s.engine ? s.engine->RealtimeSinceStartup() : 0.0);
+            }
+            void Stepped(run::Session&) override {}
+            void Ended(run::Session&) override {}
+            std::optional<std::string> Screenshot(run::Session&, const std::string&) override { return std::nullopt; }
+        } shower(window);
+        run.presenter = &shower;
+        run::Session session(run, content, store.get(), out);
+        if (!options.frames) session.device.SetClock(LocalNow());
+        if (auto e = session.Launch(std::nullopt)) {
+            err << "tigerhunt play: " << *e << "\n";
+            return 1;
+        }
+        auto step = [&] {
+            window.BeforeStep(PlatformsOf(session), true);
+            session.StepFrame();
+        };
+        if (options.frames) {
+            for (int64_t i = 0; i < *options.frames && session.Running(); ++i) {
+                if (!window.PumpEvents(PlatformsOf(session), true)) break;
+                step();
+                window.Draw(PlatformsOf(session));
+                window.Present();
+            }
+        } else {
+            // The game's clock is the fixed step; the display shows the latest state at its own rate.
+            uint64_t last = SDL_GetPerformanceCounter();
+            const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+            double owed = 0;
+            while (session.Running()) {
+                if (!window.PumpEvents(PlatformsOf(session), true)) break;
+                const uint64_t now = SDL_GetPerformanceCounter();
+                owed = std::min(owed + static_cast<double>(now - last) / frequency, 0.25);  // a stall is not caught up
+                last = now;
+                int steps = 0;
+                while (owed >= kStep && session.Running() && steps < 8) {
+                    step();
+                    owed -= kStep;
+                    ++steps;
+                }
+                if (!session.Running()) break;
+                window.Draw(PlatformsOf(session));
+                window.Present();
+                if (steps == 0) SDL_Delay(1);
+            }
+        }
+        if (options.screenshot) {
+            if (!window.SavePng(PlatformsOf(session), *options.screenshot, error)) {
+                err << "tigerhunt play: " << error << "\n";
+                status = 1;
+            } else {
+                out << "screenshot: " << *options.screenshot << "\n";
+            }
+        }
+        if (session.Running()) session.engine->Shutdown();
+    }
+    store->Close();
+    return status;
+}
+
+}  // namespace th

@@ -1,0 +1,181 @@
+#include "front/font.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace th::front {
+
+namespace {
+constexpr int kAtlasSize = 1024;
+}
+
+struct Font::Impl {
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;
+};
+
+Font::Font() : impl_(std::make_unique<Impl>()) {}
+Font::~Font() = default;
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra == 0) {
+        ++i;
+        return c;
+    }
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char n = byte(i + static_cast<size_t>(k));
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3Fu);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+bool Font::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the font " + path;
+        return false;
+    }
+    file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (file_.empty() || !stbtt_InitFont(&impl_->info, file_.data(), stbtt_GetFontOffsetForIndex(file_.data(), 0))) {
+        error = "not a TrueType font: " + path;
+        return false;
+    }
+    stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
+    return true;
+}
+
+void Font::Attach(Renderer& renderer) {
+    renderer_ = &renderer;
+    atlas_ = renderer.CreateTexture(kAtlasSize, kAtlasSize, nullptr);
+    Clear();
+}
+
+void Font::Clear() {
+    glyphs_.clear();
+    shelfX_ = shelfY_ = shelfH_ = 0;
+}
+
+float Font::LineHeight(float pixelSize) const { return std::round(pixelSize * 1.2f); }
+
+const Font::Glyph& Font::GlyphOf(uint32_t codepoint, int pixelSize) {
+    const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    Glyph g;
+    const float scale = stbtt_ScaleForPixelHeight(&impl_->info, static_cast<float>(pixelSize));
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(codepoint), &advance, &bearing);
+    g.advance = static_cast<float>(advance) * scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointBitmapBox(&impl_->info, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1, &y1);
+    g.w = x1 - x0;
+    g.h = y1 - y0;
+    g.offsetX = static_cast<float>(x0);
+    g.offsetY = static_cast<float>(y0);
+    if (g.w > 0 && g.h > 0 && atlas_) {
+        // A shelf packer; a full atlas starts over (the text of the next frames fills it again).
+        if (shelfX_ + g.w + 1 > kAtlasSize) {
+            shelfX_ = 0;
+            shelfY_ += shelfH_ + 1;
+            shelfH_ = 0;
+        }
+        if (shelfY_ + g.h + 1 > kAtlasSize) {
+            Clear();
+            return GlyphOf(codepoint, pixelSize);
+        }
+        g.x = shelfX_;
+        g.y = shelfY_;
+        shelfX_ += g.w + 1;
+        shelfH_ = std::max(shelfH_, g.h);
+        std::vector<uint8_t> coverage(static_cast<size_t>(g.w) * static_cast<size_t>(g.h));
+        stbtt_MakeCodepointBitmap(&impl_->info, coverage.data(), g.w, g.h, g.w, scale, scale, static_cast<int>(codepoint));
+        scratch_.resize(coverage.size() * 4);
+        for (size_t i = 0; i < coverage.size(); ++i) {
+            scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
+            scratch_[i * 4 + 3] = coverage[i];
+        }
+        renderer_->UpdateTexture(atlas_, g.x, g.y, g.w, g.h, scratch_.data());
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+float Font::Measure(std::string_view text, float pixelSize) {
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    float w = 0;
+    for (size_t i = 0; i < text.size();) w += GlyphOf(NextCodepoint(text, i), size).advance;
+    return w;
+}
+
+void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align, Color color) {
+    if (text.empty() || !atlas_) return;
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    // Lines: the text's own line breaks, and words wrapped at the box's width.
+    lines_.clear();
+    size_t lineStart = 0, lastBreak = std::string_view::npos;
+    float width = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') {
+            lines_.emplace_back(lineStart, at);
+            lineStart = i;
+            lastBreak = std::string_view::npos;
+            width = 0;
+            continue;
+        }
+        if (cp == ' ') lastBreak = at;
+        width += GlyphOf(cp, size).advance;
+        if (width > box.w && lastBreak != std::string_view::npos && lastBreak > lineStart) {
+            lines_.emplace_back(lineStart, lastBreak);
+            lineStart = lastBreak + 1;
+            i = lineStart;
+            lastBreak = std::string_view::npos;
+            width = 0;
+        }
+    }
+    lines_.emplace_back(lineStart, text.size());
+
+    const float scale = stbtt_ScaleForPixelHeight(&impl_->info, static_cast<float>(size));
+    const float ascent = static_cast<float>(impl_->ascent) * scale;
+    const float lineHeight = LineHeight(static_cast<float>(size));
+    const float total = lineHeight * static_cast<float>(lines_.size());
+    float baseline = std::round(box.y + (box.h - total) * 0.5f + (lineHeight - static_cast<float>(size)) * 0.5f + ascent);
+    const float inv = 1.0f / static_cast<float>(kAtlasSize);
+    for (const auto& [from, to] : lines_) {
+        const std::string_view line = text.substr(from, to - from);
+        const float w = Measure(line, static_cast<float>(size));
+        float pen = align == Text::Align::Left    ? box.x
+                    : align == Text::Align::Right ? box.x + box.w - w
+                                                  : box.x + (box.w - w) * 0.5f;
+        pen = std::round(pen);
+        for (size_t i = 0; i < line.size();) {
+            const Glyph& g = GlyphOf(NextCodepoint(line, i), size);
+            if (g.w > 0 && g.h > 0) {
+                const Rect quad{pen + g.offsetX, baseline + g.offsetY, static_cast<float>(g.w), static_cast<float>(g.h)};
+                const Rect uv{static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv, static_cast<float>(g.w) * inv,
+                              static_cast<float>(g.h) * inv};
+                renderer.Quad(atlas_, quad, uv, color);
+            }
+            pen += g.advance;
+        }
+        baseline += lineHeight;
+    }
+}
+
+}  // namespace th::front

@@ -1,0 +1,60 @@
+// Text in a TrueType font, rasterised by stb_truetype at the exact pixel size it is drawn at (so it
+// is crisp at any window size) into a glyph atlas that grows as new glyphs and sizes are needed.
+// UTF-8 throughout.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "front/gl_renderer.h"
+#include "platform/ui/widgets.h"
+
+namespace th::front {
+
+class Font {
+public:
+    Font();
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Reads the font file; false, with the reason, when it cannot.
+    bool Load(const std::string& path, std::string& error);
+    // The atlas texture, made on the renderer.
+    void Attach(Renderer& renderer);
+
+    // Draws `text` inside `box` (screen pixels) at `pixelSize`, wrapped at word boundaries to the
+    // box's width, aligned, and centred vertically.
+    void Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align, Color color);
+    // The width of one line of `text`.
+    float Measure(std::string_view text, float pixelSize);
+    float LineHeight(float pixelSize) const;
+
+private:
+    struct Glyph {
+        int x = 0, y = 0, w = 0, h = 0;  // in the atlas
+        float offsetX = 0, offsetY = 0;  // of the bitmap from the pen, at the baseline
+        float advance = 0;
+    };
+    const Glyph& GlyphOf(uint32_t codepoint, int pixelSize);
+    void Clear();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<uint8_t> file_;
+    Renderer* renderer_ = nullptr;
+    TextureId atlas_ = 0;
+    std::unordered_map<uint64_t, Glyph> glyphs_;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+    std::vector<uint8_t> scratch_;
+    std::vector<std::pair<size_t, size_t>> lines_;  // reused by Draw: each line's byte range
+};
+
+// Decodes the UTF-8 code point at `i` of `s` and moves `i` past it; bad bytes read as U+FFFD.
+uint32_t NextCodepoint(std::string_view s, size_t& i);
+
+}  // namespace th::front

@@ -1,0 +1,243 @@
+#include "front/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <string>
+
+namespace th::front {
+
+namespace {
+
+constexpr size_t kMaxQuads = 16384;
+
+const char* kVertexBody = R"(
+uniform vec2 uScreen;
+in vec2 aPos;
+in vec2 aUv;
+in vec4 aColor;
+in float aSlot;
+out vec2 vUv;
+out vec4 vColor;
+flat out int vSlot;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vSlot = int(aSlot + 0.5);
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentBody = R"(
+uniform sampler2D uTexture0;
+uniform sampler2D uTexture1;
+uniform sampler2D uTexture2;
+uniform sampler2D uTexture3;
+in vec2 vUv;
+in vec4 vColor;
+flat in int vSlot;
+out vec4 fragColor;
+void main() {
+    vec4 t;
+    if (vSlot == 0) t = texture(uTexture0, vUv);
+    else if (vSlot == 1) t = texture(uTexture1, vUv);
+    else if (vSlot == 2) t = texture(uTexture2, vUv);
+    else t = texture(uTexture3, vUv);
+    fragColor = vColor * t;
+}
+)";
+
+uint32_t Compile(GLenum type, const std::string& source, std::string& error) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+Renderer::~Renderer() {
+    if (!program_) return;
+    for (uint32_t t : textures_) glDeleteTextures(1, &t);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+}
+
+bool Renderer::Init(bool es, std::string& error) {
+    const std::string header = es ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+    const uint32_t vs = Compile(GL_VERTEX_SHADER, header + kVertexBody, error);
+    const uint32_t fs = vs ? Compile(GL_FRAGMENT_SHADER, header + kFragmentBody, error) : 0;
+    if (!vs || !fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glBindAttribLocation(program_, 0, "aPos");
+    glBindAttribLocation(program_, 1, "aUv");
+    glBindAttribLocation(program_, 2, "aColor");
+    glBindAttribLocation(program_, 3, "aSlot");
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        error = std::string("program: ") + log;
+        return false;
+    }
+    screenUniform_ = glGetUniformLocation(program_, "uScreen");
+    glUseProgram(program_);
+    for (int i = 0; i < kSlots; ++i) {
+        const std::string name = "uTexture" + std::to_string(i);
+        glUniform1i(glGetUniformLocation(program_, name.c_str()), i);
+    }
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuads * 4 * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, slot)));
+    std::vector<uint32_t> indices(kMaxQuads * 6);
+    for (uint32_t q = 0; q < kMaxQuads; ++q) {
+        const uint32_t v = q * 4;
+        const uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+        std::copy(quad, quad + 6, indices.begin() + q * 6);
+    }
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    vertices_.reserve(kMaxQuads * 4);
+    return true;
+}
+
+TextureId Renderer::CreateTexture(int w, int h, const uint8_t* rgba, bool smooth) {
+    Flush();  // what is batched is drawn with the texture it was batched for
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<uint8_t> clear;
+    if (!rgba) {
+        clear.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+        rgba = clear.data();
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    textures_.push_back(t);
+    return t;
+}
+
+void Renderer::UpdateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* rgba) {
+    Flush();  // what is batched is drawn with the texture as it was
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void Renderer::Begin(int w, int h, Color clear) {
+    width_ = w;
+    height_ = h;
+    drawCalls_ = 0;
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program_);
+    glUniform2f(screenUniform_, static_cast<float>(w), static_cast<float>(h));
+    glBindVertexArray(vao_);
+    slots_.fill(0);
+}
+
+void Renderer::Quad(TextureId texture, const Rect& s, const Rect& uv, Color tint) {
+    const Vec2 corners[4] = {{s.x, s.y}, {s.x + s.w, s.y}, {s.x + s.w, s.y + s.h}, {s.x, s.y + s.h}};
+    Quad(texture, corners, uv, tint);
+}
+
+void Renderer::Quad(TextureId texture, const Vec2 corners[4], const Rect& uv, Color tint) {
+    if (texture == 0) return;
+    if (vertices_.size() + 4 > kMaxQuads * 4) Flush();
+    // The texture's slot in this batch; a texture that finds none ends the batch.
+    int slot = -1;
+    for (int i = 0; i < kSlots && slot < 0; ++i)
+        if (slots_[static_cast<size_t>(i)] == texture) slot = i;
+    for (int i = 0; i < kSlots && slot < 0; ++i)
+        if (slots_[static_cast<size_t>(i)] == 0) {
+            slots_[static_cast<size_t>(i)] = texture;
+            slot = i;
+        }
+    if (slot < 0) {
+        Flush();
+        slots_.fill(0);
+        slots_[0] = texture;
+        slot = 0;
+    }
+    const float s = static_cast<float>(slot);
+    const uint8_t r = Byte(tint.r), g = Byte(tint.g), b = Byte(tint.b), a = Byte(tint.a);
+    const Vec2 tex[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
+    for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, tex[i].x, tex[i].y, r, g, b, a, s});
+}
+
+void Renderer::Flush() {
+    if (vertices_.empty()) return;
+    for (int i = 0; i < kSlots; ++i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, slots_[static_cast<size_t>(i)]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    vertices_.clear();
+}
+
+void Renderer::End() {
+    Flush();
+    glBindVertexArray(0);
+}
+
+std::vector<uint8_t> Renderer::ReadPixels() const {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom up.
+    const size_t row = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_ / 2; ++y)
+        std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(y * row), pixels.begin() + static_cast<ptrdiff_t>((y + 1) * row),
+                         pixels.begin() + static_cast<ptrdiff_t>((height_ - 1 - y) * row));
+    return pixels;
+}
+
+}  // namespace th::front

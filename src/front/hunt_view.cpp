@@ -1,0 +1,517 @@
+#include "front/hunt_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hunting/attack_controller.h"
+#include "hunting/game_manager.h"
+#include "platform/engine/renderers.h"
+#include "platform/engine/terrain.h"
+#include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
+
+namespace th::front {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Alpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+
+// A small deterministic hash of a grid cell: the forest is the same in every frame and every run.
+uint32_t Hash(int32_t x, int32_t z, uint32_t salt) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u ^ salt * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+float Unit(uint32_t h) { return static_cast<float>(h & 0xffffu) / 65535.0f; }
+
+// The ground's tile: grass of several greens with darker tufts, in value noise that wraps.
+std::vector<uint8_t> GroundTile(int n) {
+    std::vector<uint8_t> px(static_cast<size_t>(n) * static_cast<size_t>(n) * 4);
+    auto noise = [](float x, float y, int period, uint32_t salt) {
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+        auto v = [&](int i, int j) { return Unit(Hash(((i % period) + period) % period, ((j % period) + period) % period, salt)); };
+        const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+        const float a = v(x0, y0) + (v(x0 + 1, y0) - v(x0, y0)) * sx;
+        const float b = v(x0, y0 + 1) + (v(x0 + 1, y0 + 1) - v(x0, y0 + 1)) * sx;
+        return a + (b - a) * sy;
+    };
+    const Color dark{0.20f, 0.34f, 0.14f, 1}, light{0.36f, 0.52f, 0.22f, 1}, dry{0.48f, 0.50f, 0.26f, 1};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float u = static_cast<float>(x) / static_cast<float>(n), v = static_cast<float>(y) / static_cast<float>(n);
+            const float big = noise(u * 4, v * 4, 4, 1), mid = noise(u * 16, v * 16, 16, 2), fine = noise(u * 64, v * 64, 64, 3);
+            Color c = Mix(dark, light, std::clamp(big * 0.6f + mid * 0.4f, 0.0f, 1.0f));
+            c = Mix(c, dry, std::clamp((noise(u * 8, v * 8, 8, 4) - 0.62f) * 2.5f, 0.0f, 0.6f));
+            c = Shade(c, 0.86f + fine * 0.22f);
+            uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)) * 4];
+            p[0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255);
+            p[1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255);
+            p[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255);
+            p[3] = 255;
+        }
+    return px;
+}
+
+constexpr int kGroundTile = 256;
+constexpr float kTileMetres = 24.0f;
+
+struct Beast {
+    Vec2 at;       // screen
+    float angle;   // screen radians, the way it faces
+    float length;  // pixels
+    float width;
+    float alpha;
+    Vec2 Along(float f, float side = 0) const {
+        const float c = std::cos(angle), s = std::sin(angle);
+        return {at.x + c * f * length - s * side * width, at.y + s * f * length + c * side * width};
+    }
+};
+
+void DrawShadow(Painter& p, const Beast& b) {
+    p.SoftEllipse({b.at.x + b.width * 0.15f, b.at.y + b.width * 0.25f}, b.length * 0.62f, b.width * 0.75f, b.angle,
+                  Color{0, 0, 0, 0.35f * b.alpha});
+}
+
+void DrawTiger(Painter& p, const Beast& b, const CoatLook& coat, float stride) {
+    const Color fur = Alpha(coat.coat, b.alpha), stripe = Alpha(coat.stripes, b.alpha);
+    const Color pale = Alpha(Mix(coat.coat, Color{1, 1, 1, 1}, 0.55f), b.alpha);
+    DrawShadow(p, b);
+    // Legs under the body, stepping.
+    for (int i = 0; i < 4; ++i) {
+        const float fore = i < 2 ? 0.28f : -0.26f;
+        const float side = (i % 2 == 0 ? 0.5f : -0.5f);
+        const float step = (i == 0 || i == 3 ? stride : -stride) * 0.08f;
+        p.Ellipse(b.Along(fore + step, side), b.width * 0.2f, b.width * 0.16f, b.angle, Shade(fur, 0.8f));
+    }
+    // The tail, curling.
+    const Vec2 root = b.Along(-0.46f), mid = b.Along(-0.68f, 0.25f + stride * 0.1f), tip = b.Along(-0.86f, 0.1f);
+    p.Line(root, mid, b.width * 0.16f, fur);
+    p.Line(mid, tip, b.width * 0.14f, fur);
+    p.Disc(tip, b.width * 0.09f, stripe);
+    // Body, and the stripes across it.
+    p.Ellipse(b.at, b.length * 0.5f, b.width * 0.5f, b.angle, fur);
+    p.Ellipse(b.Along(-0.05f), b.length * 0.36f, b.width * 0.16f, b.angle, Alpha(Shade(coat.coat, 0.88f), b.alpha));
+    for (int i = 0; i < 6; ++i) {
+        const float f = -0.36f + 0.13f * static_cast<float>(i);
+        const float reach = 0.46f * std::sqrt(std::max(0.0f, 1 - (f / 0.5f) * (f / 0.5f)));
+        p.Line(b.Along(f + 0.02f, -reach), b.Along(f - 0.03f, -0.1f), b.width * 0.09f, stripe);
+        p.Line(b.Along(f - 0.03f, 0.1f), b.Along(f + 0.02f, reach), b.width * 0.09f, stripe);
+    }
+    // Head: ears, face, cheeks, nose.
+    const Vec2 head = b.Along(0.5f);
+    const float hr = b.width * 0.42f;
+    const float c = std::cos(b.angle), s = std::sin(b.angle);
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec2 ear{head.x - c * hr * 0.35f - s * side * hr * 0.75f, head.y - s * hr * 0.35f + c * side * hr * 0.75f};
+        p.Disc(ear, hr * 0.34f, stripe);
+        p.Disc(ear, hr * 0.2f, pale);
+    }
+    p.Disc(head, hr, fur);
+    p.Line({head.x - c * hr * 0.7f, head.y - s * hr * 0.7f}, {head.x - c * hr * 0.15f, head.y - s * hr * 0.15f}, hr * 0.18f,
+           stripe);
+    p.Disc({head.x + c * hr * 0.55f, head.y + s * hr * 0.55f}, hr * 0.48f, pale);
+    p.Disc({head.x + c * hr * 0.95f, head.y + s * hr * 0.95f}, hr * 0.16f, Alpha(Color{0.25f, 0.12f, 0.12f, 1}, b.alpha));
+}
+
+// A prey animal: body and back in its colour, head and markings in its accent, with what tells the
+// species apart at a glance.
+void DrawPrey(Painter& p, const Beast& b, const PreyLook& look, std::string_view kind, float stride) {
+    const Color body = Alpha(look.color, b.alpha), accent = Alpha(look.accent, b.alpha);
+    const Color dark = Alpha(Shade(look.color, 0.7f), b.alpha);
+    DrawShadow(p, b);
+    const float c = std::cos(b.angle), s = std::sin(b.angle);
+    if (kind == "viper") {
+        // A snake: a chain of discs swaying along its length.
+        constexpr int kSegments = 14;
+        for (int i = kSegments - 1; i >= 0; --i) {
+            const float f = 0.5f - static_cast<float>(i) / (kSegments - 1);
+            const float sway = std::sin(static_cast<float>(i) * 0.9f + stride * 3) * 0.9f;
+            const float r = b.width * (0.5f - 0.25f * static_cast<float>(i) / kSegments);
+            p.Disc(b.Along(f, sway), r, i % 3 == 0 ? accent : body);
+        }
+        p.Ellipse(b.Along(0.52f), b.width * 0.6f, b.width * 0.45f, b.angle, dark);
+        return;
+    }
+    if (kind == "turtle") {
+        for (int i = 0; i < 4; ++i)
+            p.Disc(b.Along(i < 2 ? 0.3f : -0.3f, i % 2 == 0 ? 0.45f : -0.45f), b.width * 0.16f, accent);
+        p.Disc(b.Along(0.5f), b.width * 0.2f, accent);
+        p.Ellipse(b.at, b.length * 0.45f, b.width * 0.48f, b.angle, body);
+        for (int i = 0; i < 3; ++i) p.Disc(b.Along(-0.2f + 0.2f * static_cast<float>(i)), b.width * 0.14f, dark);
+        return;
+    }
+    const bool longSnout = kind == "crocodile";
+    // Legs and tail.
+    for (int i = 0; i < 4; ++i) {
+        const float fore = i < 2 ? 0.26f : -0.28f;
+        const float step = (i == 0 || i == 3 ? stride : -stride) * 0.07f;
+        p.Ellipse(b.Along(fore + step, i % 2 == 0 ? 0.5f : -0.5f), b.width * 0.18f, b.width * 0.13f, b.angle, dark);
+    }
+    const float tail = kind == "crocodile" ? 0.55f : kind == "rat" ? 0.5f : kind == "wolf" || kind == "leopard" ? 0.32f : 0.1f;
+    if (tail > 0.1f)
+        p.Line(b.Along(-0.45f), b.Along(-0.45f - tail, stride * 0.1f), b.width * (kind == "crocodile" ? 0.3f : 0.1f), body);
+    p.Ellipse(b.at, b.length * 0.5f, b.width * 0.5f, b.angle, body);
+    p.Ellipse(b.Along(-0.02f), b.length * 0.34f, b.width * 0.2f, b.angle, Alpha(Mix(look.color, look.accent, 0.35f), b.alpha));
+    if (kind == "leopard")
+        for (int i = 0; i < 8; ++i)
+            p.Disc(b.Along(-0.35f + 0.1f * static_cast<float>(i), i % 2 == 0 ? 0.22f : -0.22f), b.width * 0.07f, accent);
+    if (kind == "crocodile")
+        for (int i = 0; i < 6; ++i) p.Disc(b.Along(-0.3f + 0.12f * static_cast<float>(i)), b.width * 0.12f, accent);
+    // Head.
+    const Vec2 head = b.Along(longSnout ? 0.55f : 0.5f);
+    const float hr = b.width * (kind == "bear" ? 0.42f : 0.34f);
+    if (kind == "rabbit")
+        for (float side : {-1.0f, 1.0f})
+            p.Ellipse({head.x - c * hr * 1.1f - s * side * hr * 0.45f, head.y - s * hr * 1.1f + c * side * hr * 0.45f}, hr * 0.9f,
+                      hr * 0.25f, b.angle, accent);
+    if (kind == "bear" || kind == "wolf" || kind == "pig" || kind == "rat" || kind == "leopard")
+        for (float side : {-1.0f, 1.0f})
+            p.Disc({head.x - c * hr * 0.3f - s * side * hr * 0.8f, head.y - s * hr * 0.3f + c * side * hr * 0.8f}, hr * 0.3f, dark);
+    if (kind == "deer")
+        for (float side : {-1.0f, 1.0f}) {
+            const Vec2 base{head.x - s * side * hr * 0.5f, head.y + c * side * hr * 0.5f};
+            const Vec2 tip{base.x - c * hr * 0.9f - s * side * hr * 1.2f, base.y - s * hr * 0.9f + c * side * hr * 1.2f};
+            p.Line(base, tip, hr * 0.16f, accent);
+        }
+    if (longSnout) {
+        p.Ellipse({head.x + c * hr * 0.9f, head.y + s * hr * 0.9f}, hr * 1.5f, hr * 0.5f, b.angle, body);
+    }
+    p.Disc(head, hr, body);
+    const Vec2 snout{head.x + c * hr * 0.8f, head.y + s * hr * 0.8f};
+    if (kind == "pig") p.Disc(snout, hr * 0.45f, accent);
+    else if (!longSnout) p.Disc(snout, hr * 0.35f, accent);
+    if (kind == "rhino") p.Line(snout, {snout.x + c * hr * 0.9f, snout.y + s * hr * 0.9f}, hr * 0.3f, accent);
+}
+
+void StatusBar(Painter& p, Vec2 at, float width, float fraction, Color fill, float alpha) {
+    const float h = std::max(4.0f, width * 0.1f);
+    const Rect back{at.x - width * 0.5f, at.y - h * 0.5f, width, h};
+    p.Round(Rect{back.x - 1, back.y - 1, back.w + 2, back.h + 2}, h * 0.5f + 1, Color{0, 0, 0, 0.6f * alpha});
+    p.Round(Rect{back.x, back.y, std::max(h, width * std::clamp(fraction, 0.0f, 1.0f)), h}, h * 0.5f, Alpha(fill, alpha));
+}
+
+// The steps of a walking creature, from how far it has gone: a cycle per metre and a half.
+float Stride(const GameObject& o) { return std::sin((o.position.x + o.position.z) * 4.2f); }
+
+}  // namespace
+
+float ScreenHeading(float eulerY) {
+    const float h = eulerY * kPi / 180.0f;
+    return std::atan2(-std::cos(h), std::sin(h));
+}
+
+HuntView::HuntView(std::shared_ptr<const GameContent> content) : content_(std::move(content)) {
+    sightings_.reserve(256);
+    for (const OptimizationVolumeContent& v : content_->hunting.optimizationVolumes)
+        glades_.push_back({v.position.x, v.position.z, v.halfExtents.x, v.halfExtents.z});
+}
+
+void HuntView::Attach(Renderer& renderer) {
+    const std::vector<uint8_t> tile = GroundTile(kGroundTile);
+    ground_ = renderer.CreateTexture(kGroundTile, kGroundTile, tile.data());
+}
+
+bool HuntView::Shows(const Engine& engine) {
+    const GameManager* hunt = GameManager::instance.Get();
+    return hunt && engine.ActiveScene() && &hunt->GetObject().GetScene() == engine.ActiveScene();
+}
+
+Vec2 HuntView::ToScreen(Vec3 world) const { return camera_.At(world); }
+
+bool HuntView::InGlade(float x, float z) const {
+    for (const Glade& g : glades_) {
+        const float dx = (x - g.x) / g.hx, dz = (z - g.z) / g.hz;
+        if (dx * dx + dz * dz < 1) return true;
+    }
+    return false;
+}
+
+const PreyLook* HuntView::LookOf(std::string_view creatureName) const {
+    for (const PreyTemplate& t : content_->hunting.prey)
+        if (t.creature->creatureName == creatureName) return &t.look;
+    return nullptr;
+}
+
+const CoatLook* HuntView::CoatOf(const GameObject& tiger) const {
+    const SkinnedMeshRenderer* mesh = tiger.GetComponent<SkinnedMeshRenderer>();
+    if (!mesh) return nullptr;
+    auto it = content_->hunting.coats.find(mesh->material);
+    return it == content_->hunting.coats.end() ? nullptr : &it->second;
+}
+
+void HuntView::Draw(Painter& painter, const Engine& engine, int width, int height) {
+    engine_ = &engine;
+    const GameManager* hunt = GameManager::instance.Get();
+    if (const GameObject* player = hunt ? hunt->player.Get() : nullptr) {
+        centre_ = player->position;
+        haveCentre_ = true;
+    } else if (!haveCentre_) {
+        centre_ = content_->hunting.playerStart.position;
+    }
+    camera_.centre = centre_;
+    camera_.scale = static_cast<float>(height) / kViewHeight;
+    camera_.middle = {static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
+    DrawGround(painter, engine, camera_, width, height);
+    DrawForest(painter, camera_, width, height);
+    DrawCreatures(painter, engine, camera_);
+    DrawPointers(painter, engine, camera_, width, height);
+}
+
+void HuntView::DrawPointers(Painter& painter, const Engine& engine, const Camera& cam, int width, int height) {
+    constexpr size_t kShown = 5;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    sightings_.clear();
+    engine.ForEachObject([&](const GameObject& o) {
+        if (!o.ActiveInHierarchy() || o.Parent()) return;
+        const CreatureAI* ai = o.GetComponent<CreatureAI>();
+        if (!ai || ai->IsDead()) return;
+        const Vec2 p = cam.At(o.position);
+        if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) return;  // in sight
+        const PreyLook* look = ai->isRival ? nullptr : LookOf(ai->creatureName);
+        const Color color = ai->isRival ? Color{0.95f, 0.25f, 0.15f, 1} : look ? look->color : Color{1, 1, 1, 1};
+        const float dx = o.position.x - cam.centre.x, dz = o.position.z - cam.centre.z;
+        sightings_.push_back({std::sqrt(dx * dx + dz * dz), o.position, color});
+    });
+    const size_t n = std::min(kShown, sightings_.size());
+    std::partial_sort(sightings_.begin(), sightings_.begin() + static_cast<std::ptrdiff_t>(n), sightings_.end(),
+                      [](const Sighting& a, const Sighting& b) { return a.distance < b.distance; });
+    const float inset = 34;
+    for (size_t i = 0; i < n; ++i) {
+        const Sighting& s = sightings_[i];
+        const Vec2 target = cam.At(s.at);
+        const float dx = target.x - cam.middle.x, dy = target.y - cam.middle.y;
+        // Where the line from the centre towards it leaves the inset screen.
+        const float kx = dx != 0 ? (cam.middle.x - inset) / std::fabs(dx) : 1e9f;
+        const float ky = dy != 0 ? (cam.middle.y - inset) / std::fabs(dy) : 1e9f;
+        const float k = std::min(kx, ky);
+        const Vec2 at{cam.middle.x + dx * k, cam.middle.y + dy * k};
+        const float angle = std::atan2(dy, dx);
+        const float c = std::cos(angle), sn = std::sin(angle);
+        // Nearer creatures show stronger.
+        const float alpha = std::clamp(1.2f - s.distance / 160.0f, 0.35f, 1.0f);
+        // A badge in the creature's colour with a chevron pointing its way.
+        painter.Disc(at, 15, Color{0, 0, 0, 0.55f * alpha});
+        painter.Disc(at, 11, Alpha(s.color, alpha));
+        const Vec2 tip{at.x + c * 27, at.y + sn * 27};
+        for (float side : {-1.0f, 1.0f}) {
+            const Vec2 back{at.x + c * 18 - sn * side * 8, at.y + sn * 18 + c * side * 8};
+            painter.Line(back, tip, 4, Color{1, 1, 1, 0.9f * alpha});
+        }
+    }
+}
+
+void HuntView::DrawGround(Painter& painter, const Engine& engine, const Camera& cam, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // The world beyond the terrains: deep shade.
+    painter.Fill(Rect{0, 0, w, h}, Color{0.05f, 0.09f, 0.05f, 1});
+    // The visible part of the world, in metres.
+    const float halfW = w * 0.5f / cam.scale, halfH = h * 0.5f / cam.scale;
+    const float x0 = cam.centre.x - halfW, x1 = cam.centre.x + halfW;
+    const float z0 = cam.centre.z - halfH, z1 = cam.centre.z + halfH;
+    int index = 0;
+    engine.ForEach<Terrain>([&](const Terrain& t) {
+        const Vec3 at = t.GetPosition();
+        const float tx0 = std::max(x0, at.x), tx1 = std::min(x1, at.x + t.size.x);
+        const float tz0 = std::max(z0, at.z), tz1 = std::min(z1, at.z + t.size.z);
+        // Each terrain has its own cast: the second forest is a little drier.
+        const Color tint = index++ % 2 == 0 ? Color{1, 1, 1, 1} : Color{1.08f, 1.0f, 0.86f, 1};
+        if (tx0 >= tx1 || tz0 >= tz1) return;
+        // Whole tiles, cut at the terrain's and the screen's edges.
+        for (float tz = std::floor(tz0 / kTileMetres) * kTileMetres; tz < tz1; tz += kTileMetres)
+            for (float tx = std::floor(tx0 / kTileMetres) * kTileMetres; tx < tx1; tx += kTileMetres) {
+                const float ax = std::max(tx, tx0), bx = std::min(tx + kTileMetres, tx1);
+                const float az = std::max(tz, tz0), bz = std::min(tz + kTileMetres, tz1);
+                if (ax >= bx || az >= bz) continue;
+                const Vec2 top = cam.At({ax, 0, bz}), bottom = cam.At({bx, 0, az});
+                const Rect uv{(ax - tx) / kTileMetres, 1 - (bz - tz) / kTileMetres, (bx - ax) / kTileMetres,
+                              (bz - az) / kTileMetres};
+                painter.gl.Quad(ground_, Rect{top.x, top.y, bottom.x - top.x, bottom.y - top.y}, uv, tint);
+            }
+    });
+    // The glades: open, sunlit ground.
+    for (const Glade& g : glades_) {
+        const Vec2 c = cam.At({g.x, 0, g.z});
+        painter.SoftEllipse(c, g.hx * cam.scale * 1.1f, g.hz * cam.scale * 1.1f, 0, Color{0.75f, 0.78f, 0.35f, 0.22f});
+    }
+    // The spawn points: worn patches where animals come out of the forest.
+    for (const Vec3& s : content_->hunting.spawnPoints) {
+        const Vec2 c = cam.At(s);
+        if (c.x < -60 || c.y < -60 || c.x > w + 60 || c.y > h + 60) continue;
+        painter.Soft(c, 2.4f * cam.scale, Color{0.42f, 0.34f, 0.2f, 0.45f});
+        painter.Ring(c, 1.2f * cam.scale, Color{0.9f, 0.85f, 0.6f, 0.35f});
+    }
+}
+
+void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int height) {
+    constexpr float kCell = 7.0f;
+    const float halfW = static_cast<float>(width) * 0.5f / cam.scale + 6, halfH = static_cast<float>(height) * 0.5f / cam.scale + 6;
+    const int cx0 = static_cast<int>(std::floor((cam.centre.x - halfW) / kCell)), cx1 = static_cast<int>(std::ceil((cam.centre.x + halfW) / kCell));
+    const int cz0 = static_cast<int>(std::floor((cam.centre.z - halfH) / kCell)), cz1 = static_cast<int>(std::ceil((cam.centre.z + halfH) / kCell));
+    const Vec3 start = content_->hunting.playerStart.position;
+    // Two passes: the shadows and small things on the ground first, then the crowns.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int gz = cz0; gz <= cz1; ++gz)
+            for (int gx = cx0; gx <= cx1; ++gx) {
+                const uint32_t h = Hash(gx, gz, 7);
+                const float x = (static_cast<float>(gx) + 0.15f + 0.7f * Unit(h)) * kCell;
+                const float z = (static_cast<float>(gz) + 0.15f + 0.7f * Unit(h >> 16)) * kCell;
+                bool onTerrain = false;
+                for (const TerrainContent& t : content_->hunting.terrains)
+                    if (x >= t.position.x && x < t.position.x + t.terrain->size.x && z >= t.position.z &&
+                        z < t.position.z + t.terrain->size.z)
+                        onTerrain = true;
+                if (!onTerrain) continue;
+                const float dx = x - start.x, dz = z - start.z;
+                if (dx * dx + dz * dz < 10 * 10) continue;  // the clearing where the hunt starts
+                const float roll = Unit(Hash(gx, gz, 11));
+                const float density = InGlade(x, z) ? 0.16f : 0.55f;
+                const Vec2 c = cam.At({x, 0, z});
+                if (roll < density) {
+                    const float r = (1.6f + 1.6f * Unit(Hash(gx, gz, 13))) * cam.scale;
+                    if (pass == 0) {
+                        painter.Soft({c.x + r * 0.35f, c.y + r * 0.45f}, r * 1.35f, Color{0, 0, 0, 0.42f});
+                        continue;
+                    }
+                    const float hue = Unit(Hash(gx, gz, 17));
+                    const Color base = Mix(Color{0.08f, 0.26f, 0.1f, 1}, Color{0.16f, 0.34f, 0.08f, 1}, hue);
+                    painter.Disc(c, r, base);
+                    painter.Disc({c.x - r * 0.18f, c.y - r * 0.2f}, r * 0.72f, Shade(base, 1.25f));
+                    painter.Disc({c.x - r * 0.3f, c.y - r * 0.34f}, r * 0.38f, Shade(base, 1.55f));
+                } else if (pass == 0 && roll < density + 0.12f) {
+                    // Bushes, stones and flowers between the trees.
+                    const float kind = Unit(Hash(gx, gz, 19));
+                    const float r = (0.5f + 0.5f * Unit(Hash(gx, gz, 23))) * cam.scale;
+                    if (kind < 0.5f) {
+                        painter.Disc(c, r, Color{0.18f, 0.36f, 0.12f, 1});
+                        painter.Disc({c.x - r * 0.25f, c.y - r * 0.25f}, r * 0.55f, Color{0.28f, 0.46f, 0.16f, 1});
+                    } else if (kind < 0.8f) {
+                        painter.Ellipse(c, r * 0.8f, r * 0.6f, kind * 6, Color{0.46f, 0.45f, 0.42f, 1});
+                        painter.Ellipse({c.x - r * 0.15f, c.y - r * 0.15f}, r * 0.45f, r * 0.3f, kind * 6, Color{0.62f, 0.61f, 0.58f, 1});
+                    } else {
+                        for (int i = 0; i < 5; ++i) {
+                            const float a = static_cast<float>(i) * 1.2566f + kind * 10;
+                            painter.Disc({c.x + std::cos(a) * r, c.y + std::sin(a) * r}, r * 0.22f,
+                                         i % 2 ? Color{0.95f, 0.9f, 0.35f, 1} : Color{0.92f, 0.5f, 0.62f, 1});
+                        }
+                    }
+                }
+            }
+}
+
+void HuntView::DrawCreatures(Painter& painter, const Engine& engine, const Camera& cam) {
+    const float m = cam.scale;
+    const GameManager* hunt = GameManager::instance.Get();
+    const GameObject* player = hunt ? hunt->player.Get() : nullptr;
+    // The dead first (lying under the living), then prey, rivals and the player's tiger on top.
+    for (int pass = 0; pass < 3; ++pass) {
+        engine.ForEachObject([&](const GameObject& o) {
+            if (!o.ActiveInHierarchy() || o.Parent()) return;
+            const Vec2 at = cam.At(o.position);
+            if (at.x < -200 || at.y < -200 || at.x > cam.middle.x * 2 + 200 || at.y > cam.middle.y * 2 + 200) return;
+            const float angle = ScreenHeading(o.euler.y);
+            if (const CreatureAI* ai = o.GetComponent<CreatureAI>()) {
+                const bool dead = ai->IsDead();
+                if ((pass == 0) != dead || (pass == 2)) return;
+                float alpha = 1;
+                if (dead) {
+                    // A body fades out over the last two seconds before it is removed.
+                    const std::optional<double> left = engine.DestroyDueIn(o);
+                    alpha = left ? static_cast<float>(std::clamp(*left / 2.0, 0.0, 1.0)) : 1.0f;
+                    painter.Soft({at.x, at.y}, (o.body ? o.body->radius : 1) * 1.6f * m, Color{0.35f, 0.05f, 0.03f, 0.45f * alpha});
+                    alpha *= 0.85f;
+                }
+                const float radius = o.body ? o.body->radius : 1.0f;
+                const float stride = dead ? 0 : Stride(o);
+                if (ai->isRival) {
+                    const CoatLook fallback{Color{0.85f, 0.45f, 0.1f, 1}, Color{0.1f, 0.05f, 0.02f, 1}};
+                    const CoatLook* coat = CoatOf(o);
+                    if (!dead) painter.Soft(at, radius * 2.2f * m, Color{0.9f, 0.1f, 0.05f, 0.28f});
+                    DrawTiger(painter, Beast{at, angle, radius * 2.9f * m, radius * 1.15f * m, alpha}, coat ? *coat : fallback,
+                              stride);
+                } else if (const PreyLook* look = LookOf(ai->creatureName)) {
+                    DrawPrey(painter, Beast{at, angle, radius * look->length * m, radius * look->width * m, alpha}, *look,
+                             ai->creatureName, stride);
+                } else {
+                    painter.Disc(at, radius * m, Color{0.6f, 0.6f, 0.6f, alpha});
+                }
+                if (!dead && ai->StatusShown()) {
+                    const float above = radius * 1.6f * m + 10;
+                    StatusBar(painter, {at.x, at.y - above}, std::max(40.0f, radius * 2.4f * m), ai->Health() / std::max(1.0f, ai->maxHealth),
+                              ai->isRival ? Color{0.95f, 0.35f, 0.2f, 1} : Color{0.45f, 0.85f, 0.3f, 1}, 1);
+                    painter.ShadowedText(ai->creatureName, Rect{at.x - 80, at.y - above - 30, 160, 22}, 18, th::Text::Align::Center,
+                                         Color{1, 1, 1, 0.95f});
+                }
+                return;
+            }
+            if (pass != 2 || &o != player) return;
+            const AnimalController* tiger = o.GetComponent<AnimalController>();
+            if (!tiger || tiger->IsDead()) return;
+            const float radius = o.body ? o.body->radius : 1.0f;
+            const AttackController* attacks = o.GetComponent<AttackController>();
+            const bool attacking = attacks && attacks->isAttack;
+            painter.Soft(at, radius * 2.4f * m, attacking ? Color{1, 0.25f, 0.1f, 0.45f} : Color{1, 0.85f, 0.35f, 0.35f});
+            const CoatLook fallback{Color{0.93f, 0.52f, 0.16f, 1}, Color{0.1f, 0.07f, 0.05f, 1}};
+            const CoatLook* coat = CoatOf(o);
+            DrawTiger(painter, Beast{at, angle, radius * 3.1f * m, radius * 1.25f * m, 1}, coat ? *coat : fallback, Stride(o));
+            const float fraction = tiger->health.maxValue > 0 ? tiger->health.value / tiger->health.maxValue : 0;
+            StatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, radius * 3.0f * m, fraction, Color{1, 0.8f, 0.25f, 1}, 0.9f);
+        });
+    }
+}
+
+void HuntView::DrawMinimap(Painter& painter, const Minimap& map, const Rect& r) {
+    if (!engine_) return;
+    constexpr float kSpan = 220.0f;  // metres across the map's width
+    const float s = r.w / kSpan;
+    const Vec3 c = map.center;
+    auto at = [&](float x, float z) { return Vec2{r.x + r.w * 0.5f + (x - c.x) * s, r.y + r.h * 0.5f - (z - c.z) * s}; };
+    auto inside = [&](Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; };
+    // The terrains, cut to the map.
+    for (const TerrainContent& t : content_->hunting.terrains) {
+        const Vec2 a = at(t.position.x, t.position.z + t.terrain->size.z), b = at(t.position.x + t.terrain->size.x, t.position.z);
+        const float x0 = std::max(a.x, r.x), y0 = std::max(a.y, r.y), x1 = std::min(b.x, r.x + r.w), y1 = std::min(b.y, r.y + r.h);
+        if (x0 < x1 && y0 < y1) painter.Fill(Rect{x0, y0, x1 - x0, y1 - y0}, Color{0.2f, 0.36f, 0.16f, 0.9f});
+    }
+    for (const Glade& g : glades_) {
+        const Vec2 p = at(g.x, g.z);
+        const float rx = std::min(g.hx * s, r.w), rz = std::min(g.hz * s, r.h);
+        if (std::fabs(p.x - (r.x + r.w * 0.5f)) < r.w * 0.5f + rx && std::fabs(p.y - (r.y + r.h * 0.5f)) < r.h * 0.5f + rz &&
+            rx < r.w * 0.6f)
+            painter.SoftEllipse(p, rx, rz, 0, Color{0.75f, 0.78f, 0.35f, 0.3f});
+    }
+    engine_->ForEachObject([&](const GameObject& o) {
+        if (!o.ActiveInHierarchy() || o.Parent()) return;
+        const CreatureAI* ai = o.GetComponent<CreatureAI>();
+        if (!ai || ai->IsDead()) return;
+        const Vec2 p = at(o.position.x, o.position.z);
+        if (!inside(p)) return;
+        const PreyLook* look = ai->isRival ? nullptr : LookOf(ai->creatureName);
+        painter.Disc(p, ai->isRival ? 4.0f : 3.0f, ai->isRival ? Color{0.95f, 0.2f, 0.1f, 1} : look ? look->color : Color{1, 1, 1, 1});
+    });
+    if (const GameObject* target = map.target.Get()) {
+        const Vec2 p = at(target->position.x, target->position.z);
+        if (inside(p)) {
+            const float a = ScreenHeading(target->euler.y);
+            painter.Disc(p, 5, Color{0, 0, 0, 0.6f});
+            painter.Line(p, {p.x + std::cos(a) * 9, p.y + std::sin(a) * 9}, 3, Color{1, 0.85f, 0.3f, 1});
+            painter.Disc(p, 3.5f, Color{1, 0.85f, 0.3f, 1});
+        }
+    }
+    // A frame around it.
+    const Color edge{1, 1, 1, 0.35f};
+    painter.Fill(Rect{r.x, r.y, r.w, 1.5f}, edge);
+    painter.Fill(Rect{r.x, r.y + r.h - 1.5f, r.w, 1.5f}, edge);
+    painter.Fill(Rect{r.x, r.y, 1.5f, r.h}, edge);
+    painter.Fill(Rect{r.x + r.w - 1.5f, r.y, 1.5f, r.h}, edge);
+}
+
+}  // namespace th::front

@@ -1,0 +1,78 @@
+// The hunt seen from above: the terrains' ground, the glades, a forest scattered over it, the spawn
+// points, every prey animal in its species' shape and colours, the rival tigers and the player's
+// tiger in their coats, facing where they go, bodies fading before they are removed, the
+// creatures' status displays when they are switched on, and the minimap inside its rectangle.
+// It reads the game's state and changes nothing.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "front/painter.h"
+#include "front/ui_view.h"
+#include "platform/engine/engine.h"
+#include "scenes/game_content.h"
+
+namespace th::front {
+
+class HuntView : public MinimapPainter {
+public:
+    // Metres of the world shown from the top of the window to the bottom.
+    static constexpr float kViewHeight = 30.0f;
+
+    explicit HuntView(std::shared_ptr<const GameContent> content);
+    // The ground's texture, made on the renderer.
+    void Attach(Renderer& renderer);
+
+    // Whether the active scene is a hunt (it has a player's tiger to follow).
+    static bool Shows(const Engine& engine);
+    // Draws the world over the whole `width` × `height` screen.
+    void Draw(Painter& painter, const Engine& engine, int width, int height);
+    void DrawMinimap(Painter& painter, const Minimap& map, const Rect& screen) override;
+
+    // Where a world position lies on the screen as last drawn (for tests and hints).
+    Vec2 ToScreen(Vec3 world) const;
+    // The centre of the view, in the world.
+    Vec3 Centre() const { return centre_; }
+
+private:
+    struct Camera {
+        Vec3 centre;
+        float scale = 1;  // pixels per metre
+        Vec2 middle;      // the screen point of the centre
+        Vec2 At(Vec3 p) const { return {middle.x + (p.x - centre.x) * scale, middle.y - (p.z - centre.z) * scale}; }
+    };
+    void DrawGround(Painter& painter, const Engine& engine, const Camera& cam, int width, int height);
+    void DrawForest(Painter& painter, const Camera& cam, int width, int height);
+    void DrawCreatures(Painter& painter, const Engine& engine, const Camera& cam);
+    // Arrows at the screen's edge towards the nearest creatures out of sight.
+    void DrawPointers(Painter& painter, const Engine& engine, const Camera& cam, int width, int height);
+    const PreyLook* LookOf(std::string_view creatureName) const;
+    const CoatLook* CoatOf(const GameObject& tiger) const;
+    bool InGlade(float x, float z) const;
+
+    std::shared_ptr<const GameContent> content_;
+    TextureId ground_ = 0;
+    Camera camera_;
+    Vec3 centre_{};
+    bool haveCentre_ = false;
+    const Engine* engine_ = nullptr;  // the engine of the frame being drawn (for the minimap)
+    struct Glade {
+        float x, z, hx, hz;
+    };
+    std::vector<Glade> glades_;  // from content
+    struct Sighting {
+        float distance;
+        Vec3 at;
+        Color color;
+    };
+    std::vector<Sighting> sightings_;  // reused by every frame
+};
+
+// The heading of an object (its turn about the vertical axis, degrees from +z towards +x) as an
+// angle on the screen, in radians from the +x axis, y down.
+float ScreenHeading(float eulerY);
+
+}  // namespace th::front

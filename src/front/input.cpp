@@ -1,0 +1,321 @@
+#include "front/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "hunting/attack_controller.h"
+#include "hunting/game_manager.h"
+#include "hunting/tiger_controls.h"
+
+namespace th::front {
+
+namespace {
+
+constexpr int64_t kMouse = -1;
+constexpr float kDeadZone = 0.22f;
+
+bool Inside(const Rect& r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
+
+// The controls that take the player back, most specific first.
+constexpr std::string_view kBackButtons[] = {"CloseButton", "CancelButton", "BackButton", "OkButton", "ResumeButton"};
+
+}  // namespace
+
+PlayerInput::PlayerInput() = default;
+
+PlayerInput::~PlayerInput() {
+    if (pad_) SDL_GameControllerClose(pad_);
+}
+
+void PlayerInput::Reset() {
+    pointers_ = {};
+    focused_ = {};
+    stick_ = {};
+    left_ = right_ = up_ = down_ = false;
+    padStick_ = {};
+    steered_ = {};
+    steerSent_ = false;
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+PlayerInput::Pointer* PlayerInput::Find(int64_t id) {
+    for (Pointer& p : pointers_)
+        if (p.down && p.id == id) return &p;
+    return nullptr;
+}
+
+bool PlayerInput::ClickShown(Engine& engine, std::string_view name, InputFeedback* feedback) {
+    Button* found = nullptr;
+    engine.ForEach<Button>([&](Button& b) {
+        if (b.GetObject().name == name && b.GetObject().ActiveInHierarchy() && b.interactable) found = &b;
+    });
+    if (!found) return false;
+    const bool clicked = found->Click();
+    if (clicked && feedback) ++feedback->clicks;
+    return clicked;
+}
+
+void PlayerInput::SlideTo(Slider& slider, const Rect& r, float x) {
+    const float t = r.w > 0 ? std::clamp((x - r.x) / r.w, 0.0f, 1.0f) : 0.0f;
+    slider.Slide(slider.minValue + (slider.maxValue - slider.minValue) * t);
+}
+
+void PlayerInput::Focus(InputField* field, double now) {
+    focused_ = field ? Handle<InputField>(field) : Handle<InputField>();
+    focusedAt_ = now;
+    if (field && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!field && SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+void PlayerInput::Press(int64_t id, Vec2 p, const Context& c) {
+    Pointer* slot = nullptr;
+    for (Pointer& candidate : pointers_)
+        if (!candidate.down) {
+            slot = &candidate;
+            break;
+        }
+    if (!slot) return;  // more fingers than the game follows
+    *slot = Pointer{};
+    slot->id = id;
+    slot->down = true;
+    const OverlayView::Action action =
+        c.overlay.HitTest(p, c.ads, c.consent, c.screen.canvas, c.screen.width, c.screen.height, c.now);
+    if (action != OverlayView::Action::None) {
+        slot->holds = Holds::Overlay;
+        slot->action = action;
+        return;
+    }
+    const UiView::Hit hit = c.ui.HitTest(c.engine, c.screen.canvas, p);
+    if (focused_.Get() && hit.field != focused_.Get()) Focus(nullptr, c.now);
+    if (hit.button) {
+        slot->holds = Holds::Button;
+        slot->button = Handle<Button>(hit.button);
+        slot->rect = hit.rect;
+        slot->inside = true;
+    } else if (hit.slider) {
+        slot->holds = Holds::Slider;
+        slot->slider = Handle<Slider>(hit.slider);
+        slot->rect = hit.rect;
+        SlideTo(*hit.slider, hit.rect, p.x);
+    } else if (hit.field) {
+        Focus(hit.field, c.now);
+    } else if (c.hunt && !hit.object) {
+        // Open ground: the steering stick appears under the finger.
+        slot->holds = Holds::Stick;
+        stick_.active = true;
+        stick_.base = stick_.knob = p;
+        stick_.radius = 70 * c.screen.canvas.scale;
+    }
+}
+
+void PlayerInput::Move(int64_t id, Vec2 p, const Context& /*c*/) {
+    Pointer* ptr = Find(id);
+    if (!ptr) return;
+    switch (ptr->holds) {
+        case Holds::Button: ptr->inside = Inside(ptr->rect, p); break;
+        case Holds::Slider:
+            if (Slider* s = ptr->slider.Get()) SlideTo(*s, ptr->rect, p.x);
+            break;
+        case Holds::Stick: {
+            Vec2 d{p.x - stick_.base.x, p.y - stick_.base.y};
+            const float length = std::sqrt(d.x * d.x + d.y * d.y);
+            if (length > stick_.radius && length > 0) d = d * (stick_.radius / length);
+            stick_.knob = {stick_.base.x + d.x, stick_.base.y + d.y};
+            break;
+        }
+        case Holds::Overlay:
+        case Holds::Nothing: break;
+    }
+}
+
+void PlayerInput::Release(int64_t id, Vec2 p, const Context& c) {
+    Pointer* ptr = Find(id);
+    if (!ptr) return;
+    Move(id, p, c);
+    const Pointer held = *ptr;
+    *ptr = Pointer{};
+    switch (held.holds) {
+        case Holds::Button:
+            // A phone button clicks on release, and only when the finger is still on it.
+            if (Button* b = held.button.Get(); b && held.inside && b->Click()) ++feedback_.clicks;
+            break;
+        case Holds::Stick: stick_ = {}; break;
+        case Holds::Overlay:
+            if (c.overlay.HitTest(p, c.ads, c.consent, c.screen.canvas, c.screen.width, c.screen.height, c.now) != held.action)
+                break;
+            if (held.action == OverlayView::Action::CloseAd && c.ads) {
+                if (c.ads->CloseShownAd()) ++feedback_.clicks;
+            } else if ((held.action == OverlayView::Action::ConsentAccept || held.action == OverlayView::Action::ConsentDecline) &&
+                       c.consent) {
+                if (c.consent->Dismiss()) ++feedback_.clicks;
+            }
+            break;
+        case Holds::Slider:
+        case Holds::Nothing: break;
+    }
+}
+
+void PlayerInput::Back(const Context& c) {
+    if (focused_.Get()) return Focus(nullptr, c.now);
+    if (c.ads && c.ads->AdOnScreen()) return;           // an advertisement closes by its own button
+    if (c.consent && c.consent->FormOnScreen()) return;  // the form waits for a choice
+    for (std::string_view name : kBackButtons)
+        if (ClickShown(c.engine, name, &feedback_)) return;
+    if (c.hunt) ClickShown(c.engine, "PauseButton", &feedback_);
+}
+
+void PlayerInput::Key(SDL_Keycode key, bool down, bool repeat, const Context& c) {
+    // While the name field has the focus, keys type into it.
+    if (focused_.Get() && down) {
+        if (key == SDLK_BACKSPACE) return Backspace();
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_TAB) return Focus(nullptr, c.now);
+        return;
+    }
+    switch (key) {
+        case SDLK_LEFT: case SDLK_a: left_ = down; return;
+        case SDLK_RIGHT: case SDLK_d: right_ = down; return;
+        case SDLK_UP: case SDLK_w: up_ = down; return;
+        case SDLK_DOWN: case SDLK_s: down_ = down; return;
+        default: break;
+    }
+    if (!down || repeat) return;
+    switch (key) {
+        case SDLK_SPACE: case SDLK_j:
+            if (ClickShown(c.engine, "BiteButton", &feedback_)) ++feedback_.bites;
+            return;
+        case SDLK_e: case SDLK_k: {
+            const GameManager* hunt = GameManager::instance.Get();
+            const GameObject* tiger = hunt ? hunt->player.Get() : nullptr;
+            const AttackController* attacks = tiger ? tiger->GetComponent<AttackController>() : nullptr;
+            ClickShown(c.engine, attacks && attacks->isAttack ? "AttackStopButton" : "AttackModeButton", &feedback_);
+            return;
+        }
+        case SDLK_ESCAPE: case SDLK_AC_BACK: return Back(c);
+        case SDLK_p:
+            if (!ClickShown(c.engine, "ResumeButton", &feedback_)) ClickShown(c.engine, "PauseButton", &feedback_);
+            return;
+        default: return;
+    }
+}
+
+void PlayerInput::Pad(uint8_t button, const Context& c) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            if (ClickShown(c.engine, "BiteButton", &feedback_)) ++feedback_.bites;
+            break;
+        case SDL_CONTROLLER_BUTTON_X: Key(SDLK_e, true, false, c); break;
+        case SDL_CONTROLLER_BUTTON_B: Back(c); break;
+        case SDL_CONTROLLER_BUTTON_START: Key(SDLK_p, true, false, c); break;
+        default: break;
+    }
+}
+
+void PlayerInput::TypeText(const char* text) {
+    InputField* field = focused_.Get();
+    if (!field || !text) return;
+    field->Type(field->Value() + text);
+}
+
+void PlayerInput::Backspace() {
+    InputField* field = focused_.Get();
+    if (!field || field->Value().empty()) return;
+    std::string value = field->Value();
+    // Drops the last code point, not just its last byte.
+    size_t cut = value.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    value.erase(cut);
+    field->Type(std::move(value));
+}
+
+void PlayerInput::OnEvent(const SDL_Event& e, const Context& c) {
+    const float k = c.screen.pointScale;
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Press(kMouse, {static_cast<float>(e.button.x) * k, static_cast<float>(e.button.y) * k}, c);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Move(kMouse, {static_cast<float>(e.motion.x) * k, static_cast<float>(e.motion.y) * k}, c);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Release(kMouse, {static_cast<float>(e.button.x) * k, static_cast<float>(e.button.y) * k}, c);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vec2 p{e.tfinger.x * static_cast<float>(c.screen.width), e.tfinger.y * static_cast<float>(c.screen.height)};
+            const int64_t id = static_cast<int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
+            if (e.type == SDL_FINGERDOWN) Press(id, p, c);
+            else if (e.type == SDL_FINGERMOTION) Move(id, p, c);
+            else Release(id, p, c);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: Key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, c); break;
+        case SDL_TEXTINPUT: TypeText(e.text.text); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad_ && SDL_GameControllerFromInstanceID(e.cdevice.which) == pad_) {
+                SDL_GameControllerClose(pad_);
+                pad_ = nullptr;
+                padStick_ = {};
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_.x = v;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_.y = -v;  // the stick's y runs down
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN: Pad(e.cbutton.button, c); break;
+        default: break;
+    }
+}
+
+Vec2 PlayerInput::SteerDirection() const {
+    Vec2 d{static_cast<float>(right_) - static_cast<float>(left_), static_cast<float>(up_) - static_cast<float>(down_)};
+    if (std::sqrt(padStick_.x * padStick_.x + padStick_.y * padStick_.y) > kDeadZone) d = {d.x + padStick_.x, d.y + padStick_.y};
+    if (stick_.active && stick_.radius > 0) {
+        const Vec2 s{(stick_.knob.x - stick_.base.x) / stick_.radius, -(stick_.knob.y - stick_.base.y) / stick_.radius};
+        if (std::sqrt(s.x * s.x + s.y * s.y) > kDeadZone) d = {d.x + s.x, d.y + s.y};
+    }
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    return length > 1 ? d * (1 / length) : d;
+}
+
+void PlayerInput::Steer(Engine& engine) {
+    const Vec2 d = SteerDirection();
+    // Told every step while steering (a tiger that comes back hears it too), once when it stops.
+    const bool still = d.x == 0 && d.y == 0;
+    if (steerSent_ && still && steered_.x == 0 && steered_.y == 0) return;
+    TigerControls* controls = engine.FindComponent<TigerControls>();
+    if (!controls) {
+        steerSent_ = false;
+        return;
+    }
+    controls->Steer(d.x, d.y);
+    steered_ = d;
+    steerSent_ = true;
+}
+
+UiInteraction PlayerInput::Interaction(double now) const {
+    UiInteraction i;
+    for (const Pointer& p : pointers_)
+        if (p.down && p.holds == Holds::Button && p.inside) i.pressed = p.button.Get();
+    i.focused = focused_.Get();
+    i.caretOn = std::fmod(std::max(0.0, now - focusedAt_), 1.0) < 0.55;
+    return i;
+}
+
+InputFeedback PlayerInput::TakeFeedback() {
+    const InputFeedback f = feedback_;
+    feedback_ = {};
+    return f;
+}
+
+}  // namespace th::front

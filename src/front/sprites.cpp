@@ -1,0 +1,1222 @@
+#include "front/sprites.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <set>
+
+#include "front/picture.h"
+#include "hunting/quest_missions.h"
+
+namespace th::front {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int kPadding = 2;  // transparent pixels between sprites, and around the atlas's edge
+constexpr int kWhiteSize = 4;
+
+// The names the scenes' code puts on images itself: the coin beside the hunt's coin count, the
+// lock on a locked skill, the lit and the grey stars of the rating dialog.
+constexpr std::array<std::string_view, 4> kCodeSprites = {"coin", "lock", "star_lit", "star_grey"};
+
+// ---- colours ----------------------------------------------------------------------------------
+
+Color Rgb(float r, float g, float b, float a = 1) { return Color{r, g, b, a}; }
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+Color Shade(Color c, float k) { return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a}; }
+Color Alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+const Color kWhite = Rgb(1, 1, 1);
+const Color kBlack = Rgb(0, 0, 0);
+const Color kCream = Rgb(1, 0.97f, 0.88f);
+
+// ---- a seeded generator, so that every build paints the same pictures ---------------------------
+
+class Rng {
+public:
+    explicit Rng(uint32_t seed) : s_(seed != 0 ? seed : 0x9e3779b9u) {}
+    float Next() {  // 0..1
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return static_cast<float>(s_ >> 8) / 16777216.0f;
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+
+private:
+    uint32_t s_;
+};
+
+uint32_t Hash(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+// ---- geometry ---------------------------------------------------------------------------------
+
+Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+
+// A quadratic Bézier curve from `a` to `b`, pulled towards `c`.
+std::vector<Vec2> Curve(Vec2 a, Vec2 c, Vec2 b, int n = 12) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back(Lerp(Lerp(a, c, t), Lerp(c, b, t), t));
+    }
+    return pts;
+}
+
+std::vector<Vec2> StarPoints(float cx, float cy, float outer, float inner, int points = 5, float turn = -kPi / 2) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < points * 2; ++i) {
+        const float r = i % 2 == 0 ? outer : inner;
+        const float a = turn + static_cast<float>(i) * kPi / static_cast<float>(points);
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return pts;
+}
+
+// ---- painting helpers -------------------------------------------------------------------------
+
+Picture Layer(const Picture& like) { return Picture(like.Width(), like.Height()); }
+
+void Polyline(Picture& p, const std::vector<Vec2>& pts, float width, Color c) {
+    for (size_t i = 1; i < pts.size(); ++i) p.Line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, width, c);
+}
+
+// The closed outline of `pts` with round corners.
+void Outline(Picture& p, const std::vector<Vec2>& pts, float width, Color c) {
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) p.Line(pts[j].x, pts[j].y, pts[i].x, pts[i].y, width, c);
+}
+
+void Arc(Picture& p, float cx, float cy, float r, float a0, float a1, float width, Color c) {
+    std::vector<Vec2> pts;
+    const int n = std::max(4, static_cast<int>(std::fabs(a1 - a0) * r / 4));
+    for (int i = 0; i <= n; ++i) {
+        const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    Polyline(p, pts, width, c);
+}
+
+// A stroke along `pts` whose width at t (0 at the first point, 1 at the last) is width(t), painted
+// as one polygon (so a translucent stroke blends once).
+template <class Width>
+void Stroke(Picture& p, const std::vector<Vec2>& pts, Width width, Color c) {
+    if (pts.size() < 2) return;
+    std::vector<Vec2> left, right;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Vec2 d = pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0];
+        const float len = std::max(std::hypot(d.x, d.y), 1e-6f);
+        const Vec2 normal{-d.y / len, d.x / len};
+        const float half = width(static_cast<float>(i) / static_cast<float>(pts.size() - 1)) * 0.5f;
+        left.push_back(pts[i] + normal * half);
+        right.push_back(pts[i] - normal * half);
+    }
+    left.insert(left.end(), right.rbegin(), right.rend());
+    p.Polygon(left, c);
+}
+
+// A curved stroke narrowing (or widening) from `w0` to `w1`: a stripe, a claw mark, a blade.
+void Taper(Picture& p, Vec2 a, Vec2 c, Vec2 b, float w0, float w1, Color col) {
+    Stroke(p, Curve(a, c, b), [&](float t) { return w0 + (w1 - w0) * t; }, col);
+}
+
+void FillLinear(Picture& p, const Picture& mask, Vec2 from, Color a, Vec2 to, Color b) {
+    p.LinearGradient(from, a, to, b, &mask);
+}
+
+void FillRadial(Picture& p, const Picture& mask, float cx, float cy, float r, Color inner, Color outer) {
+    p.RadialGradient(cx, cy, r, inner, outer, &mask);
+}
+
+// A soft highlight, kept inside `mask`.
+void Gloss(Picture& p, const Picture& mask, float cx, float cy, float rx, float ry, float angle, float alpha) {
+    Picture g = Layer(p);
+    for (int i = 0; i < 4; ++i) {
+        const float k = 1.0f - 0.12f * static_cast<float>(i);
+        g.Ellipse(cx, cy - ry * (1 - k) * 0.5f, rx * k, ry * k, angle, Alpha(kWhite, alpha * 0.4f));
+    }
+    g.KeepInside(mask);
+    p.Draw(g, 0, 0);
+}
+
+// `layer` with a dark outline of `width` and a soft shadow below it.
+void Sticker(Picture& p, const Picture& layer, float width, Color outline, int drop = 4) {
+    p.Silhouette(layer, width + 2, 0, drop, Alpha(kBlack, 0.18f));
+    p.Silhouette(layer, width + 0.5f, 0, drop, Alpha(kBlack, 0.18f));
+    p.Silhouette(layer, width, 0, 0, outline);
+    p.Draw(layer, 0, 0);
+}
+
+// A four-pointed glint.
+void Sparkle(Picture& p, float cx, float cy, float r, Color c) {
+    p.Polygon(StarPoints(cx, cy, r, r * 0.22f, 4), c);
+    p.Disc(cx, cy, r * 0.22f, c);
+}
+
+// A paw print `s` half-widths wide, centred on (cx, cy).
+void PawPrint(Picture& p, float cx, float cy, float s, Color c) {
+    p.Ellipse(cx, cy + s * 0.38f, s * 0.5f, s * 0.4f, 0, c);
+    p.Ellipse(cx - s * 0.3f, cy + s * 0.52f, s * 0.3f, s * 0.27f, 0, c);
+    p.Ellipse(cx + s * 0.3f, cy + s * 0.52f, s * 0.3f, s * 0.27f, 0, c);
+    p.Ellipse(cx - s * 0.8f, cy - s * 0.12f, s * 0.2f, s * 0.27f, -0.45f, c);
+    p.Ellipse(cx - s * 0.32f, cy - s * 0.55f, s * 0.21f, s * 0.28f, -0.15f, c);
+    p.Ellipse(cx + s * 0.32f, cy - s * 0.55f, s * 0.21f, s * 0.28f, 0.15f, c);
+    p.Ellipse(cx + s * 0.8f, cy - s * 0.12f, s * 0.2f, s * 0.27f, 0.45f, c);
+}
+
+// Rolling hills across the picture from about y = `base` (tops up to `height` above), filled down
+// to the bottom.
+void Hills(Picture& p, float base, float height, Rng& rng, Color c) {
+    const float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
+    p.RoundRect(-4, base, w + 8, h - base + 4, 0, c);
+    for (float x = rng.Range(-60, -20); x < w + 60; x += rng.Range(50, 90)) {
+        const float rx = rng.Range(60, 110), top = rng.Range(0.3f, 1.0f) * height;
+        p.Ellipse(x, base - top + rx * 0.5f, rx, rx * 0.5f, 0, c);
+    }
+}
+
+// Peaked mountains along y = `base`, up to `height` tall.
+void Mountains(Picture& p, float base, float height, Rng& rng, Color c) {
+    const float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
+    p.RoundRect(-4, base, w + 8, h - base + 4, 0, c);
+    for (float x = rng.Range(-40, 0); x < w + 40; x += rng.Range(45, 80)) {
+        const float top = rng.Range(0.45f, 1.0f) * height, half = top * rng.Range(1.3f, 2.0f);
+        p.Polygon({{x - half, base + 1}, {x, base - top}, {x + half, base + 1}}, c);
+    }
+}
+
+// A pine tree standing on (x, y), `h` tall.
+void Pine(Picture& p, float x, float y, float h, Color c) {
+    p.RoundRect(x - h * 0.035f, y - h * 0.2f, h * 0.07f, h * 0.2f, 1, Mix(c, Rgb(0.3f, 0.2f, 0.1f), 0.6f));
+    for (int i = 0; i < 3; ++i) {
+        const float top = y - h + static_cast<float>(i) * h * 0.24f;
+        const float half = h * (0.2f + 0.08f * static_cast<float>(i));
+        const float bottom = top + h * 0.42f;
+        p.Polygon({{x, top}, {x + half, bottom}, {x - half, bottom}}, c);
+        p.Polygon({{x, top}, {x, bottom}, {x - half, bottom}}, Alpha(Shade(c, 1.35f), 0.35f));
+    }
+}
+
+// A blade of grass, from its root (x, y), bending by `lean`.
+void Blade(Picture& p, float x, float y, float h, float lean, Color c) {
+    Taper(p, {x, y}, {x + lean * 0.3f, y - h * 0.6f}, {x + lean, y - h}, h * 0.14f, 0.5f, c);
+}
+
+// ---- what a painter gets ------------------------------------------------------------------------
+
+struct PaintContext {
+    const GameContent& content;
+    std::string_view name;
+};
+
+CoatLook CoatNamed(const GameContent& content, std::string_view material, CoatLook fallback) {
+    const auto it = content.hunting.coats.find(material);
+    return it != content.hunting.coats.end() ? it->second : fallback;
+}
+
+const CoatLook kDefaultCoat{Rgb(0.93f, 0.52f, 0.16f), Rgb(0.1f, 0.07f, 0.05f)};
+
+// The coat of the skin whose picture is `name`.
+CoatLook CoatOfSkinPicture(const PaintContext& ctx) {
+    for (const SkinContent& skin : ctx.content.skins)
+        if (skin.sprite == ctx.name) return CoatNamed(ctx.content, skin.material, kDefaultCoat);
+    return kDefaultCoat;
+}
+
+// The player's coat at the start of the game: the first skin's.
+CoatLook FirstSkinCoat(const GameContent& content) {
+    return content.skins.empty() ? kDefaultCoat : CoatNamed(content, content.skins.front().material, kDefaultCoat);
+}
+
+CoatLook RivalCoat(const GameContent& content, size_t i, CoatLook fallback) {
+    const std::vector<std::string>& materials = content.hunting.rivalTiger.coats->materials;
+    return i < materials.size() ? CoatNamed(content, materials[i], fallback) : fallback;
+}
+
+PreyLook PreyLookOf(const GameContent& content, std::string_view species, PreyLook fallback) {
+    const std::optional<int32_t> s = SpeciesFromName(species);
+    for (const PreyTemplate& prey : content.hunting.prey)
+        if (s && prey.species == *s) return prey.look;
+    return fallback;
+}
+
+// ---- coins, locks and stars ---------------------------------------------------------------------
+
+void CoinAt(Picture& p, float cx, float cy, float r) {
+    const Color dark = Rgb(0.42f, 0.24f, 0.02f);
+    Picture body = Layer(p);
+    body.Disc(cx, cy, r, kWhite);
+    p.Silhouette(body, 1.5f, 0, std::max(1, static_cast<int>(r * 0.07f)), Alpha(kBlack, 0.3f));
+    p.Disc(cx, cy, r, dark);
+    Picture rim = Layer(p);
+    rim.Disc(cx, cy, r * 0.92f, kWhite);
+    FillLinear(p, rim, {cx, cy - r}, Rgb(1, 0.93f, 0.55f), {cx, cy + r}, Rgb(0.82f, 0.5f, 0.06f));
+    for (int i = 0; i < 40; ++i) {
+        const float a = static_cast<float>(i) * 2 * kPi / 40;
+        p.Line(cx + std::cos(a) * r * 0.8f, cy + std::sin(a) * r * 0.8f, cx + std::cos(a) * r * 0.88f,
+               cy + std::sin(a) * r * 0.88f, std::max(1.0f, r * 0.035f), Alpha(dark, 0.22f));
+    }
+    p.Disc(cx, cy, r * 0.76f, Alpha(dark, 0.6f));
+    Picture face = Layer(p);
+    face.Disc(cx, cy, r * 0.72f, kWhite);
+    FillLinear(p, face, {cx, cy - r * 0.7f}, Rgb(0.86f, 0.55f, 0.08f), {cx, cy + r * 0.7f}, Rgb(1, 0.85f, 0.32f));
+    // The paw, embossed: lit from the top left.
+    Picture paw = Layer(p);
+    PawPrint(paw, cx, cy - r * 0.02f, r * 0.4f, kWhite);
+    const int o = std::max(1, static_cast<int>(std::lround(r * 0.035f)));
+    p.Silhouette(paw, 0, o, o, Rgb(0.55f, 0.32f, 0.02f));
+    p.Silhouette(paw, 0, -o, -o, Rgb(1, 0.97f, 0.72f));
+    FillLinear(p, paw, {cx, cy - r * 0.4f}, Rgb(1, 0.82f, 0.26f), {cx, cy + r * 0.5f}, Rgb(0.92f, 0.62f, 0.1f));
+    Gloss(p, rim, cx - r * 0.28f, cy - r * 0.5f, r * 0.5f, r * 0.22f, -0.45f, 0.4f);
+    Sparkle(p, cx + r * 0.5f, cy - r * 0.55f, r * 0.2f, Alpha(kWhite, 0.9f));
+}
+
+void PaintCoin(Picture& p, const PaintContext&) { CoinAt(p, 64, 62, 56); }
+
+void PaintLock(Picture& p, const PaintContext&) {
+    Picture lock = Layer(p);
+    const Color steelDark = Rgb(0.42f, 0.45f, 0.52f), steel = Rgb(0.78f, 0.81f, 0.87f), steelLight = Rgb(0.97f, 0.98f, 1);
+    const auto shackle = [&](float width, Color c) {
+        Arc(lock, 64, 50, 24, kPi, 2 * kPi, width, c);
+        lock.Line(40, 50, 40, 70, width, c);
+        lock.Line(88, 50, 88, 70, width, c);
+    };
+    shackle(16, steelDark);
+    shackle(9, steel);
+    Arc(lock, 64, 50, 24, kPi * 1.1f, kPi * 1.45f, 3, steelLight);
+    lock.Line(37.5f, 52, 37.5f, 66, 3, Alpha(steelLight, 0.8f));
+    Picture body = Layer(p);
+    body.RoundRect(20, 62, 88, 56, 13, kWhite);
+    FillLinear(lock, body, {0, 62}, Rgb(1, 0.86f, 0.36f), {0, 118}, Rgb(0.84f, 0.5f, 0.06f));
+    Gloss(lock, body, 52, 68, 34, 8, 0, 0.5f);
+    lock.RoundRect(20, 108, 88, 10, 5, Alpha(Rgb(0.55f, 0.3f, 0), 0.25f));
+    const Color hole = Rgb(0.32f, 0.18f, 0.03f);
+    lock.Disc(64, 84, 9, hole);
+    lock.Polygon({{59.5f, 86}, {68.5f, 86}, {71, 105}, {57, 105}}, hole);
+    lock.Disc(62, 82, 3, Alpha(kWhite, 0.25f));
+    Sticker(p, lock, 4, Rgb(0.2f, 0.13f, 0.04f));
+}
+
+void StarAt(Picture& p, float cx, float cy, float r, Color outline, Color top, Color bottom) {
+    const std::vector<Vec2> pts = StarPoints(cx, cy, r, r * 0.46f);
+    Picture shape = Layer(p);
+    shape.Polygon(pts, kWhite);
+    Outline(shape, pts, r * 0.16f, kWhite);  // rounded points
+    Picture star = Layer(p);
+    FillLinear(star, shape, {cx, cy - r}, top, {cx, cy + r * 0.8f}, bottom);
+    // Facets: every other half-point lighter, the rest a touch darker.
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+        star.Polygon({{cx, cy}, a, b}, i % 2 == 0 ? Alpha(kWhite, 0.2f) : Alpha(kBlack, 0.07f));
+    }
+    Gloss(star, shape, cx - r * 0.2f, cy - r * 0.42f, r * 0.45f, r * 0.22f, -0.3f, 0.45f);
+    Sticker(p, star, std::max(2.0f, r * 0.07f), outline, std::max(1, static_cast<int>(r * 0.06f)));
+}
+
+void PaintGoldStar(Picture& p, const PaintContext&) {
+    StarAt(p, 64, 68, 56, Rgb(0.55f, 0.27f, 0), Rgb(1, 0.95f, 0.4f), Rgb(1, 0.6f, 0.04f));
+}
+
+void PaintGreyStar(Picture& p, const PaintContext&) {
+    StarAt(p, 64, 68, 56, Rgb(0.28f, 0.3f, 0.35f), Rgb(0.8f, 0.82f, 0.86f), Rgb(0.52f, 0.55f, 0.6f));
+}
+
+void PaintIconStar(Picture& p, const PaintContext&) {
+    StarAt(p, 64, 68, 54, Rgb(0.5f, 0.22f, 0), Rgb(1, 0.93f, 0.35f), Rgb(1, 0.55f, 0.02f));
+    Sparkle(p, 104, 22, 12, kWhite);
+}
+
+// ---- skill badges -------------------------------------------------------------------------------
+
+void Badge(Picture& p, Color top, Color bottom) {
+    Picture disc = Layer(p);
+    disc.Disc(64, 64, 60, kWhite);
+    p.Silhouette(disc, 1, 0, 3, Alpha(kBlack, 0.3f));
+    p.Disc(64, 64, 61, Shade(bottom, 0.35f));
+    Picture rim = Layer(p);
+    rim.Disc(64, 64, 57.5f, kWhite);
+    FillLinear(p, rim, {0, 6}, Rgb(1, 0.92f, 0.55f), {0, 122}, Rgb(0.72f, 0.44f, 0.08f));
+    p.Disc(64, 64, 50.5f, Shade(bottom, 0.45f));
+    Picture inner = Layer(p);
+    inner.Disc(64, 64, 48, kWhite);
+    FillRadial(p, inner, 64, 46, 62, top, bottom);
+    Gloss(p, inner, 64, 32, 36, 16, 0, 0.22f);
+}
+
+// A white pictogram over a badge, outlined and dropping a shadow.
+void Pictogram(Picture& p, const Picture& glyph) {
+    p.Silhouette(glyph, 3, 0, 4, Alpha(kBlack, 0.3f));
+    p.Silhouette(glyph, 2.5f, 0, 0, Rgb(0.16f, 0.08f, 0.06f, 0.9f));
+    p.Draw(glyph, 0, 0);
+}
+
+void PaintPounce(Picture& p, const PaintContext&) {
+    Badge(p, Rgb(1, 0.66f, 0.25f), Rgb(0.85f, 0.3f, 0.04f));
+    Picture g = Layer(p);
+    Stroke(g, Curve({22, 94}, {40, 14}, {76, 50}), [](float t) { return 2.5f + 8 * t; }, kCream);
+    Stroke(g, Curve({36, 100}, {50, 52}, {70, 62}), [](float t) { return 2 + 4 * t; }, kCream);
+    PawPrint(g, 86, 78, 19, kCream);
+    Pictogram(p, g);
+}
+
+void PaintRoar(Picture& p, const PaintContext&) {
+    Badge(p, Rgb(1, 0.4f, 0.32f), Rgb(0.62f, 0.06f, 0.08f));
+    Picture g = Layer(p);
+    g.Ellipse(44, 64, 19, 25, 0, kCream);
+    g.Ellipse(44, 65, 13, 19, 0, Rgb(0.45f, 0.03f, 0.06f));
+    g.Ellipse(44, 78, 8, 5, 0, Rgb(0.95f, 0.45f, 0.5f));
+    for (float x : {37.0f, 51.0f}) {
+        g.Polygon({{x - 4, 47}, {x + 4, 47}, {x, 59}}, kCream);
+        g.Polygon({{x - 3.5f, 83}, {x + 3.5f, 83}, {x, 73}}, kCream);
+    }
+    for (int i = 0; i < 3; ++i) Arc(g, 44, 64, 30 + 12 * static_cast<float>(i), -0.62f, 0.62f, 6.5f, kCream);
+    Pictogram(p, g);
+}
+
+void PaintStealth(Picture& p, const PaintContext&) {
+    Badge(p, Rgb(0.45f, 0.4f, 0.85f), Rgb(0.14f, 0.08f, 0.4f));
+    Picture g = Layer(p);
+    std::vector<Vec2> eye;
+    for (int i = 0; i <= 24; ++i) {
+        const float t = static_cast<float>(i) / 24;
+        eye.push_back({26 + 64 * t, 74 - 17 * std::sin(kPi * t)});
+    }
+    for (int i = 24; i >= 0; --i) {
+        const float t = static_cast<float>(i) / 24;
+        eye.push_back({26 + 64 * t, 74 + 15 * std::sin(kPi * t)});
+    }
+    g.Polygon(eye, kCream);
+    Picture eyeMask = Layer(p);
+    eyeMask.Polygon(eye, kWhite);
+    Picture iris = Layer(p);
+    iris.Disc(56, 74, 13, kWhite);
+    FillRadial(g, iris, 56, 70, 15, Rgb(0.9f, 1, 0.4f), Rgb(0.4f, 0.7f, 0.1f));
+    g.Ellipse(56, 74, 3.5f, 10.5f, 0, Rgb(0.05f, 0.03f, 0.02f));
+    g.Disc(51, 69, 3, kWhite);
+    // The leaf that hides the upper half.
+    const Vec2 a{40, 28}, b{106, 84};
+    std::vector<Vec2> leaf = Curve(a, {100, 18}, b);
+    const std::vector<Vec2> lower = Curve(b, {50, 82}, a);
+    leaf.insert(leaf.end(), lower.begin() + 1, lower.end());
+    Picture leafMask = Layer(p);
+    leafMask.Polygon(leaf, kWhite);
+    g.Silhouette(leafMask, 2, 0, 2, Alpha(Rgb(0.05f, 0.15f, 0.05f), 0.6f));
+    g.Silhouette(leafMask, 2, 0, 0, Rgb(0.1f, 0.3f, 0.08f));
+    FillLinear(g, leafMask, {60, 30}, Rgb(0.55f, 0.88f, 0.35f), {90, 84}, Rgb(0.15f, 0.5f, 0.15f));
+    Picture veins = Layer(p);
+    Polyline(veins, Curve(a, {78, 50}, b), 3, Rgb(0.2f, 0.5f, 0.15f));
+    for (float t : {0.3f, 0.5f, 0.7f}) {
+        const Vec2 m = Lerp(a, b, t) + Vec2{2, -4};
+        veins.Line(m.x, m.y, m.x + 12, m.y - 12, 2, Rgb(0.25f, 0.55f, 0.2f));
+        veins.Line(m.x, m.y, m.x - 10, m.y + 8, 2, Rgb(0.25f, 0.55f, 0.2f));
+    }
+    veins.KeepInside(leafMask);
+    g.Draw(veins, 0, 0);
+    Pictogram(p, g);
+}
+
+void PaintFrenzy(Picture& p, const PaintContext&) {
+    Badge(p, Rgb(1, 0.3f, 0.42f), Rgb(0.5f, 0.02f, 0.14f));
+    Picture g = Layer(p);
+    for (int k = 0; k < 3; ++k) {
+        const float dx = static_cast<float>(k) * 18;
+        const auto pts = Curve({56 + dx, 22}, {52 + dx, 64}, {30 + dx, 104});
+        Stroke(g, pts, [](float t) { return 1.5f + 11 * std::sin(kPi * t); }, kCream);
+        Stroke(g, pts, [](float t) { return 3.5f * std::sin(kPi * t); }, Rgb(0.85f, 0.15f, 0.2f));
+    }
+    Pictogram(p, g);
+}
+
+void PaintAmbush(Picture& p, const PaintContext&) {
+    Badge(p, Rgb(0.35f, 0.75f, 0.8f), Rgb(0.06f, 0.32f, 0.42f));
+    Picture g = Layer(p);
+    Picture bush = Layer(p);
+    for (const auto& [x, y, r] : {std::array<float, 3>{40, 88, 14}, {64, 82, 18}, {88, 88, 14}, {52, 96, 12}, {76, 96, 12}, {64, 98, 10}})
+        bush.Disc(x, y, r, kWhite);
+    FillLinear(g, bush, {0, 66}, Rgb(0.45f, 0.8f, 0.3f), {0, 106}, Rgb(0.12f, 0.42f, 0.12f));
+    Picture leaves = Layer(p);
+    for (const auto& [x, y] : {std::array<float, 2>{40, 82}, {60, 74}, {80, 78}, {70, 90}, {50, 92}})
+        leaves.Ellipse(x, y, 6, 3, -0.5f, Alpha(Rgb(0.7f, 0.95f, 0.5f), 0.6f));
+    leaves.KeepInside(bush);
+    g.Draw(leaves, 0, 0);
+    for (float x : {57.0f, 71.0f}) {
+        g.Ellipse(x, 94, 5, 3, 0, Rgb(1, 0.85f, 0.2f));
+        g.Ellipse(x, 94, 1.2f, 2.8f, 0, kBlack);
+    }
+    g.Ring(64, 48, 20, 6, kCream);
+    g.Line(64, 18, 64, 36, 6, kCream);
+    g.Line(64, 60, 64, 70, 6, kCream);
+    g.Line(34, 48, 52, 48, 6, kCream);
+    g.Line(76, 48, 94, 48, 6, kCream);
+    g.Disc(64, 48, 4.5f, Rgb(0.95f, 0.2f, 0.15f));
+    Pictogram(p, g);
+}
+
+// ---- quality buttons ----------------------------------------------------------------------------
+
+// A button of 1, 2 or 3 bars: bright and glowing when it is the chosen quality, dim otherwise.
+void QualityButton(Picture& p, int level, bool on) {
+    const float x = 10, y = 9, w = 150, h = 60, r = 18;
+    Picture button = Layer(p);
+    button.RoundRect(x, y, w, h, r, kWhite);
+    if (on) {
+        for (const auto& [grow, alpha] : {std::array<float, 2>{9, 0.12f}, {6, 0.16f}, {3.5f, 0.22f}})
+            p.Silhouette(button, grow, 0, 0, Rgb(1, 0.95f, 0.45f, alpha));
+    } else {
+        p.Silhouette(button, 1, 0, 3, Alpha(kBlack, 0.35f));
+    }
+    p.Silhouette(button, 2.5f, 0, 0, on ? Rgb(0.08f, 0.32f, 0.08f) : Rgb(0.12f, 0.13f, 0.17f));
+    if (on)
+        FillLinear(p, button, {0, y}, Rgb(0.6f, 0.96f, 0.45f), {0, y + h}, Rgb(0.13f, 0.58f, 0.2f));
+    else
+        FillLinear(p, button, {0, y}, Rgb(0.44f, 0.47f, 0.53f), {0, y + h}, Rgb(0.24f, 0.26f, 0.31f));
+    Picture gloss = Layer(p);
+    gloss.RoundRect(x + 7, y + 4, w - 14, h * 0.4f, 12, Alpha(kWhite, on ? 0.3f : 0.12f));
+    p.Draw(gloss, 0, 0);
+    const float bw = 17, gap = 9;
+    const float left = x + w * 0.5f - (3 * bw + 2 * gap) * 0.5f, baseY = y + h - 11;
+    for (int i = 0; i < 3; ++i) {
+        const float bh = 14 + 12 * static_cast<float>(i), bx = left + static_cast<float>(i) * (bw + gap);
+        const bool lit = i < level;
+        const Color fill = lit ? (on ? kWhite : Rgb(0.78f, 0.8f, 0.85f)) : Alpha(kWhite, on ? 0.25f : 0.14f);
+        if (lit) p.RoundRect(bx, baseY - bh + 2.5f, bw, bh, 4, Alpha(kBlack, 0.28f));
+        p.RoundRect(bx, baseY - bh, bw, bh, 4, fill);
+    }
+}
+
+template <int Level, bool On>
+void PaintQuality(Picture& p, const PaintContext&) {
+    QualityButton(p, Level, On);
+}
+
+// ---- reward and header icons --------------------------------------------------------------------
+
+void CoinStack(Picture& p, float cx, float base, int count, float rx, float ry, float thick) {
+    const Color edge = Rgb(0.55f, 0.32f, 0.03f), side = Rgb(0.9f, 0.6f, 0.12f), face = Rgb(1, 0.84f, 0.3f);
+    for (int i = 0; i < count; ++i) {
+        const float y = base - static_cast<float>(i) * thick;
+        p.Ellipse(cx, y, rx, ry, 0, edge);
+        p.Ellipse(cx, y - 1.5f, rx, ry, 0, side);
+        p.Polygon({{cx - rx, y - thick}, {cx + rx, y - thick}, {cx + rx, y - 1.5f}, {cx - rx, y - 1.5f}}, side);
+        p.Line(cx - rx * 0.7f, y - thick * 0.5f + ry * 0.55f, cx - rx * 0.35f, y - thick * 0.5f + ry * 0.8f, 1.5f,
+               Alpha(kWhite, 0.35f));
+        p.Ellipse(cx, y - thick, rx, ry, 0, face);
+    }
+    const float top = base - static_cast<float>(count) * thick;
+    p.Ellipse(cx, top, rx * 0.74f, ry * 0.7f, 0, Rgb(0.92f, 0.66f, 0.16f));
+    p.Ellipse(cx, top + 0.8f, rx * 0.64f, ry * 0.56f, 0, Rgb(1, 0.8f, 0.28f));
+    p.Ellipse(cx - rx * 0.3f, top - ry * 0.35f, rx * 0.3f, ry * 0.2f, 0, Alpha(kWhite, 0.5f));
+}
+
+void PaintCash(Picture& p, const PaintContext&) {
+    Picture coins = Layer(p);
+    CoinStack(coins, 46, 104, 6, 27, 10, 10);
+    CoinStack(coins, 84, 112, 4, 27, 10, 10);
+    Sparkle(coins, 30, 32, 10, kWhite);
+    Sticker(p, coins, 3.5f, Rgb(0.3f, 0.16f, 0.02f));
+}
+
+void PaintDiamond(Picture& p, const PaintContext&) {
+    const Vec2 tl{40, 28}, tr{88, 28}, l{18, 52}, r{110, 52}, bottom{64, 112}, ml{50, 52}, mr{78, 52};
+    Picture gem = Layer(p);
+    gem.Polygon({tl, tr, r, bottom, l}, Rgb(0.3f, 0.7f, 1));
+    gem.Polygon({tl, ml, l}, Rgb(0.6f, 0.9f, 1));
+    gem.Polygon({tl, tr, mr, ml}, Rgb(0.85f, 0.98f, 1));
+    gem.Polygon({tr, r, mr}, Rgb(0.45f, 0.8f, 1));
+    gem.Polygon({l, ml, bottom}, Rgb(0.3f, 0.68f, 0.98f));
+    gem.Polygon({ml, mr, bottom}, Rgb(0.5f, 0.85f, 1));
+    gem.Polygon({mr, r, bottom}, Rgb(0.1f, 0.4f, 0.85f));
+    const Color edge = Alpha(kWhite, 0.55f);
+    for (const auto& [a, b] : {std::array<Vec2, 2>{l, r}, {tl, ml}, {tr, mr}, {ml, bottom}, {mr, bottom}})
+        gem.Line(a.x, a.y, b.x, b.y, 1.5f, edge);
+    gem.Polygon({{46, 32}, {60, 32}, {52, 48}}, Alpha(kWhite, 0.6f));
+    Sticker(p, gem, 4, Rgb(0.04f, 0.14f, 0.4f));
+    Sparkle(p, 100, 24, 13, kWhite);
+    Sparkle(p, 28, 86, 8, Alpha(kWhite, 0.9f));
+}
+
+void PaintGift(Picture& p, const PaintContext&) {
+    Picture gift = Layer(p);
+    const Color ribbon = Rgb(1, 0.82f, 0.25f), ribbonDark = Rgb(0.85f, 0.55f, 0.08f);
+    // The bow.
+    for (float s : {-1.0f, 1.0f}) {
+        gift.Ellipse(64 + s * 17, 34, 18, 11, s * 0.5f, ribbonDark);
+        gift.Ellipse(64 + s * 17, 33, 14, 7.5f, s * 0.5f, ribbon);
+        gift.Ellipse(64 + s * 15, 35, 6, 3.5f, s * 0.5f, ribbonDark);
+    }
+    Picture box = Layer(p);
+    box.RoundRect(24, 60, 80, 52, 6, kWhite);
+    FillLinear(gift, box, {0, 60}, Rgb(0.95f, 0.25f, 0.3f), {0, 112}, Rgb(0.65f, 0.06f, 0.14f));
+    gift.RoundRect(24, 60, 80, 8, 3, Alpha(kBlack, 0.2f));
+    Picture lid = Layer(p);
+    lid.RoundRect(17, 42, 94, 22, 6, kWhite);
+    FillLinear(gift, lid, {0, 42}, Rgb(1, 0.4f, 0.42f), {0, 64}, Rgb(0.82f, 0.12f, 0.2f));
+    Gloss(gift, lid, 50, 46, 30, 5, 0, 0.4f);
+    gift.Polygon({{57, 42}, {71, 42}, {71, 112}, {57, 112}}, ribbon);
+    gift.Polygon({{57, 42}, {61, 42}, {61, 112}, {57, 112}}, Alpha(kWhite, 0.35f));
+    gift.Polygon({{67, 42}, {71, 42}, {71, 112}, {67, 112}}, Alpha(ribbonDark, 0.6f));
+    gift.RoundRect(55, 30, 18, 14, 5, ribbon);
+    gift.RoundRect(55, 38, 18, 6, 3, Alpha(ribbonDark, 0.6f));
+    Sticker(p, gift, 4, Rgb(0.3f, 0.04f, 0.06f));
+    Sparkle(p, 106, 28, 10, kWhite);
+}
+
+void PaintLevel(Picture& p, const PaintContext&) {
+    const auto shield = [](float cx, float cy, float k) {
+        std::vector<Vec2> pts;
+        const auto at = [&](Vec2 v) { return Vec2{cx + (v.x - 64) * k, cy + (v.y - 62) * k}; };
+        for (const Vec2& v : Curve({22, 22}, {64, 8}, {106, 22}, 12)) pts.push_back(at(v));
+        const auto right = Curve({106, 22}, {108, 88}, {64, 116}, 16);
+        const auto left = Curve({64, 116}, {20, 88}, {22, 22}, 16);
+        for (size_t i = 1; i < right.size(); ++i) pts.push_back(at(right[i]));
+        for (size_t i = 1; i + 1 < left.size(); ++i) pts.push_back(at(left[i]));
+        return pts;
+    };
+    Picture s = Layer(p);
+    Picture outer = Layer(p);
+    outer.Polygon(shield(64, 62, 1), kWhite);
+    FillLinear(s, outer, {0, 10}, Rgb(1, 0.9f, 0.5f), {0, 116}, Rgb(0.75f, 0.45f, 0.08f));
+    Picture inner = Layer(p);
+    inner.Polygon(shield(64, 63, 0.8f), kWhite);
+    s.Silhouette(inner, 1.5f, 0, 0, Rgb(0.45f, 0.28f, 0.05f));
+    FillLinear(s, inner, {0, 20}, Rgb(0.4f, 0.65f, 1), {0, 110}, Rgb(0.1f, 0.22f, 0.65f));
+    Gloss(s, inner, 54, 34, 30, 12, -0.2f, 0.35f);
+    Picture chevrons = Layer(p);
+    Polyline(chevrons, {{40, 66}, {64, 44}, {88, 66}}, 13, kWhite);
+    Polyline(chevrons, {{44, 88}, {64, 70}, {84, 88}}, 10, Rgb(0.85f, 0.92f, 1));
+    s.Silhouette(chevrons, 2, 0, 2, Alpha(Rgb(0.03f, 0.08f, 0.3f), 0.7f));
+    s.Draw(chevrons, 0, 0);
+    Sticker(p, s, 4, Rgb(0.18f, 0.1f, 0.02f));
+}
+
+void PaintXp(Picture& p, const PaintContext&) {
+    const std::vector<Vec2> bolt{{74, 6}, {28, 70}, {58, 70}, {44, 122}, {100, 50}, {68, 50}, {88, 6}};
+    Picture glow = Layer(p);
+    glow.Polygon(bolt, kWhite);
+    p.Silhouette(glow, 10, 0, 0, Rgb(1, 0.9f, 0.3f, 0.15f));
+    p.Silhouette(glow, 6, 0, 0, Rgb(1, 0.9f, 0.3f, 0.2f));
+    Picture b = Layer(p);
+    FillLinear(b, glow, {0, 6}, Rgb(1, 0.97f, 0.5f), {0, 122}, Rgb(1, 0.55f, 0.05f));
+    Polyline(b, {{72, 14}, {38, 64}}, 3.5f, Alpha(kWhite, 0.7f));
+    b.Polygon({{68, 50}, {100, 50}, {44, 122}}, Alpha(Rgb(0.8f, 0.3f, 0), 0.25f));
+    Sticker(p, b, 4, Rgb(0.4f, 0.18f, 0), 3);
+}
+
+// ---- tigers -------------------------------------------------------------------------------------
+
+Color EyeColourOf(Color coat) {
+    const float luma = Luma(coat);
+    if (luma > 0.85f) return Rgb(0.4f, 0.7f, 0.98f);
+    if (luma < 0.3f) return Rgb(0.7f, 0.98f, 0.3f);
+    return Rgb(1, 0.78f, 0.15f);
+}
+
+// A tiger's head facing the viewer, filling a 256 × 256 picture on a round jungle backdrop. The
+// stripes vary a little with `rng`, so skins of like coats still differ.
+void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
+    const Color coat = Alpha(look.coat, 1), stripe = Alpha(look.stripes, 1);
+    const Color light = Mix(coat, kWhite, 0.3f), deep = Shade(coat, 0.7f);
+    const Color muzzle = Mix(coat, kWhite, 0.8f);
+    const Color line = Mix(stripe, kBlack, 0.45f);
+    const auto m = [](Vec2 v) { return Vec2{256 - v.x, v.y}; };
+
+    // The backdrop.
+    p.Disc(128, 128, 126, Rgb(0.04f, 0.14f, 0.1f));
+    Picture back = Layer(p);
+    back.Disc(128, 128, 121, kWhite);
+    FillRadial(p, back, 128, 92, 150, Rgb(0.36f, 0.64f, 0.48f), Rgb(0.06f, 0.22f, 0.16f));
+    Picture fronds = Layer(p);
+    for (int i = 0; i < 9; ++i) {
+        const float x = 10 + static_cast<float>(i) * 30, lean = (x - 128) * 0.5f;
+        Taper(fronds, {x, 262}, {x + lean * 0.3f, 200}, {x + lean, 150 + std::fabs(lean) * 0.3f}, 26, 2,
+              Alpha(Rgb(0.05f, 0.3f, 0.15f), 0.55f));
+    }
+    fronds.KeepInside(back);
+    p.Draw(fronds, 0, 0);
+    p.Ring(128, 128, 120, 3, Alpha(kWhite, 0.2f));
+
+    // The head's outline shape: ears, face, cheek ruffs, chin.
+    const std::vector<Vec2> ruff{{76, 112}, {30, 134}, {46, 146}, {20, 164}, {48, 172}, {30, 194}, {66, 190}, {76, 210}, {104, 176}};
+    std::vector<Vec2> ruffRight;
+    for (const Vec2& v : ruff) ruffRight.push_back(m(v));
+    Picture face = Layer(p);
+    face.Ellipse(128, 138, 90, 78, 0, kWhite);
+    face.Polygon(ruff, kWhite);
+    face.Polygon(ruffRight, kWhite);
+    face.Ellipse(128, 202, 44, 24, 0, kWhite);
+    Picture head = Layer(p);
+    head.Draw(face, 0, 0);
+    head.Disc(66, 66, 30, kWhite);
+    head.Disc(190, 66, 30, kWhite);
+    p.Silhouette(head, 8, 0, 7, Alpha(kBlack, 0.3f));
+    p.Silhouette(head, 5, 0, 0, line);
+
+    // Ears: dark backs with pale fur inside.
+    for (float s : {-1.0f, 1.0f}) {
+        const float ex = 128 + s * 62;
+        p.Disc(ex, 66, 30, Mix(coat, stripe, 0.55f));
+        p.Disc(ex - s * 2, 72, 19, Mix(muzzle, Rgb(0.95f, 0.66f, 0.62f), 0.3f));
+        for (int k = 0; k < 3; ++k)
+            p.Line(ex - s * (8 - 6 * static_cast<float>(k)), 84, ex - s * (4 - 4 * static_cast<float>(k)), 64, 2,
+                   Alpha(kWhite, 0.7f));
+    }
+
+    // The face, lit from above, with pale fur where the cheek ruffs and the chin poke out of it.
+    Picture ruffs = Layer(p);
+    ruffs.Polygon(ruff, kWhite);
+    ruffs.Polygon(ruffRight, kWhite);
+    ruffs.Ellipse(128, 202, 44, 24, 0, kWhite);
+    FillLinear(p, ruffs, {0, 120}, Mix(coat, muzzle, 0.45f), {0, 210}, Mix(coat, muzzle, 0.85f));
+    Picture oval = Layer(p);
+    oval.Ellipse(128, 138, 90, 78, 0, kWhite);
+    FillRadial(p, oval, 128, 108, 130, light, deep);
+    for (float s : {-1.0f, 1.0f})
+        p.Ellipse(128 + s * 46, 172, 30, 20, s * 0.35f, Alpha(Mix(coat, muzzle, 0.7f), 0.85f));
+    for (float s : {-1.0f, 1.0f}) p.Ellipse(128 + s * 34, 110, 22, 10, -s * 0.35f, Alpha(muzzle, 0.85f));
+    p.Polygon({{114, 108}, {142, 108}, {150, 158}, {106, 158}}, Alpha(light, 0.45f));
+
+    // Stripes, kept on the face.
+    Picture st = Layer(p);
+    const float thick = rng.Range(0.85f, 1.2f);
+    Taper(st, {128, 58}, {128 + rng.Range(-3, 3), 76}, {128, 100}, 10 * thick, 0, stripe);
+    for (float s : {-1.0f, 1.0f}) {
+        const auto at = [&](Vec2 v) { return s < 0 ? v : m(v); };
+        Taper(st, at({108, 58}), at({111, 74}), at({117, 92}), 8 * thick, 0, stripe);
+        Taper(st, at({86, 62}), at({92, 76}), at({98, 90 + rng.Range(-3, 3)}), 7 * thick, 0, stripe);
+        Taper(st, at({106, 100}), at({90, 88}), at({66, 92}), 3, 6 * thick, stripe);
+        const int count = 3 + static_cast<int>(rng.Next() * 2);
+        for (int k = 0; k < count; ++k) {
+            const float y = 120 + static_cast<float>(k) * (62.0f / static_cast<float>(count)) + rng.Range(-3, 3);
+            const float reach = rng.Range(74, 86) - static_cast<float>(k) * 2;
+            Taper(st, at({24, y}), at({48, y - 8}), at({reach, y + 6}), 13 * thick, 0, stripe);
+        }
+        Taper(st, at({38, 182}), at({56, 186}), at({72, 180}), 8 * thick, 0, stripe);
+    }
+    st.KeepInside(face);
+    p.Draw(st, 0, 0);
+
+    // The muzzle.
+    Picture mz = Layer(p);
+    mz.Ellipse(108, 172, 26, 19, 0.15f, kWhite);
+    mz.Ellipse(148, 172, 26, 19, -0.15f, kWhite);
+    mz.Ellipse(128, 196, 24, 14, 0, kWhite);
+    p.Silhouette(mz, 1.5f, 0, 2, Alpha(line, 0.3f));
+    FillLinear(p, mz, {0, 154}, Mix(muzzle, kWhite, 0.5f), {0, 210}, Shade(muzzle, 0.9f));
+    for (float s : {-1.0f, 1.0f})
+        for (const auto& [dx, dy] : {std::array<float, 2>{14, 168}, {22, 164}, {30, 170}, {18, 176}, {26, 180}})
+            p.Disc(128 + s * dx, dy, 2, Alpha(line, 0.7f));
+
+    // Eyes.
+    const Color iris = EyeColourOf(coat);
+    for (float s : {-1.0f, 1.0f}) {
+        const float ex = 128 + s * 34, ey = 136, a = -s * 0.3f;
+        p.Ellipse(ex, ey, 21, 14, a, line);
+        Picture eye = Layer(p);
+        eye.Ellipse(ex, ey, 17, 10.5f, a, kWhite);
+        FillRadial(p, eye, ex, ey - 2, 16, Mix(iris, kWhite, 0.4f), Shade(iris, 0.75f));
+        Picture lid = Layer(p);
+        lid.Ellipse(ex, ey - 9, 20, 7, a, Alpha(line, 0.55f));
+        lid.Ellipse(ex, ey, 6, 9, 0, Rgb(0.04f, 0.03f, 0.02f));
+        lid.KeepInside(eye);
+        p.Draw(lid, 0, 0);
+        p.Disc(ex - 5, ey - 4, 3.2f, Alpha(kWhite, 0.95f));
+        p.Disc(ex + 4, ey + 3, 1.5f, Alpha(kWhite, 0.6f));
+        Taper(p, {ex - s * 15, ey + 4}, {ex - s * 17, ey + 14}, {ex - s * 13, ey + 26}, 5, 0, line);
+    }
+
+    // Nose and mouth.
+    const std::vector<Vec2> nose{{110, 154}, {146, 154}, {128, 175}};
+    const Color noseColour = Mix(Rgb(0.86f, 0.46f, 0.43f), stripe, Luma(coat) < 0.35f ? 0.6f : 0);
+    Outline(p, nose, 7, line);
+    Picture noseMask = Layer(p);
+    noseMask.Polygon(nose, kWhite);
+    Outline(noseMask, nose, 3, kWhite);
+    FillLinear(p, noseMask, {0, 152}, Mix(noseColour, kWhite, 0.3f), {0, 176}, Shade(noseColour, 0.75f));
+    p.Ellipse(122, 159, 7, 3, 0, Alpha(kWhite, 0.5f));
+    p.Line(128, 176, 128, 188, 3.5f, line);
+    for (float s : {-1.0f, 1.0f}) Polyline(p, Curve({128, 188}, {128 + s * 6, 197}, {128 + s * 20, 192}, 8), 3.5f, line);
+
+    // Whiskers.
+    for (float s : {-1.0f, 1.0f})
+        for (int k = 0; k < 3; ++k)
+            p.Line(128 + s * 32, 172 + 6 * static_cast<float>(k), 128 + s * 100, 160 + 16 * static_cast<float>(k), 1.8f,
+                   Alpha(kWhite, 0.8f));
+}
+
+void PaintSkin(Picture& p, const PaintContext& ctx) {
+    Rng rng(Hash(ctx.name));
+    TigerHead(p, CoatOfSkinPicture(ctx), rng);
+}
+
+enum class Pose { Stand, Stalk, Leap };
+
+// A tiger seen from the side, standing on (x, y) (its body about 2 × `s` long), facing right when
+// `facing` is 1 and left when -1.
+void TigerSide(Picture& scene, float x, float y, float s, float facing, const CoatLook& look, Pose pose, bool snarl) {
+    const float lift = pose == Pose::Leap ? 0.28f : 0.0f;
+    const float A = -facing * lift, ca = std::cos(A), sa = std::sin(A);
+    const float drop = pose == Pose::Stalk ? 0.12f : 0.0f;  // a stalking tiger keeps low
+    const float rise = pose == Pose::Leap ? 0.35f : 0.0f;   // a leaping one is off the ground
+    const auto P = [&](float u, float v) {
+        const float dx = facing * u * s, dy = (v + drop - rise) * s;
+        return Vec2{x + dx * ca - dy * sa, y + dx * sa + dy * ca};
+    };
+    const Color coat = Alpha(look.coat, 1), stripe = Alpha(look.stripes, 1);
+    const Color far = Shade(coat, 0.62f), belly = Mix(coat, kWhite, 0.75f), line = Mix(stripe, kBlack, 0.5f);
+
+    scene.Ellipse(x + facing * 0.1f * s, y + 0.02f * s, (pose == Pose::Leap ? 0.7f : 0.95f) * s, 0.1f * s, 0,
+                  Alpha(kBlack, pose == Pose::Leap ? 0.18f : 0.3f));
+
+    Picture t = Layer(scene);
+    const float leg = 0.17f * s;
+    struct Leg {
+        Vec2 hip, knee, paw;
+    };
+    std::array<Leg, 4> legs;  // far back, far front, near back, near front
+    switch (pose) {
+        case Pose::Stand:
+            legs = {Leg{{-0.55f, -0.4f}, {-0.62f, -0.18f}, {-0.58f, 0}}, Leg{{0.5f, -0.4f}, {0.48f, -0.18f}, {0.5f, 0}},
+                    Leg{{-0.42f, -0.4f}, {-0.5f, -0.18f}, {-0.44f, 0}}, Leg{{0.62f, -0.4f}, {0.64f, -0.18f}, {0.66f, 0}}};
+            break;
+        case Pose::Stalk:
+            legs = {Leg{{-0.55f, -0.4f}, {-0.7f, -0.2f}, {-0.62f, -0.12f}}, Leg{{0.5f, -0.4f}, {0.42f, -0.22f}, {0.52f, -0.12f}},
+                    Leg{{-0.42f, -0.4f}, {-0.55f, -0.2f}, {-0.44f, -0.12f}}, Leg{{0.62f, -0.4f}, {0.78f, -0.28f}, {0.86f, -0.12f}}};
+            break;
+        case Pose::Leap:
+            legs = {Leg{{-0.55f, -0.42f}, {-0.85f, -0.3f}, {-1.1f, -0.28f}}, Leg{{0.5f, -0.45f}, {0.8f, -0.55f}, {1.02f, -0.5f}},
+                    Leg{{-0.45f, -0.42f}, {-0.72f, -0.22f}, {-1.0f, -0.16f}}, Leg{{0.6f, -0.45f}, {0.9f, -0.45f}, {1.12f, -0.36f}}};
+            break;
+    }
+    const auto paintLeg = [&](const Leg& l, Color c) {
+        const Vec2 h = P(l.hip.x, l.hip.y), k = P(l.knee.x, l.knee.y), f = P(l.paw.x, l.paw.y);
+        t.Line(h.x, h.y, k.x, k.y, leg * 1.2f, c);
+        t.Line(k.x, k.y, f.x, f.y, leg, c);
+        t.Ellipse(f.x + facing * 0.04f * s, f.y - 0.02f * s, 0.1f * s, 0.055f * s, 0, c);
+    };
+    paintLeg(legs[0], far);
+    paintLeg(legs[1], far);
+
+    // The tail, curling up, its tip dark.
+    {
+        const float curl = pose == Pose::Leap ? 0.1f : -0.45f;
+        const auto tail = Curve(P(-0.68f, -0.5f), P(-1.05f, -0.7f + curl * 0.2f), P(-1.18f, -0.3f + curl), 16);
+        Stroke(t, tail, [&](float k) { return (0.1f - 0.035f * k) * s; }, coat);
+        const std::vector<Vec2> tip(tail.end() - 4, tail.end());
+        Stroke(t, tip, [&](float) { return 0.07f * s; }, stripe);
+    }
+
+    Picture body = Layer(scene);
+    body.Ellipse(P(0, -0.5f).x, P(0, -0.5f).y, 0.72f * s, 0.24f * s, A, kWhite);
+    body.Ellipse(P(0.46f, -0.52f).x, P(0.46f, -0.52f).y, 0.27f * s, 0.26f * s, A, kWhite);
+    body.Ellipse(P(-0.46f, -0.52f).x, P(-0.46f, -0.52f).y, 0.27f * s, 0.25f * s, A, kWhite);
+    FillLinear(t, body, P(0, -0.78f), Mix(coat, kWhite, 0.15f), P(0, -0.26f), Shade(coat, 0.85f));
+    Picture under = Layer(scene);
+    under.Ellipse(P(0.05f, -0.3f).x, P(0.05f, -0.3f).y, 0.55f * s, 0.1f * s, A, belly);
+    under.KeepInside(body);
+    t.Draw(under, 0, 0);
+
+    paintLeg(legs[2], coat);
+    paintLeg(legs[3], coat);
+
+    // Stripes across the back and down the legs.
+    Picture st = Layer(scene);
+    for (int k = 0; k < 9; ++k) {
+        const float u = -0.66f + static_cast<float>(k) * 0.16f;
+        Taper(st, P(u, -0.8f), P(u + 0.05f, -0.6f), P(u - 0.02f, -0.36f), 0.075f * s, 0, stripe);
+    }
+    for (int i = 2; i < 4; ++i) {
+        const Vec2 k = Lerp(legs[i].hip, legs[i].knee, 0.5f);
+        st.Line(P(k.x - 0.07f, k.y).x, P(k.x - 0.07f, k.y).y, P(k.x + 0.04f, k.y + 0.02f).x, P(k.x + 0.04f, k.y + 0.02f).y,
+                0.04f * s, stripe);
+    }
+    Picture striped = Layer(scene);
+    striped.Draw(body, 0, 0);
+    for (int i = 2; i < 4; ++i) {
+        const Vec2 h = P(legs[i].hip.x, legs[i].hip.y), k = P(legs[i].knee.x, legs[i].knee.y);
+        striped.Line(h.x, h.y, k.x, k.y, leg * 1.2f, kWhite);
+    }
+    st.KeepInside(striped);
+    t.Draw(st, 0, 0);
+
+    // The head.
+    const float hu = pose == Pose::Stalk ? 0.98f : 0.9f, hv = pose == Pose::Stalk ? -0.58f : -0.7f;
+    const auto H = [&](float du, float dv) { return P(hu + du, hv + dv); };
+    const Vec2 ear = H(-0.1f, -0.2f);
+    t.Disc(ear.x, ear.y, 0.09f * s, Mix(coat, stripe, 0.5f));
+    t.Disc(ear.x, ear.y + 0.01f * s, 0.05f * s, belly);
+    const Vec2 hc = H(0, 0);
+    Picture headMask = Layer(scene);
+    headMask.Disc(hc.x, hc.y, 0.25f * s, kWhite);
+    const std::vector<Vec2> ruff{H(-0.22f, -0.02f), H(-0.3f, 0.16f), H(-0.16f, 0.12f), H(-0.18f, 0.28f), H(-0.02f, 0.18f)};
+    headMask.Polygon(ruff, kWhite);
+    FillLinear(t, headMask, H(0, -0.25f), Mix(coat, kWhite, 0.15f), H(0, 0.25f), Shade(coat, 0.85f));
+    t.Polygon(ruff, belly);
+    Picture headStripes = Layer(scene);
+    for (int k = 0; k < 3; ++k) {
+        const float du = -0.1f + 0.08f * static_cast<float>(k);
+        const Vec2 a = H(du, -0.26f), b = H(du + 0.02f, -0.12f);
+        headStripes.Line(a.x, a.y, b.x, b.y, 0.035f * s, stripe);
+    }
+    const Vec2 cs0 = H(-0.24f, 0.04f), cs1 = H(-0.08f, 0.06f);
+    headStripes.Line(cs0.x, cs0.y, cs1.x, cs1.y, 0.04f * s, stripe);
+    headStripes.KeepInside(headMask);
+    t.Draw(headStripes, 0, 0);
+    const Vec2 mz = H(0.17f, 0.08f);
+    t.Ellipse(mz.x, mz.y, 0.15f * s, 0.12f * s, A, belly);
+    if (snarl) {
+        const std::vector<Vec2> mouth{H(0.08f, 0.12f), H(0.32f, 0.1f), H(0.26f, 0.24f), H(0.1f, 0.2f)};
+        t.Polygon(mouth, Rgb(0.45f, 0.05f, 0.07f));
+        const Vec2 f0 = H(0.22f, 0.11f), f1 = H(0.16f, 0.11f);
+        t.Polygon({f0, f1, H(0.2f, 0.18f)}, kWhite);
+    }
+    const Vec2 nose = H(0.3f, 0.02f);
+    t.Ellipse(nose.x, nose.y, 0.05f * s, 0.035f * s, A, Rgb(0.3f, 0.15f, 0.12f));
+    const Vec2 eye = H(0.08f, -0.06f);
+    t.Ellipse(eye.x, eye.y, 0.055f * s, 0.035f * s, A - facing * 0.2f, EyeColourOf(coat));
+    t.Disc(eye.x + facing * 0.01f * s, eye.y, 0.022f * s, kBlack);
+
+    scene.Silhouette(t, std::max(1.5f, s * 0.025f), 0, 0, line);
+    scene.Draw(t, 0, 0);
+}
+
+// A deer seen from the side, standing on (x, y), `s` about its body's length.
+void Deer(Picture& scene, float x, float y, float s, float facing, const PreyLook& look, bool running) {
+    const auto P = [&](float u, float v) { return Vec2{x + facing * u * s, y + v * s}; };
+    const Color coat = Alpha(look.color, 1), pale = Alpha(look.accent, 1), far = Shade(coat, 0.7f);
+    const Color antler = Rgb(0.85f, 0.78f, 0.62f);
+    Picture d = Layer(scene);
+    scene.Ellipse(x, y + 0.02f * s, 0.6f * s, 0.07f * s, 0, Alpha(kBlack, 0.25f));
+    const float w = 0.075f * s;
+    const auto legLine = [&](Vec2 a, Vec2 b, Vec2 c, Color col) {
+        const Vec2 pa = P(a.x, a.y), pb = P(b.x, b.y), pc = P(c.x, c.y);
+        d.Line(pa.x, pa.y, pb.x, pb.y, w * 1.3f, col);
+        d.Line(pb.x, pb.y, pc.x, pc.y, w * 0.8f, col);
+    };
+    if (running) {
+        legLine({-0.35f, -0.6f}, {-0.6f, -0.4f}, {-0.8f, -0.3f}, far);
+        legLine({0.35f, -0.6f}, {0.6f, -0.45f}, {0.78f, -0.55f}, far);
+    } else {
+        legLine({-0.35f, -0.6f}, {-0.38f, -0.3f}, {-0.36f, 0}, far);
+        legLine({0.35f, -0.6f}, {0.34f, -0.3f}, {0.36f, 0}, far);
+    }
+    Picture body = Layer(scene);
+    body.Ellipse(P(0, -0.68f).x, P(0, -0.68f).y, 0.5f * s, 0.2f * s, 0, kWhite);
+    FillLinear(d, body, P(0, -0.88f), Mix(coat, kWhite, 0.15f), P(0, -0.48f), Shade(coat, 0.85f));
+    Picture belly = Layer(scene);
+    belly.Ellipse(P(0.02f, -0.52f).x, P(0.02f, -0.52f).y, 0.38f * s, 0.07f * s, 0, pale);
+    belly.KeepInside(body);
+    d.Draw(belly, 0, 0);
+    if (running) {
+        legLine({-0.3f, -0.6f}, {-0.55f, -0.46f}, {-0.75f, -0.42f}, coat);
+        legLine({0.3f, -0.6f}, {0.55f, -0.62f}, {0.72f, -0.7f}, coat);
+    } else {
+        legLine({-0.3f, -0.6f}, {-0.32f, -0.3f}, {-0.3f, 0}, coat);
+        legLine({0.3f, -0.6f}, {0.3f, -0.3f}, {0.3f, 0}, coat);
+    }
+    const Vec2 n0 = P(0.35f, -0.72f), n1 = P(0.56f, -1.02f);
+    d.Line(n0.x, n0.y, n1.x, n1.y, 0.17f * s, coat);
+    const Vec2 hd = P(0.62f, -1.05f);
+    d.Ellipse(hd.x, hd.y, 0.16f * s, 0.085f * s, facing * 0.35f, coat);
+    const Vec2 ear = P(0.5f, -1.14f);
+    d.Ellipse(ear.x, ear.y, 0.08f * s, 0.03f * s, -facing * 0.5f, far);
+    for (float k : {0.0f, 0.08f}) {
+        Polyline(d, {P(0.55f + k, -1.12f), P(0.5f + k, -1.35f), P(0.42f + k, -1.48f)}, 0.035f * s, antler);
+        Polyline(d, {P(0.51f + k, -1.28f), P(0.62f + k, -1.42f)}, 0.03f * s, antler);
+    }
+    const Vec2 tail = P(-0.5f, -0.76f);
+    d.Ellipse(tail.x, tail.y, 0.07f * s, 0.045f * s, 0, pale);
+    const Vec2 eye = P(0.64f, -1.09f);
+    d.Disc(eye.x, eye.y, 0.022f * s, kBlack);
+    const Vec2 nose = P(0.77f, -1.0f);
+    d.Disc(nose.x, nose.y, 0.025f * s, Rgb(0.15f, 0.1f, 0.08f));
+    for (int k = 0; k < 5; ++k) {
+        const Vec2 sp = P(-0.3f + 0.13f * static_cast<float>(k), -0.8f + 0.03f * static_cast<float>(k % 2));
+        d.Disc(sp.x, sp.y, 0.025f * s, Alpha(pale, 0.7f));
+    }
+    scene.Silhouette(d, std::max(1.2f, s * 0.02f), 0, 0, Shade(coat, 0.3f));
+    scene.Draw(d, 0, 0);
+}
+
+// ---- loading screenshots ------------------------------------------------------------------------
+
+void SunAt(Picture& p, float x, float y, float r, Color c) {
+    for (int i = 4; i >= 1; --i) p.Disc(x, y, r * (1 + 0.6f * static_cast<float>(i)), Alpha(c, 0.08f));
+    p.Disc(x, y, r, c);
+}
+
+void GrassFront(Picture& p, Rng& rng, Color c, float y) {
+    const float w = static_cast<float>(p.Width());
+    for (float x = -4; x < w + 4; x += rng.Range(3, 7))
+        Blade(p, x, y + rng.Range(0, 6), rng.Range(10, 26), rng.Range(-8, 8), Shade(c, rng.Range(0.8f, 1.2f)));
+}
+
+void PaintForest(Picture& p, const PaintContext& ctx) {
+    Rng rng(Hash(ctx.name));
+    p.LinearGradient({0, 0}, Rgb(0.42f, 0.68f, 0.94f), {0, 150}, Rgb(0.98f, 0.9f, 0.72f));
+    SunAt(p, 320, 58, 22, Rgb(1, 0.97f, 0.85f));
+    Mountains(p, 124, 44, rng, Rgb(0.58f, 0.7f, 0.82f));
+    Hills(p, 140, 18, rng, Rgb(0.42f, 0.6f, 0.6f));
+    for (float x = -6; x < 450; x += rng.Range(14, 22)) Pine(p, x, 160 + rng.Range(-4, 4), rng.Range(40, 58), Rgb(0.25f, 0.45f, 0.42f));
+    p.RoundRect(-10, 146, 460, 22, 11, Alpha(kWhite, 0.18f));
+    for (float x = -10; x < 450; x += rng.Range(22, 34)) Pine(p, x, 184 + rng.Range(-4, 4), rng.Range(62, 88), Rgb(0.13f, 0.34f, 0.22f));
+    // The ground and a path winding into the trees.
+    Picture ground = Layer(p);
+    Hills(ground, 186, 4, rng, kWhite);
+    FillLinear(p, ground, {0, 180}, Rgb(0.42f, 0.66f, 0.26f), {0, 220}, Rgb(0.2f, 0.45f, 0.14f));
+    std::vector<Vec2> path = Curve({190, 220}, {250, 205}, {214, 186}, 12);
+    const auto other = Curve({206, 186}, {222, 205}, {130, 220}, 12);
+    path.insert(path.end(), other.begin(), other.end());
+    p.Polygon(path, Rgb(0.72f, 0.6f, 0.4f));
+    // Light through the trees.
+    for (int i = 0; i < 4; ++i) {
+        const float x = 250 + 30 * static_cast<float>(i);
+        p.Polygon({{320, 58}, {x, 220}, {x + 18, 220}}, Alpha(Rgb(1, 0.97f, 0.8f), 0.07f));
+    }
+    // Big trees framing the view.
+    for (const auto& [x, h] : {std::array<float, 2>{18, 190}, {62, 150}, {396, 170}, {432, 200}}) Pine(p, x, 224, h, Rgb(0.06f, 0.2f, 0.11f));
+    GrassFront(p, rng, Rgb(0.16f, 0.4f, 0.14f), 220);
+    p.Draw([&] {
+        Picture bush = Layer(p);
+        for (const auto& [x, y, r] : {std::array<float, 3>{110, 214, 16}, {130, 208, 20}, {150, 216, 14}, {320, 212, 18}, {342, 216, 13}})
+            bush.Disc(x, y, r, Rgb(0.1f, 0.32f, 0.13f));
+        return bush;
+    }(), 0, 0);
+}
+
+void PaintHunt(Picture& p, const PaintContext& ctx) {
+    Rng rng(Hash(ctx.name));
+    p.LinearGradient({0, 0}, Rgb(0.96f, 0.55f, 0.32f), {0, 140}, Rgb(1, 0.9f, 0.6f));
+    SunAt(p, 96, 118, 30, Rgb(1, 0.95f, 0.72f));
+    Hills(p, 140, 12, rng, Rgb(0.78f, 0.55f, 0.42f));
+    // Flat-topped trees far off.
+    for (const auto& [x, h] : {std::array<float, 2>{40, 34}, {250, 42}, {400, 30}}) {
+        const Color c = Rgb(0.42f, 0.28f, 0.22f);
+        p.Line(x, 146, x + 3, 146 - h, 4, c);
+        p.Ellipse(x + 3, 146 - h, h * 0.8f, h * 0.2f, 0, c);
+        p.Ellipse(x - h * 0.3f, 146 - h + 4, h * 0.45f, h * 0.14f, 0, c);
+    }
+    Picture ground = Layer(p);
+    Hills(ground, 150, 3, rng, kWhite);
+    FillLinear(p, ground, {0, 146}, Rgb(0.9f, 0.72f, 0.36f), {0, 220}, Rgb(0.62f, 0.44f, 0.16f));
+    for (int i = 0; i < 40; ++i) Blade(p, rng.Range(0, 440), rng.Range(150, 200), rng.Range(6, 12), rng.Range(-4, 4), Rgb(0.7f, 0.52f, 0.2f));
+    const PreyLook deer = PreyLookOf(ctx.content, "deer", PreyLook{Rgb(0.7f, 0.46f, 0.26f), Rgb(0.92f, 0.85f, 0.72f)});
+    Deer(p, 352, 190, 62, 1, deer, true);
+    // Dust and speed behind the leaping tiger.
+    for (int i = 0; i < 6; ++i) p.Disc(88 + rng.Range(-14, 14), 192 + rng.Range(-6, 4), rng.Range(6, 12), Alpha(Rgb(0.95f, 0.85f, 0.65f), 0.35f));
+    for (int i = 0; i < 4; ++i) {
+        const float y = 120 + 14 * static_cast<float>(i);
+        p.Line(44 + 8 * static_cast<float>(i % 2), y, 96, y + 4, 3, Alpha(kWhite, 0.5f));
+    }
+    TigerSide(p, 190, 192, 62, 1, FirstSkinCoat(ctx.content), Pose::Leap, true);
+    GrassFront(p, rng, Rgb(0.72f, 0.52f, 0.18f), 222);
+}
+
+void PaintRivals(Picture& p, const PaintContext& ctx) {
+    Rng rng(Hash(ctx.name));
+    p.LinearGradient({0, 0}, Rgb(0.2f, 0.14f, 0.36f), {0, 150}, Rgb(0.96f, 0.52f, 0.36f));
+    SunAt(p, 370, 44, 16, Rgb(1, 0.97f, 0.88f));
+    for (int i = 0; i < 24; ++i) p.Disc(rng.Range(0, 440), rng.Range(0, 70), rng.Range(0.6f, 1.3f), Alpha(kWhite, rng.Range(0.4f, 0.9f)));
+    Mountains(p, 134, 50, rng, Rgb(0.45f, 0.28f, 0.45f));
+    Hills(p, 150, 16, rng, Rgb(0.3f, 0.18f, 0.3f));
+    Picture rock = Layer(p);
+    rock.Polygon({{-4, 224}, {-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 224}}, kWhite);
+    FillLinear(p, rock, {0, 160}, Rgb(0.46f, 0.34f, 0.36f), {0, 220}, Rgb(0.2f, 0.13f, 0.17f));
+    p.Polygon({{-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 182}, {-4, 180}}, Alpha(Rgb(1, 0.75f, 0.6f), 0.3f));
+    const CoatLook first = RivalCoat(ctx.content, 0, CoatLook{Rgb(0.85f, 0.45f, 0.1f), Rgb(0.15f, 0.05f, 0.02f)});
+    const CoatLook second = RivalCoat(ctx.content, 1, CoatLook{Rgb(0.55f, 0.32f, 0.25f), Rgb(0.12f, 0.06f, 0.08f)});
+    TigerSide(p, 112, 186, 56, 1, first, Pose::Stalk, true);
+    TigerSide(p, 328, 186, 56, -1, second, Pose::Stalk, true);
+    // Where their glares meet.
+    const float cx = 220, cy = 132;
+    for (int i = 3; i >= 1; --i) p.Disc(cx, cy, 10.0f * static_cast<float>(i), Alpha(Rgb(1, 0.9f, 0.5f), 0.12f));
+    p.Polygon(StarPoints(cx, cy, 26, 9, 8, 0.2f), Rgb(1, 0.85f, 0.3f));
+    p.Polygon(StarPoints(cx, cy, 15, 6, 8, 0.4f), Rgb(1, 0.98f, 0.85f));
+}
+
+// ---- a picture for a name no painter knows ----------------------------------------------------
+
+void PaintUnknown(Picture& p, const PaintContext&) {
+    Picture tile = Layer(p);
+    Picture shape = Layer(p);
+    shape.RoundRect(12, 12, 104, 104, 20, kWhite);
+    FillLinear(tile, shape, {0, 12}, Rgb(0.6f, 0.64f, 0.72f), {0, 116}, Rgb(0.34f, 0.37f, 0.45f));
+    Arc(tile, 64, 50, 18, -kPi, 0.45f * kPi, 11, kWhite);
+    tile.Line(64 + 18 * std::cos(0.45f * kPi), 50 + 18 * std::sin(0.45f * kPi), 64, 78, 11, kWhite);
+    tile.Disc(64, 96, 7, kWhite);
+    Sticker(p, tile, 3, Rgb(0.15f, 0.16f, 0.2f));
+}
+
+// ---- the painters, by name ----------------------------------------------------------------------
+
+struct Painter {
+    std::string_view name;  // the exact name, or a family's prefix
+    bool family;
+    int width, height;
+    void (*paint)(Picture&, const PaintContext&);
+};
+
+constexpr Painter kPainters[] = {
+    {"coin", false, 128, 128, PaintCoin},
+    {"lock", false, 128, 128, PaintLock},
+    {"star_lit", false, 128, 128, PaintGoldStar},
+    {"star_yellow", false, 128, 128, PaintGoldStar},
+    {"star_grey", false, 128, 128, PaintGreyStar},
+    {"icon_star", false, 128, 128, PaintIconStar},
+    {"icon_cash", false, 128, 128, PaintCash},
+    {"icon_diamond", false, 128, 128, PaintDiamond},
+    {"icon_special", false, 128, 128, PaintGift},
+    {"icon_level", false, 128, 128, PaintLevel},
+    {"icon_xp", false, 128, 128, PaintXp},
+    {"skill_pounce", false, 128, 128, PaintPounce},
+    {"skill_roar", false, 128, 128, PaintRoar},
+    {"skill_stealth", false, 128, 128, PaintStealth},
+    {"skill_frenzy", false, 128, 128, PaintFrenzy},
+    {"skill_ambush", false, 128, 128, PaintAmbush},
+    {"quality_low_on", false, 170, 80, PaintQuality<1, true>},
+    {"quality_low_off", false, 170, 80, PaintQuality<1, false>},
+    {"quality_medium_on", false, 170, 80, PaintQuality<2, true>},
+    {"quality_medium_off", false, 170, 80, PaintQuality<2, false>},
+    {"quality_high_on", false, 170, 80, PaintQuality<3, true>},
+    {"quality_high_off", false, 170, 80, PaintQuality<3, false>},
+    {"shot_forest", false, 440, 220, PaintForest},
+    {"shot_hunt", false, 440, 220, PaintHunt},
+    {"shot_rivals", false, 440, 220, PaintRivals},
+    {"skin_", true, 256, 256, PaintSkin},
+};
+
+constexpr Painter kUnknownPainter{"", false, 128, 128, PaintUnknown};
+
+const Painter* PainterFor(std::string_view name) {
+    for (const Painter& p : kPainters)
+        if (!p.family && p.name == name) return &p;
+    for (const Painter& p : kPainters)
+        if (p.family && name.size() > p.name.size() && name.starts_with(p.name)) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> SpritesNamedBy(const GameContent& content) {
+    std::vector<std::string> names;
+    std::set<std::string, std::less<>> seen;
+    const auto add = [&](std::string_view name) {
+        if (!name.empty() && seen.emplace(name).second) names.emplace_back(name);
+    };
+    for (const SkinContent& skin : content.skins) add(skin.sprite);
+    for (const SkillContent& skill : content.menu.skills) add(skill.icon);
+    for (const std::string& shot : content.startup.screenshots) add(shot);
+    const Settings& settings = *content.menu.settings;
+    for (const std::string* name : {&settings.lowHiglight, &settings.lowSimple, &settings.mediumHilight,
+                                    &settings.mediumSimple, &settings.highHilight, &settings.highSimple})
+        add(*name);
+    const Zell_DailyRewards& scheduler = *content.rewards.scheduler;
+    add(scheduler.iconCashSprite);
+    add(scheduler.iconDiamondSprite);
+    add(scheduler.iconSpecialSprite);
+    add(content.startup.consent->yellowStarSprite);
+    for (const auto& [scene, entries] : content.layout)
+        for (const LayoutEntry& entry : entries) {
+            if (entry.sprite) add(*entry.sprite);
+            if (entry.icon) add(*entry.icon);
+        }
+    for (std::string_view name : kCodeSprites) add(name);
+    return names;
+}
+
+bool SpriteAtlas::KnowsHowToPaint(std::string_view name) const { return PainterFor(name) != nullptr; }
+
+void SpriteAtlas::Build(const GameContent& content) {
+    struct Item {
+        std::string name;
+        Picture picture;
+        int x = 0, y = 0;
+    };
+    std::vector<Item> items;
+    Picture white(kWhiteSize, kWhiteSize);
+    white.Fill(kWhite);
+    items.push_back({"", std::move(white)});
+    for (std::string& name : SpritesNamedBy(content)) {
+        const Painter* painter = PainterFor(name);
+        if (!painter) painter = &kUnknownPainter;
+        Picture picture(painter->width, painter->height);
+        painter->paint(picture, PaintContext{content, name});
+        items.push_back({std::move(name), std::move(picture)});
+    }
+
+    // Shelves, tallest first; the narrowest square-ish atlas that holds them all.
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return items[a].picture.Height() > items[b].picture.Height(); });
+    int width = 256, used = 0;
+    for (;; width *= 2) {
+        int x = kPadding, y = kPadding, shelf = 0;
+        bool fits = true;
+        for (size_t i : order) {
+            const int w = items[i].picture.Width(), h = items[i].picture.Height();
+            if (w + 2 * kPadding > width) {
+                fits = false;
+                break;
+            }
+            if (x + w + kPadding > width) {
+                y += shelf + kPadding;
+                x = kPadding;
+                shelf = 0;
+            }
+            items[i].x = x;
+            items[i].y = y;
+            x += w + kPadding;
+            shelf = std::max(shelf, h);
+        }
+        used = y + shelf + kPadding;
+        if (fits && used <= width) break;
+    }
+    int height = 1;
+    while (height < used) height *= 2;
+
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    sprites_.clear();
+    texture_ = 0;
+    const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+    for (const Item& item : items) {
+        const Picture& pic = item.picture;
+        const std::vector<uint8_t>& src = pic.Pixels();
+        for (int row = 0; row < pic.Height(); ++row)
+            std::copy_n(src.begin() + static_cast<ptrdiff_t>(row) * pic.Width() * 4, pic.Width() * 4,
+                        pixels_.begin() + (static_cast<ptrdiff_t>(item.y + row) * width + item.x) * 4);
+        if (item.name.empty()) {
+            // The middle texels: filtering there samples white only.
+            white_ = Sprite{0, Rect{(static_cast<float>(item.x) + 1) / fw, (static_cast<float>(item.y) + 1) / fh,
+                                    (kWhiteSize - 2) / fw, (kWhiteSize - 2) / fh},
+                            item.x, item.y, kWhiteSize, kWhiteSize};
+            continue;
+        }
+        sprites_[item.name] = Sprite{0,
+                                     Rect{static_cast<float>(item.x) / fw, static_cast<float>(item.y) / fh,
+                                          static_cast<float>(pic.Width()) / fw, static_cast<float>(pic.Height()) / fh},
+                                     item.x, item.y, pic.Width(), pic.Height()};
+    }
+}
+
+void SpriteAtlas::Attach(Renderer& renderer) {
+    texture_ = renderer.CreateTexture(width_, height_, pixels_.data(), true);
+    white_.texture = texture_;
+    for (auto& [name, sprite] : sprites_) sprite.texture = texture_;
+}
+
+const SpriteAtlas::Sprite* SpriteAtlas::Find(std::string_view name) const {
+    const auto it = sprites_.find(name);
+    return it != sprites_.end() ? &it->second : nullptr;
+}
+
+}  // namespace th::front

@@ -1,0 +1,63 @@
+// The game's pictures: every sprite that content or the game's code puts on an Image, painted at
+// start-up from shapes (no image files) into one RGBA atlas, and found by name when drawn.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/gl_renderer.h"
+#include "platform/engine/math.h"
+#include "scenes/game_content.h"
+
+namespace th::front {
+
+// Every sprite name that content or the game's code can put on an Image, in a fixed order, each
+// once: the skins' pictures, the skills' icons, the loading screenshots, the settings' quality
+// looks, the calendar's reward icons, the rating star, the layout's sprites and icons, and the
+// names the scenes' code sets itself (the coin, the lock, the rating stars).
+std::vector<std::string> SpritesNamedBy(const GameContent& content);
+
+class SpriteAtlas {
+public:
+    struct Sprite {
+        TextureId texture = 0;  // 0 until Attach
+        Rect uv;                // the sprite's part of the atlas, 0..1
+        int x = 0, y = 0;       // its top-left pixel in the atlas
+        int width = 0, height = 0;
+    };
+
+    // Paints every sprite of SpritesNamedBy(content), and a white patch, into one atlas (rows of
+    // sprites, 2 transparent pixels between them). A name without a painter of its own gets a
+    // plain question-mark tile, so it still shows. Deterministic: the same content paints the same
+    // pixels. Drops what an earlier Build made (Attach again after it).
+    void Build(const GameContent& content);
+
+    // Whether a painter exists for `name`: by its exact name, or by a family prefix ("skin_": a
+    // tiger's head in the coat of the skin that names the picture).
+    bool KnowsHowToPaint(std::string_view name) const;
+
+    // Uploads the atlas (needs the renderer's GL context) and marks every sprite with the texture.
+    void Attach(Renderer& renderer);
+
+    // The sprite of `name`, or null when the atlas holds none. Allocates nothing.
+    const Sprite* Find(std::string_view name) const;
+    // A patch of white texels, for flat coloured quads.
+    const Sprite& White() const { return white_; }
+
+    const std::vector<uint8_t>& Pixels() const { return pixels_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    size_t Count() const { return sprites_.size(); }
+
+private:
+    std::map<std::string, Sprite, std::less<>> sprites_;
+    Sprite white_;
+    std::vector<uint8_t> pixels_;
+    int width_ = 0, height_ = 0;
+    TextureId texture_ = 0;
+};
+
+}  // namespace th::front

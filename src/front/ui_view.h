@@ -1,0 +1,74 @@
+// The interface of every scene on the screen: the objects with a rectangle (RectTransform) drawn in
+// hierarchy order, parents under children, each with its image, text, button colours, slider or
+// input field, faded by the canvas groups above it. Hit-testing walks the same rectangles in the
+// same order, so the topmost thing drawn under the pointer is the thing pressed. Toasts show at the
+// top and bottom of the screen.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "front/painter.h"
+#include "platform/engine/engine.h"
+#include "platform/packages/minimap.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
+
+namespace th::front {
+
+// What the player is doing to the interface, as far as drawing shows it.
+struct UiInteraction {
+    const Button* pressed = nullptr;  // held down, and the pointer still over it
+    const InputField* focused = nullptr;
+    bool caretOn = false;
+};
+
+// Something drawn inside an interface rectangle by another view (the minimap's map).
+class MinimapPainter {
+public:
+    virtual ~MinimapPainter() = default;
+    virtual void DrawMinimap(Painter& painter, const Minimap& map, const Rect& screen) = 0;
+};
+
+class UiView {
+public:
+    // The text an empty name field shows.
+    static constexpr std::string_view kPlaceholder = "Name your tiger";
+
+    void Draw(Painter& painter, const Engine& engine, const CanvasScale& canvas, const UiInteraction& interaction,
+              MinimapPainter* minimap);
+
+    struct Hit {
+        GameObject* object = nullptr;  // the topmost object drawn under the point; null: none
+        Button* button = nullptr;      // the control that takes the press, if any
+        Slider* slider = nullptr;
+        InputField* field = nullptr;
+        Rect rect;                     // the control's rectangle on the screen
+    };
+    Hit HitTest(const Engine& engine, const CanvasScale& canvas, Vec2 screen) const;
+
+    // Where `object` lies on the screen.
+    static Rect ScreenRect(const GameObject& object, const CanvasScale& canvas);
+
+    // ---- toasts ------------------------------------------------------------------------------------
+    // A short message at the top or bottom, shown for `seconds` from `now` (real seconds).
+    void Toast(std::string_view message, bool top, double seconds, double now);
+    void DrawToasts(Painter& painter, const CanvasScale& canvas, double now);
+
+private:
+    void Visit(Painter& painter, const GameObject& object, const Rect& parent, float alpha);
+    void DrawWidgets(Painter& painter, const GameObject& object, const Rect& screen, float alpha);
+
+    struct ToastLine {
+        std::string text;
+        double until = -1;
+    };
+    std::array<ToastLine, 3> top_, bottom_;
+    // The frame's drawing state.
+    const CanvasScale* canvas_ = nullptr;
+    const UiInteraction* interaction_ = nullptr;
+    MinimapPainter* minimap_ = nullptr;
+};
+
+}  // namespace th::front

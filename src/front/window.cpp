@@ -1,0 +1,235 @@
+#include "front/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "hunting/game_manager.h"
+#include "platform/packages/creature_ai.h"
+
+namespace th::front {
+
+namespace {
+
+void SetContextAttributes(bool es) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+}
+
+// "pos":"top","secs":2 of a toast event's details.
+bool ToastAtTop(std::string_view extra) { return extra.find("\"pos\":\"top\"") != std::string_view::npos; }
+double ToastSeconds(std::string_view extra) {
+    const size_t at = extra.find("\"secs\":");
+    if (at == std::string_view::npos) return 2.0;
+    int secs = 2;
+    const char* from = extra.data() + at + 7;
+    std::from_chars(from, extra.data() + extra.size(), secs);
+    return std::clamp(secs, 1, 30);
+}
+
+}  // namespace
+
+GameWindow::GameWindow() = default;
+
+GameWindow::~GameWindow() {
+    mixer_.Close();
+    hunt_.reset();
+    painter_.reset();
+    renderer_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+bool GameWindow::Open(const WindowOptions& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    sdlVideo_ = true;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // OpenGL ES 3.0 first (the browser's WebGL 2 speaks the same), desktop GL 3.3 core otherwise.
+    for (const bool es : {true, false}) {
+        SetContextAttributes(es);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   std::max(64, options.width), std::max(64, options.height), flags);
+        if (!window_) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_) {
+            es_ = es;
+            break;
+        }
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (!context_) {
+        error = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    renderer_ = std::make_unique<Renderer>();
+    if (!renderer_->Init(es_, error)) return false;
+    if (!font_.Load(options.fontFile, error)) return false;
+    font_.Attach(*renderer_);
+    painter_ = std::make_unique<Painter>(*renderer_, font_, sprites_);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (options.sound) {
+        std::string why;
+        soundOpen_ = mixer_.Open(why);
+    }
+    UpdateScreen();
+    return true;
+}
+
+void GameWindow::Attach(std::shared_ptr<const GameContent> content) {
+    if (content != content_) {
+        content_ = std::move(content);
+        sprites_.Build(*content_);
+        sprites_.Attach(*renderer_);
+        hunt_ = std::make_unique<HuntView>(content_);
+        hunt_->Attach(*renderer_);
+    }
+    input_.Reset();
+    lastCoins_ = -1;
+    rivalsSeen_ = 0;
+}
+
+void GameWindow::UpdateScreen() {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    screen_.width = std::max(1, pw);
+    screen_.height = std::max(1, ph);
+    screen_.pointScale = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    screen_.canvas = CanvasScale::ForScreen(screen_.width, screen_.height);
+}
+
+void GameWindow::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateScreen();
+}
+
+bool GameWindow::PumpEvents(const Platforms& p, bool play) {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) open = false;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+            UpdateScreen();
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+        if (!play || !p.engine || !p.engine->Running()) continue;
+        const double now = p.engine->RealtimeSinceStartup();
+        const PlayerInput::Context context{*p.engine, p.ads, p.consent, ui_, overlay_, screen_, HuntView::Shows(*p.engine), now};
+        input_.OnEvent(e, context);
+    }
+    return open;
+}
+
+void GameWindow::BeforeStep(const Platforms& p, bool play) {
+    if (!p.engine || !p.engine->Running()) return;
+    const double now = p.engine->RealtimeSinceStartup();
+    overlay_.Update(p.ads, now);
+    if (!play) return;
+    input_.Steer(*p.engine);
+    if (p.ads && overlay_.RewardDue(p.ads, now)) {
+        p.ads->EarnReward();
+        overlay_.RewardGiven();
+    }
+}
+
+void GameWindow::OnEvent(std::string_view kind, std::string_view text, std::string_view extra, double now) {
+    if (kind == "toast") {
+        ui_.Toast(text, ToastAtTop(extra), ToastSeconds(extra), now);
+    } else if (kind == "sound") {
+        if (const std::optional<Effect> effect = EffectForSound(text)) mixer_.Play(*effect);
+    } else if (kind == "store" && text.starts_with("Coins=")) {
+        // The coin chime when the purse grows.
+        int64_t coins = 0;
+        const std::string_view value = text.substr(6);
+        if (std::from_chars(value.data(), value.data() + value.size(), coins).ec == std::errc()) {
+            if (lastCoins_ >= 0 && coins > lastCoins_) mixer_.Play(Effect::Coin);
+            lastCoins_ = coins;
+        }
+    }
+}
+
+void GameWindow::Sounds(const Platforms& p) {
+    const InputFeedback feedback = input_.TakeFeedback();
+    if (feedback.bites > 0) mixer_.Play(Effect::Bite);
+    if (!p.engine || !p.engine->Running()) {
+        mixer_.SetAmbient(false);
+        return;
+    }
+    mixer_.SetGain(p.engine->MasterVolume());
+    const bool hunt = HuntView::Shows(*p.engine);
+    mixer_.SetAmbient(hunt);
+    // A rival tiger that comes into the forest roars.
+    int rivals = 0;
+    if (hunt)
+        p.engine->ForEach<CreatureAI>([&](const CreatureAI& ai) {
+            if (ai.isRival && !ai.IsDead()) ++rivals;
+        });
+    if (rivals > rivalsSeen_) mixer_.Play(Effect::Roar);
+    rivalsSeen_ = rivals;
+}
+
+void GameWindow::Draw(const Platforms& p) {
+    SDL_GL_MakeCurrent(window_, context_);
+    UpdateScreen();
+    Sounds(p);
+    const int w = screen_.width, h = screen_.height;
+    renderer_->Begin(w, h, Color{0, 0, 0, 1});
+    Painter& painter = *painter_;
+    if (p.engine && p.engine->Running() && content_) {
+        const double now = p.engine->RealtimeSinceStartup();
+        const bool hunt = hunt_ && HuntView::Shows(*p.engine);
+        if (hunt) hunt_->Draw(painter, *p.engine, w, h);
+        const UiInteraction interaction = input_.Interaction(now);
+        ui_.Draw(painter, *p.engine, screen_.canvas, interaction, hunt ? hunt_.get() : nullptr);
+        const PlayerInput::Stick& stick = input_.TouchStick();
+        if (stick.active) {
+            painter.Disc(stick.base, stick.radius, Color{1, 1, 1, 0.16f});
+            painter.Ring(stick.base, stick.radius, Color{1, 1, 1, 0.5f});
+            painter.Disc(stick.knob, stick.radius * 0.42f, Color{1, 1, 1, 0.55f});
+        }
+        ui_.DrawToasts(painter, screen_.canvas, now);
+        overlay_.Draw(painter, p.ads, p.consent, screen_.canvas, w, h, now);
+    }
+    renderer_->End();
+}
+
+void GameWindow::Present() { SDL_GL_SwapWindow(window_); }
+
+std::vector<uint8_t> GameWindow::Capture(const Platforms& p) {
+    Draw(p);
+    return renderer_->ReadPixels();
+}
+
+bool GameWindow::SavePng(const Platforms& p, const std::string& file, std::string& error) {
+    const std::vector<uint8_t> pixels = Capture(p);
+    if (!stbi_write_png(file.c_str(), screen_.width, screen_.height, 4, pixels.data(), screen_.width * 4)) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace th::front

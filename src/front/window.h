@@ -1,0 +1,107 @@
+// The game's window: an SDL window with an OpenGL ES 3.0 context (a desktop GL 3.3 core context
+// where ES is not offered), and everything drawn in it, heard from it and done through it: the
+// hunt's map view, the interface, the platforms' overlays, the player's input and the sound. The
+// window reads the game's state and acts on it only through the player's operations.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/audio.h"
+#include "front/font.h"
+#include "front/gl_renderer.h"
+#include "front/hunt_view.h"
+#include "front/input.h"
+#include "front/overlay_view.h"
+#include "front/painter.h"
+#include "front/sprites.h"
+#include "front/ui_view.h"
+
+struct SDL_Window;
+
+namespace th::front {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool sound = true;
+    std::string fontFile;  // the TrueType font of every text
+    std::string title = "Tiger Hunt";
+};
+
+// The platforms the window shows and drives; any may be null.
+struct Platforms {
+    Engine* engine = nullptr;
+    AdsSdk* ads = nullptr;
+    ConsentModule* consent = nullptr;
+};
+
+class GameWindow {
+public:
+    GameWindow();
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Opens the window; false, with the reason, when it cannot (no display, no GL).
+    bool Open(const WindowOptions& options, std::string& error);
+    // A launch of the game: the pictures and the hunt view follow its content; input starts afresh.
+    void Attach(std::shared_ptr<const GameContent> content);
+
+    // Handles the window's pending events. With `play`, the player's input reaches the game;
+    // without (a script drives it), only closing the window does. False once the window was closed.
+    bool PumpEvents(const Platforms& p, bool play);
+    // Once per game step, before it: the steering reaches the tiger and a rewarded video that has
+    // played long enough gives its reward (with `play`); the overlays follow the platforms.
+    void BeforeStep(const Platforms& p, bool play);
+    // An event of the game (toasts show, sounds play).
+    void OnEvent(std::string_view kind, std::string_view text, std::string_view extra, double now);
+
+    // Draws a frame of the game's state into the back buffer, and shows it.
+    void Draw(const Platforms& p);
+    void Present();
+    // Draws a frame and writes it as a PNG.
+    bool SavePng(const Platforms& p, const std::string& file, std::string& error);
+    // Draws a frame and returns its RGBA pixels, top row first.
+    std::vector<uint8_t> Capture(const Platforms& p);
+
+    void ToggleFullscreen();
+    const Screen& CurrentScreen() const { return screen_; }
+    int DrawCalls() const { return renderer_ ? renderer_->DrawCalls() : 0; }
+    const char* ContextName() const { return es_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
+    UiView& Ui() { return ui_; }
+    HuntView* Hunt() { return hunt_.get(); }
+    PlayerInput& Input() { return input_; }
+    Mixer& Audio() { return mixer_; }
+    bool SoundOpen() const { return soundOpen_; }
+    SDL_Window* Sdl() const { return window_; }
+
+private:
+    void UpdateScreen();
+    void Sounds(const Platforms& p);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool es_ = true;
+    bool sdlVideo_ = false;
+    std::unique_ptr<Renderer> renderer_;  // its GL objects go before the context
+    Font font_;
+    SpriteAtlas sprites_;
+    std::unique_ptr<Painter> painter_;
+    UiView ui_;
+    std::unique_ptr<HuntView> hunt_;
+    OverlayView overlay_;
+    PlayerInput input_;
+    Mixer mixer_;
+    bool soundOpen_ = false;
+    Screen screen_;
+    std::shared_ptr<const GameContent> content_;
+    int64_t lastCoins_ = -1;
+    int rivalsSeen_ = 0;
+};
+
+}  // namespace th::front

@@ -1,0 +1,295 @@
+// The sound mixer: what it mixes (silence, each effect whole and bounded, overlapping voices, the
+// voice pool, the master volume, the looping ambience), the same samples on every run, the game's
+// sound names, and the real device path through SDL's disk driver.
+#include "front/audio.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace th::front {
+namespace {
+
+constexpr int kRate = Mixer::kRate;
+
+// Mixes `frames` frames in uneven blocks (so effects cross block boundaries).
+std::vector<float> MixFor(Mixer& mixer, int frames) {
+    std::vector<float> out(2 * static_cast<size_t>(frames));
+    for (int at = 0; at < frames;) {
+        const int n = std::min(317, frames - at);
+        mixer.Mix(out.data() + 2 * static_cast<size_t>(at), n);
+        at += n;
+    }
+    return out;
+}
+
+double Rms(std::span<const float> s) {
+    double sum = 0;
+    for (float v : s) sum += static_cast<double>(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+float Peak(std::span<const float> s) {
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+int Frames(const Mixer& mixer, Effect effect) { return static_cast<int>(mixer.Samples(effect).size() / 2); }
+
+TEST(Mixer, IsSilentWhenNothingPlays) {
+    Mixer mixer;
+    std::vector<float> out(2 * 4096, 0.7f);  // whatever was in the buffer is replaced
+    mixer.Mix(out.data(), 4096);
+    EXPECT_EQ(Peak(out), 0.0f);
+    mixer.SetAmbient(false);
+    mixer.Play(Effect::Ambient);  // the loop plays only through SetAmbient
+    EXPECT_EQ(Peak(MixFor(mixer, 10000)), 0.0f);
+}
+
+TEST(Mixer, EachOneShotPlaysWholeWithinRangeAndEnds) {
+    struct Case {
+        Effect effect;
+        int minMs, maxMs;
+    };
+    const Case cases[] = {
+        {Effect::Button, 30, 50},
+        {Effect::Bite, 120, 180},
+        {Effect::Roar, 1000, 1400},
+        {Effect::Coin, 250, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.effect));
+        Mixer mixer;
+        const std::span<const float> samples = mixer.Samples(c.effect);
+        const int length = Frames(mixer, c.effect);
+        EXPECT_GE(length, c.minMs * kRate / 1000);
+        EXPECT_LE(length, c.maxMs * kRate / 1000);
+        // It starts and ends at rest: no click at either end.
+        EXPECT_LT(std::abs(samples[0]) + std::abs(samples[1]), 0.01f);
+        EXPECT_LT(std::abs(samples[samples.size() - 2]) + std::abs(samples[samples.size() - 1]), 0.01f);
+
+        mixer.Play(c.effect);
+        const std::vector<float> out = MixFor(mixer, length + 3000);
+        const std::span<const float> played(out.data(), samples.size());
+        EXPECT_GT(Rms(played), 0.005);
+        EXPECT_LT(Peak(played), 1.0f);
+        EXPECT_TRUE(std::equal(played.begin(), played.end(), samples.begin()));
+        EXPECT_EQ(Peak(std::span<const float>(out).subspan(samples.size())), 0.0f) << "the voice did not end";
+    }
+}
+
+TEST(Mixer, ClampsALoudMix) {
+    Mixer mixer;
+    for (int k = 0; k < Mixer::kVoices; ++k) mixer.Play(Effect::Roar);
+    const std::vector<float> out = MixFor(mixer, Frames(mixer, Effect::Roar));
+    EXPECT_EQ(Peak(out), 1.0f);
+    EXPECT_GT(std::count(out.begin(), out.end(), -1.0f), 0);
+}
+
+TEST(Mixer, VoicesOverlap) {
+    Mixer one, two, staggered;
+    one.Play(Effect::Coin);
+    two.Play(Effect::Coin);
+    two.Play(Effect::Coin);
+    const std::vector<float> a = MixFor(one, 20000);
+    const std::vector<float> b = MixFor(two, 20000);
+    EXPECT_GT(Peak(b), 1.9f * Peak(a));
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_FLOAT_EQ(b[i], 2 * a[i]) << i;
+
+    // A bite starting while the chime sounds adds to it, each from its own start.
+    staggered.Play(Effect::Coin);
+    std::vector<float> out = MixFor(staggered, 1000);
+    staggered.Play(Effect::Bite);
+    const std::vector<float> rest = MixFor(staggered, 19000);
+    out.insert(out.end(), rest.begin(), rest.end());
+    const std::span<const float> coin = staggered.Samples(Effect::Coin);
+    const std::span<const float> bite = staggered.Samples(Effect::Bite);
+    for (size_t i = 0; i < out.size(); ++i) {
+        float expected = i < coin.size() ? coin[i] : 0.0f;
+        if (i >= 2000 && i - 2000 < bite.size()) expected += bite[i - 2000];
+        ASSERT_NEAR(out[i], expected, 1e-6f) << i;
+    }
+}
+
+TEST(Mixer, ReusesTheOldestVoiceWhenAllAreBusy) {
+    Mixer full, fresh;
+    full.SetGain(0.05f);
+    fresh.SetGain(0.05f);
+    full.Play(Effect::Bite);  // still sounding when the chimes fill the pool
+    ASSERT_GT(Frames(full, Effect::Bite), 1000);
+    MixFor(full, 1000);
+    MixFor(fresh, 1000);
+    for (int k = 0; k < Mixer::kVoices; ++k) {
+        full.Play(Effect::Coin);
+        fresh.Play(Effect::Coin);
+    }
+    const std::vector<float> a = MixFor(full, 8000);
+    const std::vector<float> b = MixFor(fresh, 8000);
+    EXPECT_GT(Peak(b), 0.1f);
+    EXPECT_EQ(a, b) << "the bite should have given up its voice to the last chime";
+}
+
+TEST(Mixer, GainScalesTheMix) {
+    struct Case {
+        float set, effective;
+    };
+    const Case cases[] = {{1, 1}, {0.5f, 0.5f}, {0.25f, 0.25f}, {0, 0}, {2, 1}, {-1, 0}};
+    Mixer reference;
+    reference.Play(Effect::Roar);
+    reference.SetAmbient(true);
+    const std::vector<float> full = MixFor(reference, 30000);
+    ASSERT_GT(Peak(full), 0.1f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        Mixer mixer;
+        mixer.SetGain(c.set);
+        mixer.Play(Effect::Roar);
+        mixer.SetAmbient(true);
+        const std::vector<float> out = MixFor(mixer, 30000);
+        if (c.effective == 0) {
+            EXPECT_EQ(Peak(out), 0.0f);
+        }
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], full[i] * c.effective, 1e-6f) << i;
+    }
+}
+
+TEST(Mixer, GainChangeGlidesThenHoldsExactly) {
+    Mixer steady, turned;
+    steady.Play(Effect::Roar);
+    turned.Play(Effect::Roar);
+    MixFor(steady, 9600);
+    MixFor(turned, 9600);
+    turned.SetGain(0.5f);
+    const std::vector<float> a = MixFor(steady, 9600);
+    const std::vector<float> b = MixFor(turned, 9600);
+    // No step: the first frames after the change are still near full level.
+    for (size_t i = 0; i < 20; ++i) EXPECT_NEAR(b[i], a[i], 0.05f * std::abs(a[i]) + 1e-6f) << i;
+    // After 20 ms it is exactly half.
+    for (size_t i = 2 * 960; i < a.size(); ++i) ASSERT_EQ(b[i], 0.5f * a[i]) << i;
+    EXPECT_GT(Peak(std::span<const float>(a).subspan(2 * 960)), 0.1f);
+}
+
+TEST(Mixer, AmbientFadesInLoopsSeamlesslyAndFadesOut) {
+    Mixer mixer;
+    const std::span<const float> loop = mixer.Samples(Effect::Ambient);
+    const size_t n = loop.size() / 2;
+    EXPECT_GE(n, 3 * static_cast<size_t>(kRate));
+    EXPECT_LE(n, 5 * static_cast<size_t>(kRate));
+    EXPECT_LT(Peak(loop), 0.5f);
+
+    // The seam: the jump from the last frame to the first is no bigger than the steps around it.
+    for (size_t ch = 0; ch < 2; ++ch) {
+        const auto at = [&](size_t frame) { return loop[2 * (frame % n) + ch]; };
+        float steps = 0;
+        for (size_t i = n - 480; i < n + 480; ++i) {
+            if (i != n) steps = std::max(steps, std::abs(at(i) - at(i - 1)));
+        }
+        EXPECT_GT(steps, 0.0f);
+        EXPECT_LE(std::abs(at(n) - at(n - 1)), 1.5f * steps) << ch;
+    }
+
+    mixer.SetAmbient(true);
+    const std::vector<float> on = MixFor(mixer, static_cast<int>(2 * n) + kRate);
+    const std::span<const float> s(on);
+    EXPECT_LT(Peak(s.subspan(0, 2 * kRate / 100)), 0.05f * Peak(s.subspan(2 * kRate)));
+    // Faded in, it repeats the loop exactly.
+    const size_t from = 2 * static_cast<size_t>(kRate * 6 / 10);
+    for (size_t i = from; i < from + 2 * n; ++i) ASSERT_EQ(on[i], on[i + 2 * n]) << i;
+
+    mixer.SetAmbient(false);
+    const std::vector<float> off = MixFor(mixer, kRate);
+    const std::span<const float> o(off);
+    // It goes on from where the loop was, only starting to fade: no cut.
+    const size_t next = 2 * ((on.size() / 2) % n);
+    for (size_t i = 0; i < 40; ++i) EXPECT_NEAR(o[i], loop[next + i], 0.01f * std::abs(loop[next + i]) + 1e-6f) << i;
+    EXPECT_EQ(Peak(o.subspan(2 * static_cast<size_t>(kRate * 55 / 100))), 0.0f);
+}
+
+TEST(Mixer, SameCallsGiveTheSameSamples) {
+    const auto script = [](Mixer& m) {
+        m.SetAmbient(true);
+        m.Play(Effect::Roar);
+        std::vector<float> out = MixFor(m, 1000);
+        m.Play(Effect::Bite);
+        m.Play(Effect::Coin);
+        m.SetGain(0.7f);
+        const std::vector<float> more = MixFor(m, 5000);
+        m.Play(Effect::Button);
+        const std::vector<float> last = MixFor(m, 3000);
+        out.insert(out.end(), more.begin(), more.end());
+        out.insert(out.end(), last.begin(), last.end());
+        return out;
+    };
+    Mixer first, second;
+    const std::vector<float> a = script(first);
+    EXPECT_GT(Peak(a), 0.1f);
+    EXPECT_EQ(a, script(second));
+}
+
+TEST(EffectForSound, MapsTheGameSoundsTheMixerHas) {
+    struct Case {
+        const char* name;
+        std::optional<Effect> effect;
+    };
+    const Case cases[] = {
+        {"ClickSound", Effect::Button}, {"clicksound", std::nullopt}, {"ClickSound ", std::nullopt},
+        {"Click", std::nullopt},        {"", std::nullopt},           {"RoarSound", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EffectForSound(c.name), c.effect) << c.name;
+}
+
+// Plays a roar at `gain` through SDL's disk driver for a while; what the device was fed, its
+// leading silence (the device starting up) left out.
+std::vector<float> RecordRoar(float gain, const std::string& path) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    {
+        Mixer mixer;
+        mixer.SetGain(gain);
+        mixer.Play(Effect::Roar);
+        std::string error;
+        if (!mixer.Open(error)) {
+            ADD_FAILURE() << "the disk audio driver did not open: " << error;
+            return {};
+        }
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+        SDL_Delay(400);
+        mixer.Close();
+        EXPECT_FALSE(mixer.IsOpen());
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
+    const auto first = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0; });
+    return std::vector<float>(first - (first - samples.begin()) % 2, samples.end());
+}
+
+TEST(MixerDevice, TheDeviceStreamScalesWithTheGain) {
+    const std::string base = ::testing::TempDir() + "tigerhunt_audio_" + std::to_string(getpid());
+    const std::vector<float> full = RecordRoar(1.0f, base + "_full.raw");
+    const std::vector<float> half = RecordRoar(0.5f, base + "_half.raw");
+    const size_t n = std::min(full.size(), half.size());
+    ASSERT_GE(n, 2 * static_cast<size_t>(kRate / 10)) << "less than 100 ms reached the device";
+    const double rmsFull = Rms(std::span<const float>(full.data(), n));
+    const double rmsHalf = Rms(std::span<const float>(half.data(), n));
+    EXPECT_GT(rmsFull, 0.05);
+    EXPECT_NEAR(rmsHalf / rmsFull, 0.5, 0.5 * 0.05);
+    // The same frames, each exactly half.
+    for (size_t i = 0; i < n; ++i) ASSERT_FLOAT_EQ(half[i], 0.5f * full[i]) << i;
+}
+
+}  // namespace
+}  // namespace th::front
