@@ -142,7 +142,8 @@ int Run(int argc, char** argv) {
 int PlayUsage(std::ostream& out, int status) {
     out << "usage: tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] [--mute]\n"
            "                        [--frames N] [--screenshot FILE] [--script FILE] [--content DIR]\n"
-           "  --store FILE       the store to play on (default: the player's, in the XDG data folder)\n"
+           "  --store FILE       the store to play on (default: the player's, in the XDG data folder;\n"
+           "                     with --script, a fresh in-memory store)\n"
            "  --window WxH       the window's size (default 1280x720)\n"
            "  --fullscreen       full screen (F11 switches)\n"
            "  --seed N           the engine's random seed (default 1)\n"

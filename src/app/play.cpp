@@ -92,7 +92,9 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     run.trace = options.trace;
     run.narrate = options.narrate;
     std::optional<std::string> storeFile = options.storeFile;
-    if (!storeFile) {
+    // A script starts, as `tigerhunt run` does, on a fresh store of its own unless it names one;
+    // the player's store is for playing.
+    if (!storeFile && !options.script) {
         storeFile = DefaultStoreFile();
         if (!storeFile) {
             err << "tigerhunt play: no HOME or XDG_DATA_HOME for the player's store; name one with --store FILE\n";

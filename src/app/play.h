@@ -9,7 +9,7 @@
 namespace th {
 
 struct PlayOptions {
-    std::optional<std::string> storeFile;  // default: the XDG data folder's store
+    std::optional<std::string> storeFile;  // default: the XDG data folder's store (a script: a fresh one in memory)
     int width = 1280, height = 720;
     bool fullscreen = false;
     uint64_t seed = 1;

@@ -181,61 +181,108 @@ void Picture::KeepInside(const Picture& mask) {
         }
 }
 
-void Picture::Silhouette(const Picture& shape, float grow, int dx, int dy, Color c) {
-    // The neighbours that reach a pixel, nearest (heaviest) first, so the search stops early.
-    struct Tap {
-        int i, j;
-        float weight;
+void Picture::Capsule(float x0, float y0, float w0, float x1, float y1, float w1, Color c) {
+    const float ra = std::max(w0, 0.0f) * 0.5f, rb = std::max(w1, 0.0f) * 0.5f;
+    const float ex = x1 - x0, ey = y1 - y0, h = ex * ex + ey * ey, b = ra - rb;
+    if (h <= b * b) {  // one end's disc holds the other
+        if (ra >= rb)
+            Disc(x0, y0, ra, c);
+        else
+            Disc(x1, y1, rb, c);
+        return;
+    }
+    // The distance to the hull of the two discs, in the segment's own frame.
+    const float cx = std::sqrt(h - b * b), cy = b;
+    const float reach = std::max(ra, rb);
+    Shade(std::min(x0, x1) - reach, std::min(y0, y1) - reach, std::max(x0, x1) + reach, std::max(y0, y1) + reach, c,
+          [&](float px, float py) {
+              const float dx = px - x0, dy = py - y0;
+              const float qx = std::fabs(dx * ey - dy * ex) / h, qy = (dx * ex + dy * ey) / h;
+              const float k = cx * qy - cy * qx, m = cx * qx + cy * qy, n = qx * qx + qy * qy;
+              float d;
+              if (k < 0)
+                  d = std::sqrt(h * n) - ra;
+              else if (k > cx)
+                  d = std::sqrt(std::max(h * (n + 1 - 2 * qy), 0.0f)) - rb;
+              else
+                  d = m - ra;
+              return Edge(d);
+          });
+}
+
+namespace {
+// The squared distance transform of one line (Felzenszwalb and Huttenlocher): d[q] = min over p of
+// (q - p)² + f[p], and the p that gives it. `v` and `z` are scratch of n and n + 1 entries.
+void DistanceLine(const double* f, int n, double* d, int* arg, int* v, double* z) {
+    const auto parabolasMeet = [&](int q, int p) {
+        return ((f[q] + static_cast<double>(q) * q) - (f[p] + static_cast<double>(p) * p)) / (2.0 * (q - p));
     };
-    const int reach = static_cast<int>(std::ceil(std::max(grow, 0.0f))) + 1;
-    std::vector<Tap> taps;
-    for (int j = -reach; j <= reach; ++j)
-        for (int i = -reach; i <= reach; ++i) {
-            const float weight = Clamp01(grow + 1 - std::hypot(static_cast<float>(i), static_cast<float>(j)));
-            if (weight > 0) taps.push_back({i, j, weight});
-        }
-    std::stable_sort(taps.begin(), taps.end(), [](const Tap& a, const Tap& b) { return a.weight > b.weight; });
-    // Only around the shape's covered pixels.
+    int k = 0;
+    v[0] = 0;
+    z[0] = -1e30, z[1] = 1e30;  // beyond any meeting point (|s| < 1e21 here)
+    for (int q = 1; q < n; ++q) {
+        double s = parabolasMeet(q, v[k]);
+        while (s <= z[k]) s = parabolasMeet(q, v[--k]);
+        ++k;
+        v[k] = q;
+        z[k] = s;
+        z[k + 1] = 1e30;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[k + 1] < q) ++k;
+        const double dq = q - v[k];
+        d[q] = dq * dq + f[v[k]];
+        arg[q] = v[k];
+    }
+}
+}  // namespace
+
+void Picture::Silhouette(const Picture& shape, float grow, int dx, int dy, Color c) {
+    grow = std::max(grow, 0.0f);
+    const int reach = static_cast<int>(std::ceil(grow)) + 2;
+    const auto alphaAt = [&](int x, int y) {
+        return shape.rgba_[(static_cast<size_t>(y) * static_cast<size_t>(shape.w_) + static_cast<size_t>(x)) * 4 + 3];
+    };
+    // The shape's covered pixels, and the region (of the shape) within reach of them.
     int x0 = shape.w_, y0 = shape.h_, x1 = -1, y1 = -1;
     for (int y = 0; y < shape.h_; ++y)
         for (int x = 0; x < shape.w_; ++x)
-            if (shape.rgba_[(static_cast<size_t>(y) * static_cast<size_t>(shape.w_) + static_cast<size_t>(x)) * 4 + 3] != 0) {
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-            }
+            if (alphaAt(x, y) != 0) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     if (x1 < 0) return;
-    // Tiles of the shape with a covered pixel within reach, to pass over the empty rest quickly.
-    constexpr int kTile = 8;
-    const int tilesX = (shape.w_ + kTile - 1) / kTile, tilesY = (shape.h_ + kTile - 1) / kTile;
-    std::vector<uint8_t> covered(static_cast<size_t>(tilesX) * static_cast<size_t>(tilesY), 0);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            if (shape.rgba_[(static_cast<size_t>(y) * static_cast<size_t>(shape.w_) + static_cast<size_t>(x)) * 4 + 3] != 0)
-                covered[static_cast<size_t>(y / kTile) * static_cast<size_t>(tilesX) + static_cast<size_t>(x / kTile)] = 1;
-    const int tileReach = (reach + kTile - 1) / kTile;
-    std::vector<uint8_t> near(covered.size(), 0);
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
-            if (!covered[static_cast<size_t>(ty) * static_cast<size_t>(tilesX) + static_cast<size_t>(tx)]) continue;
-            for (int ny = std::max(0, ty - tileReach); ny <= std::min(tilesY - 1, ty + tileReach); ++ny)
-                for (int nx = std::max(0, tx - tileReach); nx <= std::min(tilesX - 1, tx + tileReach); ++nx)
-                    near[static_cast<size_t>(ny) * static_cast<size_t>(tilesX) + static_cast<size_t>(nx)] = 1;
+    x0 -= reach, y0 -= reach, x1 += reach, y1 += reach;
+    const int rw = x1 - x0 + 1, rh = y1 - y0 + 1;
+    const auto covered = [&](int rx, int ry) {
+        const int x = rx + x0, y = ry + y0;
+        return x >= 0 && y >= 0 && x < shape.w_ && y < shape.h_ && alphaAt(x, y) != 0;
+    };
+    // Each region pixel's nearest covered pixel: down the columns, then along the rows.
+    const size_t cells = static_cast<size_t>(rw) * static_cast<size_t>(rh);
+    std::vector<double> columnDistance(cells), f(static_cast<size_t>(std::max(rw, rh))), d(f.size()), z(f.size() + 1);
+    std::vector<int> nearestRow(cells), arg(f.size()), v(f.size());
+    for (int rx = 0; rx < rw; ++rx) {
+        for (int ry = 0; ry < rh; ++ry) f[static_cast<size_t>(ry)] = covered(rx, ry) ? 0 : 1e20;
+        DistanceLine(f.data(), rh, d.data(), arg.data(), v.data(), z.data());
+        for (int ry = 0; ry < rh; ++ry) {
+            columnDistance[static_cast<size_t>(ry) * static_cast<size_t>(rw) + static_cast<size_t>(rx)] = d[static_cast<size_t>(ry)];
+            nearestRow[static_cast<size_t>(ry) * static_cast<size_t>(rw) + static_cast<size_t>(rx)] = arg[static_cast<size_t>(ry)];
         }
-    x0 = std::max(0, x0 + dx - reach), y0 = std::max(0, y0 + dy - reach);
-    x1 = std::min(w_ - 1, x1 + dx + reach), y1 = std::min(h_ - 1, y1 + dy + reach);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const int cx = std::clamp(x - dx, 0, shape.w_ - 1), cy = std::clamp(y - dy, 0, shape.h_ - 1);
-            if (!near[static_cast<size_t>(cy / kTile) * static_cast<size_t>(tilesX) + static_cast<size_t>(cx / kTile)]) continue;
-            float best = 0;
-            for (const Tap& t : taps) {
-                if (t.weight <= best) break;
-                const int sx = x - dx + t.i, sy = y - dy + t.j;
-                if (sx < 0 || sy < 0 || sx >= shape.w_ || sy >= shape.h_) continue;
-                const float a = shape.rgba_[(static_cast<size_t>(sy) * static_cast<size_t>(shape.w_) + static_cast<size_t>(sx)) * 4 + 3] / 255.0f;
-                best = std::max(best, a * t.weight);
-            }
-            Blend(x, y, c, best);
+    }
+    for (int ry = 0; ry < rh; ++ry) {
+        const size_t row = static_cast<size_t>(ry) * static_cast<size_t>(rw);
+        for (int rx = 0; rx < rw; ++rx) f[static_cast<size_t>(rx)] = columnDistance[row + static_cast<size_t>(rx)];
+        DistanceLine(f.data(), rw, d.data(), arg.data(), v.data(), z.data());
+        for (int rx = 0; rx < rw; ++rx) {
+            const double distance2 = d[static_cast<size_t>(rx)];
+            if (distance2 > (grow + 1.0) * (grow + 1.0)) continue;
+            const int nx = arg[static_cast<size_t>(rx)];
+            const int ny = nearestRow[row + static_cast<size_t>(nx)];
+            // The nearest pixel's own coverage places the shape's edge within it.
+            const float a = alphaAt(nx + x0, ny + y0) / 255.0f;
+            const float coverage = Clamp01(grow + a - static_cast<float>(std::sqrt(distance2)));
+            if (coverage > 0) Blend(rx + x0 + dx, ry + y0 + dy, c, coverage);
         }
+    }
 }
 
 }  // namespace th::front

@@ -28,6 +28,9 @@ public:
     // A convex or concave polygon (even-odd), its corners in order.
     void Polygon(const std::vector<Vec2>& points, Color c);
     void Line(float x0, float y0, float x1, float y1, float width, Color c);
+    // A line whose width goes from `w0` at (x0, y0) to `w1` at (x1, y1), with round ends (the hull
+    // of the two end discs): chained, a smooth stroke that narrows or widens.
+    void Capsule(float x0, float y0, float w0, float x1, float y1, float w1, Color c);
     // A five-pointed star.
     void Star(float cx, float cy, float outer, float inner, Color c);
 
@@ -43,6 +46,7 @@ public:
     void KeepInside(const Picture& mask);
     // Blends `c` wherever a covered pixel of `shape` (moved by dx, dy) lies within `grow` pixels,
     // at that pixel's coverage: a thick outline when painted under the shape, or a shadow or glow.
+    // `shape` is another picture than this one.
     void Silhouette(const Picture& shape, float grow, int dx, int dy, Color c);
 
 private:

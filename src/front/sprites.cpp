@@ -105,22 +105,20 @@ void Arc(Picture& p, float cx, float cy, float r, float a0, float a1, float widt
     Polyline(p, pts, width, c);
 }
 
-// A stroke along `pts` whose width at t (0 at the first point, 1 at the last) is width(t), painted
-// as one polygon (so a translucent stroke blends once).
+// A stroke along `pts` whose width at t (0 at the first point, 1 at the last) is width(t). A
+// translucent stroke is painted whole first, so that it blends once.
 template <class Width>
 void Stroke(Picture& p, const std::vector<Vec2>& pts, Width width, Color c) {
-    if (pts.size() < 2) return;
-    std::vector<Vec2> left, right;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        const Vec2 d = pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0];
-        const float len = std::max(std::hypot(d.x, d.y), 1e-6f);
-        const Vec2 normal{-d.y / len, d.x / len};
-        const float half = width(static_cast<float>(i) / static_cast<float>(pts.size() - 1)) * 0.5f;
-        left.push_back(pts[i] + normal * half);
-        right.push_back(pts[i] - normal * half);
+    if (c.a < 1) {
+        Picture layer = Layer(p);
+        Stroke(layer, pts, width, Alpha(c, 1));
+        p.Draw(layer, 0, 0, c.a);
+        return;
     }
-    left.insert(left.end(), right.rbegin(), right.rend());
-    p.Polygon(left, c);
+    const float last = static_cast<float>(pts.size() - 1);
+    for (size_t i = 1; i < pts.size(); ++i)
+        p.Capsule(pts[i - 1].x, pts[i - 1].y, width(static_cast<float>(i - 1) / last), pts[i].x, pts[i].y,
+                  width(static_cast<float>(i) / last), c);
 }
 
 // A curved stroke narrowing (or widening) from `w0` to `w1`: a stripe, a claw mark, a blade.
@@ -286,22 +284,22 @@ void PaintLock(Picture& p, const PaintContext&) {
     const Color steelDark = Rgb(0.42f, 0.45f, 0.52f), steel = Rgb(0.78f, 0.81f, 0.87f), steelLight = Rgb(0.97f, 0.98f, 1);
     const auto shackle = [&](float width, Color c) {
         Arc(lock, 64, 50, 24, kPi, 2 * kPi, width, c);
-        lock.Line(40, 50, 40, 70, width, c);
-        lock.Line(88, 50, 88, 70, width, c);
+        lock.Line(40, 50, 40, 66, width, c);
+        lock.Line(88, 50, 88, 66, width, c);
     };
     shackle(16, steelDark);
     shackle(9, steel);
     Arc(lock, 64, 50, 24, kPi * 1.1f, kPi * 1.45f, 3, steelLight);
     lock.Line(37.5f, 52, 37.5f, 66, 3, Alpha(steelLight, 0.8f));
     Picture body = Layer(p);
-    body.RoundRect(20, 62, 88, 56, 13, kWhite);
-    FillLinear(lock, body, {0, 62}, Rgb(1, 0.86f, 0.36f), {0, 118}, Rgb(0.84f, 0.5f, 0.06f));
-    Gloss(lock, body, 52, 68, 34, 8, 0, 0.5f);
-    lock.RoundRect(20, 108, 88, 10, 5, Alpha(Rgb(0.55f, 0.3f, 0), 0.25f));
+    body.RoundRect(20, 60, 88, 52, 13, kWhite);
+    FillLinear(lock, body, {0, 60}, Rgb(1, 0.86f, 0.36f), {0, 112}, Rgb(0.84f, 0.5f, 0.06f));
+    Gloss(lock, body, 52, 66, 34, 8, 0, 0.5f);
+    lock.RoundRect(20, 102, 88, 10, 5, Alpha(Rgb(0.55f, 0.3f, 0), 0.25f));
     const Color hole = Rgb(0.32f, 0.18f, 0.03f);
-    lock.Disc(64, 84, 9, hole);
-    lock.Polygon({{59.5f, 86}, {68.5f, 86}, {71, 105}, {57, 105}}, hole);
-    lock.Disc(62, 82, 3, Alpha(kWhite, 0.25f));
+    lock.Disc(64, 80, 9, hole);
+    lock.Polygon({{59.5f, 82}, {68.5f, 82}, {71, 100}, {57, 100}}, hole);
+    lock.Disc(62, 78, 3, Alpha(kWhite, 0.25f));
     Sticker(p, lock, 4, Rgb(0.2f, 0.13f, 0.04f));
 }
 
@@ -322,15 +320,15 @@ void StarAt(Picture& p, float cx, float cy, float r, Color outline, Color top, C
 }
 
 void PaintGoldStar(Picture& p, const PaintContext&) {
-    StarAt(p, 64, 68, 56, Rgb(0.55f, 0.27f, 0), Rgb(1, 0.95f, 0.4f), Rgb(1, 0.6f, 0.04f));
+    StarAt(p, 64, 66, 54, Rgb(0.55f, 0.27f, 0), Rgb(1, 0.95f, 0.4f), Rgb(1, 0.6f, 0.04f));
 }
 
 void PaintGreyStar(Picture& p, const PaintContext&) {
-    StarAt(p, 64, 68, 56, Rgb(0.28f, 0.3f, 0.35f), Rgb(0.8f, 0.82f, 0.86f), Rgb(0.52f, 0.55f, 0.6f));
+    StarAt(p, 64, 66, 54, Rgb(0.28f, 0.3f, 0.35f), Rgb(0.8f, 0.82f, 0.86f), Rgb(0.52f, 0.55f, 0.6f));
 }
 
 void PaintIconStar(Picture& p, const PaintContext&) {
-    StarAt(p, 64, 68, 54, Rgb(0.5f, 0.22f, 0), Rgb(1, 0.93f, 0.35f), Rgb(1, 0.55f, 0.02f));
+    StarAt(p, 64, 67, 52, Rgb(0.5f, 0.22f, 0), Rgb(1, 0.93f, 0.35f), Rgb(1, 0.55f, 0.02f));
     Sparkle(p, 104, 22, 12, kWhite);
 }
 
@@ -338,15 +336,15 @@ void PaintIconStar(Picture& p, const PaintContext&) {
 
 void Badge(Picture& p, Color top, Color bottom) {
     Picture disc = Layer(p);
-    disc.Disc(64, 64, 60, kWhite);
+    disc.Disc(64, 63, 58, kWhite);
     p.Silhouette(disc, 1, 0, 3, Alpha(kBlack, 0.3f));
-    p.Disc(64, 64, 61, Shade(bottom, 0.35f));
+    p.Disc(64, 63, 60, Shade(bottom, 0.35f));
     Picture rim = Layer(p);
-    rim.Disc(64, 64, 57.5f, kWhite);
+    rim.Disc(64, 63, 57, kWhite);
     FillLinear(p, rim, {0, 6}, Rgb(1, 0.92f, 0.55f), {0, 122}, Rgb(0.72f, 0.44f, 0.08f));
-    p.Disc(64, 64, 50.5f, Shade(bottom, 0.45f));
+    p.Disc(64, 63.5f, 50.5f, Shade(bottom, 0.45f));
     Picture inner = Layer(p);
-    inner.Disc(64, 64, 48, kWhite);
+    inner.Disc(64, 63.5f, 48, kWhite);
     FillRadial(p, inner, 64, 46, 62, top, bottom);
     Gloss(p, inner, 64, 32, 36, 16, 0, 0.22f);
 }
@@ -468,7 +466,7 @@ void QualityButton(Picture& p, int level, bool on) {
     Picture button = Layer(p);
     button.RoundRect(x, y, w, h, r, kWhite);
     if (on) {
-        for (const auto& [grow, alpha] : {std::array<float, 2>{9, 0.12f}, {6, 0.16f}, {3.5f, 0.22f}})
+        for (const auto& [grow, alpha] : {std::array<float, 2>{7.5f, 0.14f}, {5, 0.18f}, {3, 0.22f}})
             p.Silhouette(button, grow, 0, 0, Rgb(1, 0.95f, 0.45f, alpha));
     } else {
         p.Silhouette(button, 1, 0, 3, Alpha(kBlack, 0.35f));
@@ -518,8 +516,8 @@ void CoinStack(Picture& p, float cx, float base, int count, float rx, float ry, 
 
 void PaintCash(Picture& p, const PaintContext&) {
     Picture coins = Layer(p);
-    CoinStack(coins, 46, 104, 6, 27, 10, 10);
-    CoinStack(coins, 84, 112, 4, 27, 10, 10);
+    CoinStack(coins, 46, 98, 6, 27, 10, 10);
+    CoinStack(coins, 84, 106, 4, 27, 10, 10);
     Sparkle(coins, 30, 32, 10, kWhite);
     Sticker(p, coins, 3.5f, Rgb(0.3f, 0.16f, 0.02f));
 }
@@ -548,9 +546,9 @@ void PaintGift(Picture& p, const PaintContext&) {
     const Color ribbon = Rgb(1, 0.82f, 0.25f), ribbonDark = Rgb(0.85f, 0.55f, 0.08f);
     // The bow.
     for (float s : {-1.0f, 1.0f}) {
-        gift.Ellipse(64 + s * 17, 34, 18, 11, s * 0.5f, ribbonDark);
-        gift.Ellipse(64 + s * 17, 33, 14, 7.5f, s * 0.5f, ribbon);
-        gift.Ellipse(64 + s * 15, 35, 6, 3.5f, s * 0.5f, ribbonDark);
+        gift.Ellipse(64 + s * 21, 30, 24, 14, s * 0.45f, ribbonDark);
+        gift.Ellipse(64 + s * 21, 29, 19, 9.5f, s * 0.45f, ribbon);
+        gift.Ellipse(64 + s * 18, 32, 8, 4.5f, s * 0.45f, ribbonDark);
     }
     Picture box = Layer(p);
     box.RoundRect(24, 60, 80, 52, 6, kWhite);
@@ -598,15 +596,16 @@ void PaintLevel(Picture& p, const PaintContext&) {
 }
 
 void PaintXp(Picture& p, const PaintContext&) {
-    const std::vector<Vec2> bolt{{74, 6}, {28, 70}, {58, 70}, {44, 122}, {100, 50}, {68, 50}, {88, 6}};
+    std::vector<Vec2> bolt{{74, 6}, {28, 70}, {58, 70}, {44, 122}, {100, 50}, {68, 50}, {88, 6}};
+    for (Vec2& v : bolt) v = Vec2{64 + (v.x - 64) * 0.84f, 14 + (v.y - 6) * 0.84f};
     Picture glow = Layer(p);
     glow.Polygon(bolt, kWhite);
-    p.Silhouette(glow, 10, 0, 0, Rgb(1, 0.9f, 0.3f, 0.15f));
+    p.Silhouette(glow, 9, 0, 0, Rgb(1, 0.9f, 0.3f, 0.15f));
     p.Silhouette(glow, 6, 0, 0, Rgb(1, 0.9f, 0.3f, 0.2f));
     Picture b = Layer(p);
-    FillLinear(b, glow, {0, 6}, Rgb(1, 0.97f, 0.5f), {0, 122}, Rgb(1, 0.55f, 0.05f));
-    Polyline(b, {{72, 14}, {38, 64}}, 3.5f, Alpha(kWhite, 0.7f));
-    b.Polygon({{68, 50}, {100, 50}, {44, 122}}, Alpha(Rgb(0.8f, 0.3f, 0), 0.25f));
+    FillLinear(b, glow, {0, 14}, Rgb(1, 0.97f, 0.5f), {0, 112}, Rgb(1, 0.55f, 0.05f));
+    Polyline(b, {Lerp(bolt[0], bolt[1], 0.12f), Lerp(bolt[0], bolt[1], 0.8f)}, 3.5f, Alpha(kWhite, 0.7f));
+    b.Polygon({bolt[5], bolt[4], bolt[3]}, Alpha(Rgb(0.8f, 0.3f, 0), 0.25f));
     Sticker(p, b, 4, Rgb(0.4f, 0.18f, 0), 3);
 }
 
@@ -635,9 +634,8 @@ void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
     FillRadial(p, back, 128, 92, 150, Rgb(0.36f, 0.64f, 0.48f), Rgb(0.06f, 0.22f, 0.16f));
     Picture fronds = Layer(p);
     for (int i = 0; i < 9; ++i) {
-        const float x = 10 + static_cast<float>(i) * 30, lean = (x - 128) * 0.5f;
-        Taper(fronds, {x, 262}, {x + lean * 0.3f, 200}, {x + lean, 150 + std::fabs(lean) * 0.3f}, 26, 2,
-              Alpha(Rgb(0.05f, 0.3f, 0.15f), 0.55f));
+        const float x = 12 + static_cast<float>(i) * 29, lean = (x - 128) / 128;
+        fronds.Ellipse(x + lean * 20, 236 - (1 - std::fabs(lean)) * 18, 16, 52, lean * 0.7f, Alpha(Rgb(0.05f, 0.3f, 0.15f), 0.5f));
     }
     fronds.KeepInside(back);
     p.Draw(fronds, 0, 0);
@@ -654,21 +652,25 @@ void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
     face.Ellipse(128, 202, 44, 24, 0, kWhite);
     Picture head = Layer(p);
     head.Draw(face, 0, 0);
-    head.Disc(66, 66, 30, kWhite);
-    head.Disc(190, 66, 30, kWhite);
+    const auto ear = [&](Picture& pic, float s, float grow, Color c) {
+        const float ex = 128 + s * 64, ey = 70;
+        pic.Ellipse(ex, ey, 27 + grow, 25 + grow, -s * 0.5f, c);
+        pic.Polygon({{ex - 24 - grow, ey + 10}, {ex + s * 8, ey - 30 - grow}, {ex + 24 + grow, ey + 10}}, c);
+    };
+    ear(head, -1, 2, kWhite);
+    ear(head, 1, 2, kWhite);
     p.Silhouette(head, 8, 0, 7, Alpha(kBlack, 0.3f));
     p.Silhouette(head, 5, 0, 0, line);
 
-    // Ears: dark backs with pale fur inside.
+    // Ears: dark rims with pale fur inside.
     for (float s : {-1.0f, 1.0f}) {
-        const float ex = 128 + s * 62;
-        p.Disc(ex, 66, 30, Mix(coat, stripe, 0.55f));
-        p.Disc(ex - s * 2, 72, 19, Mix(muzzle, Rgb(0.95f, 0.66f, 0.62f), 0.3f));
+        const float ex = 128 + s * 64;
+        ear(p, s, 2, Mix(coat, stripe, 0.6f));
+        p.Ellipse(ex + s * 1, 74, 16, 17, -s * 0.5f, Mix(muzzle, Rgb(0.95f, 0.66f, 0.62f), 0.3f));
         for (int k = 0; k < 3; ++k)
-            p.Line(ex - s * (8 - 6 * static_cast<float>(k)), 84, ex - s * (4 - 4 * static_cast<float>(k)), 64, 2,
+            p.Line(ex - s * (10 - 6 * static_cast<float>(k)), 88, ex - s * (4 - 5 * static_cast<float>(k)), 66, 2,
                    Alpha(kWhite, 0.7f));
     }
-
     // The face, lit from above, with pale fur where the cheek ruffs and the chin poke out of it.
     Picture ruffs = Layer(p);
     ruffs.Polygon(ruff, kWhite);
@@ -791,8 +793,8 @@ void TigerSide(Picture& scene, float x, float y, float s, float facing, const Co
                     Leg{{-0.42f, -0.4f}, {-0.55f, -0.2f}, {-0.44f, -0.12f}}, Leg{{0.62f, -0.4f}, {0.78f, -0.28f}, {0.86f, -0.12f}}};
             break;
         case Pose::Leap:
-            legs = {Leg{{-0.55f, -0.42f}, {-0.85f, -0.3f}, {-1.1f, -0.28f}}, Leg{{0.5f, -0.45f}, {0.8f, -0.55f}, {1.02f, -0.5f}},
-                    Leg{{-0.45f, -0.42f}, {-0.72f, -0.22f}, {-1.0f, -0.16f}}, Leg{{0.6f, -0.45f}, {0.9f, -0.45f}, {1.12f, -0.36f}}};
+            legs = {Leg{{-0.55f, -0.45f}, {-0.88f, -0.4f}, {-1.18f, -0.46f}}, Leg{{0.5f, -0.45f}, {0.8f, -0.55f}, {1.02f, -0.5f}},
+                    Leg{{-0.45f, -0.42f}, {-0.8f, -0.3f}, {-1.12f, -0.3f}}, Leg{{0.6f, -0.45f}, {0.9f, -0.45f}, {1.12f, -0.36f}}};
             break;
     }
     const auto paintLeg = [&](const Leg& l, Color c) {
@@ -806,8 +808,8 @@ void TigerSide(Picture& scene, float x, float y, float s, float facing, const Co
 
     // The tail, curling up, its tip dark.
     {
-        const float curl = pose == Pose::Leap ? 0.1f : -0.45f;
-        const auto tail = Curve(P(-0.68f, -0.5f), P(-1.05f, -0.7f + curl * 0.2f), P(-1.18f, -0.3f + curl), 16);
+        const auto tail = pose == Pose::Leap ? Curve(P(-0.66f, -0.58f), P(-1.0f, -0.62f), P(-1.3f, -0.9f), 16)
+                                             : Curve(P(-0.68f, -0.5f), P(-1.05f, -0.79f), P(-1.18f, -0.75f), 16);
         Stroke(t, tail, [&](float k) { return (0.1f - 0.035f * k) * s; }, coat);
         const std::vector<Vec2> tip(tail.end() - 4, tail.end());
         Stroke(t, tip, [&](float) { return 0.07f * s; }, stripe);
@@ -1032,10 +1034,10 @@ void PaintRivals(Picture& p, const PaintContext& ctx) {
     p.Polygon({{-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 182}, {-4, 180}}, Alpha(Rgb(1, 0.75f, 0.6f), 0.3f));
     const CoatLook first = RivalCoat(ctx.content, 0, CoatLook{Rgb(0.85f, 0.45f, 0.1f), Rgb(0.15f, 0.05f, 0.02f)});
     const CoatLook second = RivalCoat(ctx.content, 1, CoatLook{Rgb(0.55f, 0.32f, 0.25f), Rgb(0.12f, 0.06f, 0.08f)});
-    TigerSide(p, 112, 186, 56, 1, first, Pose::Stalk, true);
-    TigerSide(p, 328, 186, 56, -1, second, Pose::Stalk, true);
+    TigerSide(p, 104, 196, 68, 1, first, Pose::Stalk, true);
+    TigerSide(p, 336, 196, 68, -1, second, Pose::Stalk, true);
     // Where their glares meet.
-    const float cx = 220, cy = 132;
+    const float cx = 220, cy = 136;
     for (int i = 3; i >= 1; --i) p.Disc(cx, cy, 10.0f * static_cast<float>(i), Alpha(Rgb(1, 0.9f, 0.5f), 0.12f));
     p.Polygon(StarPoints(cx, cy, 26, 9, 8, 0.2f), Rgb(1, 0.85f, 0.3f));
     p.Polygon(StarPoints(cx, cy, 15, 6, 8, 0.4f), Rgb(1, 0.98f, 0.85f));

@@ -53,6 +53,17 @@ std::array<double, 3> MeanColour(const SpriteAtlas& atlas, const SpriteAtlas::Sp
     return sum;
 }
 
+// The shipped content with only its first two skins and none of its layout, skills or screenshots:
+// a quick atlas to paint. (Its designer values are shared with the shipped content: left alone.)
+GameContent Trimmed() {
+    GameContent content = Shipped();
+    content.skins.resize(2);
+    content.layout.clear();
+    content.menu.skills.clear();
+    content.startup.screenshots.clear();
+    return content;
+}
+
 double ColourDistance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
 }
@@ -111,8 +122,8 @@ TEST(SpriteAtlas, PortraitsWearTheirSkinsCoats) {
             EXPECT_GT(ColourDistance(MeanColour(atlas, *atlas.Find(a.sprite)), MeanColour(atlas, *atlas.Find(b.sprite))), 6.0);
         }
 
-    // Recoloured in content, the first skin's portrait turns with its coat.
-    GameContent blue = content;
+    // Recoloured in content, the first skin's portrait turns with its coat; the second keeps its own.
+    GameContent blue = Trimmed();
     blue.hunting.coats.at(content.skins[0].material).coat = Color{0.1f, 0.3f, 1.0f, 1};
     SpriteAtlas recoloured;
     recoloured.Build(blue);
@@ -120,7 +131,6 @@ TEST(SpriteAtlas, PortraitsWearTheirSkinsCoats) {
     const auto before = MeanColour(atlas, *atlas.Find(sprite)), after = MeanColour(recoloured, *recoloured.Find(sprite));
     EXPECT_GT(after[2] - before[2], 20.0);
     EXPECT_LT(after[0] - before[0], -20.0);
-    // The other pictures do not wear that coat.
     const std::string& other = content.skins[1].sprite;
     EXPECT_EQ(MeanColour(atlas, *atlas.Find(other)), MeanColour(recoloured, *recoloured.Find(other)));
 }
@@ -160,8 +170,8 @@ TEST(SpriteAtlas, SpritesLieInsideTheAtlasApart) {
 
 TEST(SpriteAtlas, TheSameContentPaintsTheSamePixels) {
     SpriteAtlas again;
-    again.Build(Shipped());
-    again.Build(Shipped());  // a rebuild replaces, it does not add
+    again.Build(Trimmed());
+    again.Build(Shipped());  // a rebuild replaces what the last one made
     const SpriteAtlas& first = ShippedAtlas();
     ASSERT_EQ(again.Width(), first.Width());
     ASSERT_EQ(again.Height(), first.Height());
@@ -174,7 +184,7 @@ TEST(SpriteAtlas, TheSameContentPaintsTheSamePixels) {
 }
 
 TEST(SpriteAtlas, ANameWithoutAPainterStillShowsAPlainTile) {
-    GameContent content = Shipped();
+    GameContent content = Trimmed();
     LayoutEntry entry;
     entry.path = "Canvas/Mystery";
     entry.sprite = "mystery_picture";
@@ -186,7 +196,11 @@ TEST(SpriteAtlas, ANameWithoutAPainterStillShowsAPlainTile) {
     const SpriteAtlas::Sprite* s = atlas.Find("mystery_picture");
     ASSERT_NE(s, nullptr);
     EXPECT_GT(OpaquePixels(atlas, *s), s->width * s->height / 4);
-    EXPECT_EQ(atlas.Count(), ShippedAtlas().Count() + 1);
+    EXPECT_EQ(atlas.Count(), SpritesNamedBy(Trimmed()).size() + 1);
+
+    // Rebuilt without it, the atlas no longer holds it.
+    atlas.Build(Trimmed());
+    EXPECT_EQ(atlas.Find("mystery_picture"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,284 @@
+// The window's pictures and the player's hands, drawn by Mesa's software rasteriser offscreen.
+// Pictures are checked for what matters (a button stands out where it is, a text lies in its
+// rectangle, the tiger's coat is where the tiger is), never against a whole-image hash.
+#include <gtest/gtest.h>
+
+#include "front/hunt_view.h"
+#include "hunting/game_manager.h"
+#include "played.h"
+#include "platform/packages/animal_controller.h"
+#include "progress/keys.h"
+
+namespace th::testing {
+namespace {
+
+const uint8_t* Pixel(const std::vector<uint8_t>& px, int width, int x, int y) {
+    return &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+}
+
+#define REQUIRE_WINDOW(p)                                              \
+    ASSERT_TRUE((p).opened) << "no offscreen window: " << (p).openError; \
+    ASSERT_FALSE((p).launchError) << *(p).launchError
+
+// ---- pictures ---------------------------------------------------------------------------------------
+
+TEST(WindowPictures, EveryButtonOnTopStandsOutFromWhatIsAroundIt) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(30);
+    const std::vector<uint8_t> px = p.Capture();
+    const front::Screen& screen = p.window.CurrentScreen();
+    int checked = 0;
+    p.E().ForEach<Button>([&](Button& b) {
+        GameObject& o = b.GetObject();
+        const Image* image = o.GetComponent<Image>();
+        if (!o.ActiveInHierarchy() || !image || image->color.a < 0.5f) return;
+        const Rect r = p.ScreenRect(o);
+        if (r.x < 8 || r.y < 8 || r.x + r.w > screen.width - 8 || r.y + r.h > screen.height - 8) return;
+        // Only what lies on top at its centre: what is seen there is what a tap there presses.
+        if (p.window.Ui().HitTest(p.E(), screen.canvas, Played::Centre(r)).button != &b) return;
+        const Mean inside = MeanOf(px, screen.width, screen.height, Rect{r.x + r.w * 0.3f, r.y + r.h * 0.3f, r.w * 0.4f, r.h * 0.4f});
+        // Beside it, left and right, where its shadow does not fall.
+        const Mean left = MeanOf(px, screen.width, screen.height, Rect{r.x - 6, r.y + r.h * 0.3f, 3, r.h * 0.4f});
+        const Mean right = MeanOf(px, screen.width, screen.height, Rect{r.x + r.w + 3, r.y + r.h * 0.3f, 3, r.h * 0.4f});
+        EXPECT_GT(std::min(Distance(inside, left), Distance(inside, right)), 30.0) << o.name;
+        ++checked;
+    });
+    EXPECT_GE(checked, 10);  // the menu bar, the calendar's claim and close, the tabs
+}
+
+TEST(WindowPictures, ATextIsDrawnInsideItsRectangle) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(30);
+    GameObject* level = p.Shown("LevelText");
+    ASSERT_NE(level, nullptr);
+    Text* text = level->GetComponent<Text>();
+    text->text = "Level 42";
+    const std::vector<uint8_t> with = p.Capture();
+    text->text.clear();
+    const std::vector<uint8_t> without = p.Capture();
+    const Rect r = p.ScreenRect(*level);
+    const int w = p.window.CurrentScreen().width, h = p.window.CurrentScreen().height;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (std::memcmp(Pixel(with, w, x, y), Pixel(without, w, x, y), 4) == 0) continue;
+            // The text's shadow falls a pixel or two below and right of it.
+            const bool in = x >= r.x - 1 && x <= r.x + r.w + 3 && y >= r.y - 1 && y <= r.y + r.h + 3;
+            ++(in ? inside : outside);
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(WindowPictures, TheTigerWearsItsSkinsCoatWhereItStands) {
+    for (const int skin : {0, 3}) {
+        Played p("GamePlay", 1280, 720, [skin](run::Session& s) { s.store->SetInt(keys::Character, skin); });
+        REQUIRE_WINDOW(p);
+        p.Step(10);
+        const GameObject* tiger = GameManager::instance.Get() ? GameManager::instance.Get()->player.Get() : nullptr;
+        ASSERT_NE(tiger, nullptr);
+        const std::vector<uint8_t> px = p.Capture();
+        const CoatLook& coat = p.session->game->hunting.coats.find(p.session->game->skins[static_cast<size_t>(skin)].material)->second;
+        const Vec2 at = p.window.Hunt()->ToScreen(tiger->position);
+        // Within a few pixels of the tiger's centre: its coat, or the shade along its back.
+        bool found = false;
+        const int w = p.window.CurrentScreen().width;
+        for (int dy = -4; dy <= 4 && !found; ++dy)
+            for (int dx = -4; dx <= 4 && !found; ++dx) {
+                const uint8_t* c = Pixel(px, w, static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+                for (const float shade : {1.0f, 0.88f}) {
+                    const double d = std::abs(c[0] - coat.coat.r * shade * 255) + std::abs(c[1] - coat.coat.g * shade * 255) +
+                                     std::abs(c[2] - coat.coat.b * shade * 255);
+                    if (d < 24) found = true;
+                }
+            }
+        EXPECT_TRUE(found) << "skin " << skin << " at " << at.x << "," << at.y;
+    }
+}
+
+TEST(WindowPictures, TheSameFrameDrawnTwiceIsIdentical) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(240);  // herds have come out
+    const std::vector<uint8_t> first = p.Capture();
+    EXPECT_EQ(first, p.Capture());
+}
+
+TEST(WindowPictures, TheHuntIsDrawnInAFewBatches) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(600);
+    p.Capture();  // the first frame rasterises its glyphs: each upload ends a batch
+    p.Capture();
+    EXPECT_LE(p.window.DrawCalls(), 2);
+}
+
+TEST(WindowPictures, AWindowOutsideTheAspectsIsLetterboxed) {
+    struct Case {
+        int w, h;
+        Vec2 bar;   // a point in the letterbox
+        Vec2 page;  // a point on the canvas
+    };
+    for (const Case& c : {Case{1680, 600, {20, 300}, {840, 300}}, Case{800, 800, {400, 20}, {400, 400}}}) {
+        Played p("MainMenu", c.w, c.h);
+        REQUIRE_WINDOW(p);
+        p.Step(10);
+        const std::vector<uint8_t> px = p.Capture();
+        const uint8_t* bar = Pixel(px, c.w, static_cast<int>(c.bar.x), static_cast<int>(c.bar.y));
+        const uint8_t* page = Pixel(px, c.w, static_cast<int>(c.page.x), static_cast<int>(c.page.y));
+        EXPECT_EQ(bar[0] + bar[1] + bar[2], 0) << c.w << "x" << c.h;
+        EXPECT_GT(page[0] + page[1] + page[2], 0) << c.w << "x" << c.h;
+    }
+}
+
+// ---- the player's hands -----------------------------------------------------------------------------
+
+TEST(WindowInput, ClicksAtButtonsCentresPauseTheHuntAndGoHome) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(5);
+    GameObject* pause = p.Shown("PauseButton");
+    ASSERT_NE(pause, nullptr);
+    p.Click(Played::Centre(p.ScreenRect(*pause)));
+    GameObject* home = p.Shown("HomeButton");
+    ASSERT_NE(home, nullptr) << "the pause panel did not open";
+    p.Click(Played::Centre(p.ScreenRect(*home)));
+    for (int i = 0; i < 300 && p.Scene() != "MainMenu"; ++i) p.Step();
+    EXPECT_EQ(p.Scene(), "MainMenu");
+}
+
+TEST(WindowInput, APressThatLeavesTheButtonIsNoClick) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(5);
+    GameObject* pause = p.Shown("PauseButton");
+    ASSERT_NE(pause, nullptr);
+    const Vec2 centre = Played::Centre(p.ScreenRect(*pause));
+    Played::Mouse(SDL_MOUSEBUTTONDOWN, centre);
+    p.Step();
+    // Held down over it, the button shows its press.
+    EXPECT_EQ(p.window.Input().Interaction(0).pressed, pause->GetComponent<Button>());
+    Played::Mouse(SDL_MOUSEMOTION, {centre.x - 300, centre.y + 200});
+    p.Step();
+    EXPECT_EQ(p.window.Input().Interaction(0).pressed, nullptr);
+    Played::Mouse(SDL_MOUSEBUTTONUP, {centre.x - 300, centre.y + 200});
+    p.Step(2);
+    EXPECT_EQ(p.Shown("PausePanel"), nullptr);
+}
+
+TEST(WindowInput, KeysSteerTheTigerAndLettingGoStopsIt) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(5);
+    const GameObject* tiger = GameManager::instance.Get()->player.Get();
+    ASSERT_NE(tiger, nullptr);
+    const Vec3 start = tiger->position;
+    Played::Key(SDLK_RIGHT, true);
+    Played::Key(SDLK_w, true);
+    p.Step(30);
+    const Vec3 moved = tiger->position;
+    EXPECT_GT(moved.x, start.x + 1);  // east
+    EXPECT_GT(moved.z, start.z + 1);  // and north
+    EXPECT_NEAR(tiger->euler.y, 45.0f, 1.0f);
+    Played::Key(SDLK_RIGHT, false);
+    Played::Key(SDLK_w, false);
+    p.Step(2);
+    const Vec3 stopped = tiger->position;
+    p.Step(30);
+    EXPECT_EQ(tiger->position.x, stopped.x);
+    EXPECT_EQ(tiger->position.z, stopped.z);
+}
+
+TEST(WindowInput, AGameControllersStickSteersTheTiger) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    p.Step(5);  // the controller arrives
+    const GameObject* tiger = GameManager::instance.Get()->player.Get();
+    ASSERT_NE(tiger, nullptr);
+    const Vec3 start = tiger->position;
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767), 0);  // pushed up: north
+    p.Step(30);
+    EXPECT_GT(tiger->position.z, start.z + 1);
+    EXPECT_NEAR(tiger->position.x, start.x, 0.01f);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+}
+
+TEST(WindowInput, DraggingTheVolumeSliderSetsTheVolume) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(10);
+    // The day's calendar comes up first on a new day; its close button puts it away.
+    if (GameObject* calendar = p.Shown("RewardsCanvas")) {
+        GameObject* close = nullptr;
+        for (GameObject* c : calendar->Children())
+            if (c->name == "CloseButton") close = c;
+        ASSERT_NE(close, nullptr);
+        p.Click(Played::Centre(p.ScreenRect(*close)));
+    }
+    p.Click(Played::Centre(p.ScreenRect(*p.Shown("SettingButton"))));
+    p.Step();
+    GameObject* slider = p.Shown("VolumeSlider");
+    ASSERT_NE(slider, nullptr);
+    const Rect r = p.ScreenRect(*slider);
+    Played::Mouse(SDL_MOUSEBUTTONDOWN, {r.x + r.w * 0.9f, r.y + r.h * 0.5f});
+    Played::Mouse(SDL_MOUSEMOTION, {r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+    Played::Mouse(SDL_MOUSEBUTTONUP, {r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+    p.Step();
+    EXPECT_NEAR(p.E().MasterVolume(), 0.5f, 0.01f);
+    EXPECT_NEAR(p.session->store->GetFloat(keys::Volume), 0.5f, 0.01f);
+}
+
+TEST(WindowInput, TypingIntoTheNameField) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(10);
+    if (GameObject* calendar = p.Shown("RewardsCanvas")) calendar->SetActive(false);
+    p.Click(Played::Centre(p.ScreenRect(*p.Shown("SkinTab"))));
+    p.Step();
+    GameObject* name = p.Shown("NameInput");
+    ASSERT_NE(name, nullptr);
+    p.Click(Played::Centre(p.ScreenRect(*name)));
+    SDL_Event e{};
+    e.text.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", "Shere Khä");
+    Played::Push(e);
+    Played::Key(SDLK_BACKSPACE, true);  // drops the whole ä, not half of it
+    p.Step();
+    EXPECT_EQ(name->GetComponent<InputField>()->Value(), "Shere Kh");
+    // Enter ends the typing: later keys steer again.
+    Played::Key(SDLK_RETURN, true);
+    p.Step();
+    EXPECT_EQ(p.window.Input().Interaction(0).focused, nullptr);
+}
+
+TEST(WindowInput, ARewardedVideoTakesEveryPressCountsDownAndPaysWhenClosed) {
+    Played p("MainMenu", 1280, 720, [](run::Session& s) { s.adsInit = AdInitMode::Ok; });
+    REQUIRE_WINDOW(p);
+    p.Step(90);  // the network starts and the rewarded video loads
+    if (GameObject* calendar = p.Shown("RewardsCanvas")) calendar->SetActive(false);
+    const int32_t coins = p.session->store->GetInt(keys::Coins);
+    p.Click(Played::Centre(p.ScreenRect(*p.Shown("CoinVideoButton"))));
+    for (int i = 0; i < 120 && !p.session->ads->AdOnScreenOpened(); ++i) p.Step();
+    ASSERT_TRUE(p.session->ads->AdOnScreenOpened());
+    // Under the advertisement the menu takes no press.
+    p.Click(Played::Centre(p.ScreenRect(*p.Shown("QuestButton"))));
+    EXPECT_EQ(p.Shown("QuestPanel"), nullptr);
+    // The video plays its five seconds; closing it then pays the reward.
+    p.Step(static_cast<int>(front::OverlayView::kRewardSeconds * 60) + 5);
+    const front::Screen& screen = p.window.CurrentScreen();
+    p.Click(Played::Centre(front::OverlayView::AdCloseButton(screen.width, screen.height)));
+    p.Step(5);
+    EXPECT_FALSE(p.session->ads->AdOnScreen());
+    EXPECT_EQ(p.session->store->GetInt(keys::Coins), coins + 500);
+}
+
+}  // namespace
+}  // namespace th::testing
