@@ -61,10 +61,15 @@ bool Font::Load(const std::string& path, std::string& error) {
     return true;
 }
 
-void Font::Attach(Renderer& renderer) {
+void Font::Attach(Renderer& renderer, const TexturePlace& place) {
     renderer_ = &renderer;
-    atlas_ = renderer.CreateTexture(kAtlasSize, kAtlasSize, nullptr);
+    atlas_ = place;
     Clear();
+}
+
+void Font::Attach(Renderer& renderer) {
+    const TextureId own = renderer.CreateTexture(kAtlasSize, kAtlasSize, nullptr);
+    Attach(renderer, TexturePlace{own, 0, 0, kAtlasSize, kAtlasSize, kAtlasSize, kAtlasSize});
 }
 
 void Font::Clear() {
@@ -88,14 +93,14 @@ const Font::Glyph& Font::GlyphOf(uint32_t codepoint, int pixelSize) {
     g.h = y1 - y0;
     g.offsetX = static_cast<float>(x0);
     g.offsetY = static_cast<float>(y0);
-    if (g.w > 0 && g.h > 0 && atlas_) {
+    if (g.w > 0 && g.h > 0 && atlas_.texture && g.w < atlas_.w && g.h < atlas_.h) {
         // A shelf packer; a full atlas starts over (the text of the next frames fills it again).
-        if (shelfX_ + g.w + 1 > kAtlasSize) {
+        if (shelfX_ + g.w + 1 > atlas_.w) {
             shelfX_ = 0;
             shelfY_ += shelfH_ + 1;
             shelfH_ = 0;
         }
-        if (shelfY_ + g.h + 1 > kAtlasSize) {
+        if (shelfY_ + g.h + 1 > atlas_.h) {
             Clear();
             return GlyphOf(codepoint, pixelSize);
         }
@@ -110,7 +115,7 @@ const Font::Glyph& Font::GlyphOf(uint32_t codepoint, int pixelSize) {
             scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
             scratch_[i * 4 + 3] = coverage[i];
         }
-        renderer_->UpdateTexture(atlas_, g.x, g.y, g.w, g.h, scratch_.data());
+        renderer_->UpdateTexture(atlas_.texture, atlas_.x + g.x, atlas_.y + g.y, g.w, g.h, scratch_.data());
     }
     return glyphs_.emplace(key, g).first->second;
 }
@@ -123,7 +128,7 @@ float Font::Measure(std::string_view text, float pixelSize) {
 }
 
 void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align, Color color) {
-    if (text.empty() || !atlas_) return;
+    if (text.empty() || !atlas_.texture) return;
     const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
     // Lines: the text's own line breaks, and words wrapped at the box's width.
     lines_.clear();
@@ -156,7 +161,6 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
     const float lineHeight = LineHeight(static_cast<float>(size));
     const float total = lineHeight * static_cast<float>(lines_.size());
     float baseline = std::round(box.y + (box.h - total) * 0.5f + (lineHeight - static_cast<float>(size)) * 0.5f + ascent);
-    const float inv = 1.0f / static_cast<float>(kAtlasSize);
     for (const auto& [from, to] : lines_) {
         const std::string_view line = text.substr(from, to - from);
         const float w = Measure(line, static_cast<float>(size));
@@ -168,9 +172,9 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
             const Glyph& g = GlyphOf(NextCodepoint(line, i), size);
             if (g.w > 0 && g.h > 0) {
                 const Rect quad{pen + g.offsetX, baseline + g.offsetY, static_cast<float>(g.w), static_cast<float>(g.h)};
-                const Rect uv{static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv, static_cast<float>(g.w) * inv,
-                              static_cast<float>(g.h) * inv};
-                renderer.Quad(atlas_, quad, uv, color);
+                const Rect uv = atlas_.Uv(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.w),
+                                          static_cast<float>(g.h));
+                renderer.Quad(atlas_.texture, quad, uv, color);
             }
             pen += g.advance;
         }

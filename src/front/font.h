@@ -24,7 +24,8 @@ public:
 
     // Reads the font file; false, with the reason, when it cannot.
     bool Load(const std::string& path, std::string& error);
-    // The atlas texture, made on the renderer.
+    // The glyphs' atlas: `place` on a shared texture page, or a texture of its own.
+    void Attach(Renderer& renderer, const TexturePlace& place);
     void Attach(Renderer& renderer);
 
     // Draws `text` inside `box` (screen pixels) at `pixelSize`, wrapped at word boundaries to the
@@ -47,7 +48,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<uint8_t> file_;
     Renderer* renderer_ = nullptr;
-    TextureId atlas_ = 0;
+    TexturePlace atlas_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     std::vector<uint8_t> scratch_;

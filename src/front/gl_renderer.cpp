@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <string>
 
 namespace th::front {
 
@@ -16,34 +15,22 @@ uniform vec2 uScreen;
 in vec2 aPos;
 in vec2 aUv;
 in vec4 aColor;
-in float aSlot;
 out vec2 vUv;
 out vec4 vColor;
-flat out int vSlot;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vSlot = int(aSlot + 0.5);
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
 const char* kFragmentBody = R"(
-uniform sampler2D uTexture0;
-uniform sampler2D uTexture1;
-uniform sampler2D uTexture2;
-uniform sampler2D uTexture3;
+uniform sampler2D uTexture;
 in vec2 vUv;
 in vec4 vColor;
-flat in int vSlot;
 out vec4 fragColor;
 void main() {
-    vec4 t;
-    if (vSlot == 0) t = texture(uTexture0, vUv);
-    else if (vSlot == 1) t = texture(uTexture1, vUv);
-    else if (vSlot == 2) t = texture(uTexture2, vUv);
-    else t = texture(uTexture3, vUv);
-    fragColor = vColor * t;
+    fragColor = vColor * texture(uTexture, vUv);
 }
 )";
 
@@ -88,7 +75,6 @@ bool Renderer::Init(bool es, std::string& error) {
     glBindAttribLocation(program_, 0, "aPos");
     glBindAttribLocation(program_, 1, "aUv");
     glBindAttribLocation(program_, 2, "aColor");
-    glBindAttribLocation(program_, 3, "aSlot");
     glLinkProgram(program_);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -102,10 +88,7 @@ bool Renderer::Init(bool es, std::string& error) {
     }
     screenUniform_ = glGetUniformLocation(program_, "uScreen");
     glUseProgram(program_);
-    for (int i = 0; i < kSlots; ++i) {
-        const std::string name = "uTexture" + std::to_string(i);
-        glUniform1i(glGetUniformLocation(program_, name.c_str()), i);
-    }
+    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -118,8 +101,6 @@ bool Renderer::Init(bool es, std::string& error) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, slot)));
     std::vector<uint32_t> indices(kMaxQuads * 6);
     for (uint32_t q = 0; q < kMaxQuads; ++q) {
         const uint32_t v = q * 4;
@@ -177,7 +158,8 @@ void Renderer::Begin(int w, int h, Color clear) {
     glUseProgram(program_);
     glUniform2f(screenUniform_, static_cast<float>(w), static_cast<float>(h));
     glBindVertexArray(vao_);
-    slots_.fill(0);
+    glActiveTexture(GL_TEXTURE0);
+    current_ = 0;
 }
 
 void Renderer::Quad(TextureId texture, const Rect& s, const Rect& uv, Color tint) {
@@ -187,35 +169,19 @@ void Renderer::Quad(TextureId texture, const Rect& s, const Rect& uv, Color tint
 
 void Renderer::Quad(TextureId texture, const Vec2 corners[4], const Rect& uv, Color tint) {
     if (texture == 0) return;
-    if (vertices_.size() + 4 > kMaxQuads * 4) Flush();
-    // The texture's slot in this batch; a texture that finds none ends the batch.
-    int slot = -1;
-    for (int i = 0; i < kSlots && slot < 0; ++i)
-        if (slots_[static_cast<size_t>(i)] == texture) slot = i;
-    for (int i = 0; i < kSlots && slot < 0; ++i)
-        if (slots_[static_cast<size_t>(i)] == 0) {
-            slots_[static_cast<size_t>(i)] = texture;
-            slot = i;
-        }
-    if (slot < 0) {
+    // A batch draws from one texture: another texture, or a full buffer, ends it.
+    if (texture != current_ || vertices_.size() + 4 > kMaxQuads * 4) {
         Flush();
-        slots_.fill(0);
-        slots_[0] = texture;
-        slot = 0;
+        current_ = texture;
     }
-    const float s = static_cast<float>(slot);
     const uint8_t r = Byte(tint.r), g = Byte(tint.g), b = Byte(tint.b), a = Byte(tint.a);
     const Vec2 tex[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
-    for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, tex[i].x, tex[i].y, r, g, b, a, s});
+    for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, tex[i].x, tex[i].y, r, g, b, a});
 }
 
 void Renderer::Flush() {
     if (vertices_.empty()) return;
-    for (int i = 0; i < kSlots; ++i) {
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
-        glBindTexture(GL_TEXTURE_2D, slots_[static_cast<size_t>(i)]);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, current_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);

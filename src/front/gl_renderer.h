@@ -1,10 +1,10 @@
-// The 2D renderer of the window and the browser: textured, tinted quads in screen pixels, batched:
-// a batch holds quads of up to four textures (each vertex names its texture's slot), so a frame
-// of sprites, glyphs and ground is drawn in a few calls. Written against the common subset of OpenGL ES 3.0 and
+// The 2D renderer of the window and the browser: textured, tinted quads in screen pixels, batched
+// into one draw call per texture in a row. Everything the window draws shares one texture page
+// (the sprites, the glyphs, the shapes and the ground each have their place on it), so a frame is
+// a single draw call. Written against the common subset of OpenGL ES 3.0 and
 // WebGL 2 (GLSL 300 es; 330 core on a desktop GL context).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +14,18 @@
 namespace th::front {
 
 using TextureId = uint32_t;  // 0: none
+
+// The place one user of a shared texture page fills and draws from, in the page's pixels.
+struct TexturePlace {
+    TextureId texture = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    int pageW = 1, pageH = 1;
+    // A rectangle of the place (its own pixels) in the page's texture coordinates.
+    Rect Uv(float px, float py, float pw, float ph) const {
+        return {(static_cast<float>(x) + px) / static_cast<float>(pageW), (static_cast<float>(y) + py) / static_cast<float>(pageH),
+                pw / static_cast<float>(pageW), ph / static_cast<float>(pageH)};
+    }
+};
 
 class Renderer {
 public:
@@ -29,6 +41,8 @@ public:
     // An RGBA8 texture of `w` × `h` (`rgba` may be null: cleared to transparent).
     TextureId CreateTexture(int w, int h, const uint8_t* rgba, bool smooth = true);
     void UpdateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* rgba);
+    // Fills `place` (pixels of its size, top row first).
+    void Upload(const TexturePlace& place, const uint8_t* rgba) { UpdateTexture(place.texture, place.x, place.y, place.w, place.h, rgba); }
 
     // A frame on a drawable of `w` × `h` pixels, cleared to `clear`.
     void Begin(int w, int h, Color clear);
@@ -49,16 +63,14 @@ private:
     struct Vertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
-        float slot;
     };
-    static constexpr int kSlots = 4;
     void Flush();
 
     uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     int screenUniform_ = -1;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> textures_;
-    std::array<TextureId, kSlots> slots_{};
+    TextureId current_ = 0;
     int drawCalls_ = 0;
     int width_ = 0, height_ = 0;
 };

@@ -61,7 +61,7 @@ std::vector<uint8_t> GroundTile(int n) {
     return px;
 }
 
-constexpr int kGroundTile = 256;
+constexpr int kGroundTile = HuntView::kGroundTile;
 constexpr float kTileMetres = 24.0f;
 
 struct Beast {
@@ -215,9 +215,15 @@ HuntView::HuntView(std::shared_ptr<const GameContent> content) : content_(std::m
         glades_.push_back({v.position.x, v.position.z, v.halfExtents.x, v.halfExtents.z});
 }
 
-void HuntView::Attach(Renderer& renderer) {
+void HuntView::Attach(Renderer& renderer, const TexturePlace& place) {
     const std::vector<uint8_t> tile = GroundTile(kGroundTile);
-    ground_ = renderer.CreateTexture(kGroundTile, kGroundTile, tile.data());
+    ground_ = place;
+    if (ground_.texture && ground_.w >= kGroundTile && ground_.h >= kGroundTile) {
+        renderer.UpdateTexture(ground_.texture, ground_.x, ground_.y, kGroundTile, kGroundTile, tile.data());
+    } else {
+        ground_ = TexturePlace{renderer.CreateTexture(kGroundTile, kGroundTile, tile.data()), 0, 0, kGroundTile, kGroundTile,
+                               kGroundTile, kGroundTile};
+    }
 }
 
 bool HuntView::Shows(const Engine& engine) {
@@ -332,9 +338,11 @@ void HuntView::DrawGround(Painter& painter, const Engine& engine, const Camera& 
                 const float az = std::max(tz, tz0), bz = std::min(tz + kTileMetres, tz1);
                 if (ax >= bx || az >= bz) continue;
                 const Vec2 top = cam.At({ax, 0, bz}), bottom = cam.At({bx, 0, az});
-                const Rect uv{(ax - tx) / kTileMetres, 1 - (bz - tz) / kTileMetres, (bx - ax) / kTileMetres,
-                              (bz - az) / kTileMetres};
-                painter.gl.Quad(ground_, Rect{top.x, top.y, bottom.x - top.x, bottom.y - top.y}, uv, tint);
+                // The tile's texels, half a texel in from its edges so nothing beside it bleeds in.
+                const float texels = static_cast<float>(kGroundTile) - 1;
+                const Rect uv = ground_.Uv(0.5f + (ax - tx) / kTileMetres * texels, 0.5f + (1 - (bz - tz) / kTileMetres) * texels,
+                                           (bx - ax) / kTileMetres * texels, (bz - az) / kTileMetres * texels);
+                painter.gl.Quad(ground_.texture, Rect{top.x, top.y, bottom.x - top.x, bottom.y - top.y}, uv, tint);
             }
     });
     // The glades: open, sunlit ground.

@@ -23,8 +23,10 @@ public:
     static constexpr float kViewHeight = 30.0f;
 
     explicit HuntView(std::shared_ptr<const GameContent> content);
-    // The ground's texture, made on the renderer.
-    void Attach(Renderer& renderer);
+    // The ground's tile goes to `place` on a shared texture page (kGroundTile pixels square), or to
+    // a texture of its own when `place` has none.
+    void Attach(Renderer& renderer, const TexturePlace& place = {});
+    static constexpr int kGroundTile = 256;
 
     // Whether the active scene is a hunt (it has a player's tiger to follow).
     static bool Shows(const Engine& engine);
@@ -54,7 +56,7 @@ private:
     bool InGlade(float x, float z) const;
 
     std::shared_ptr<const GameContent> content_;
-    TextureId ground_ = 0;
+    TexturePlace ground_;
     Camera camera_;
     Vec3 centre_{};
     bool haveCentre_ = false;

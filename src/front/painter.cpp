@@ -11,13 +11,10 @@ namespace {
 
 // The shape sheet: four 64-pixel cells side by side.
 constexpr int kCell = 64;
-constexpr int kSheetW = kCell * 4, kSheetH = kCell;
+constexpr int kSheetW = Painter::kSheetWidth, kSheetH = Painter::kSheetHeight;
+static_assert(kSheetW == kCell * 4 && kSheetH == kCell);
 constexpr float kCorner = 24;  // the rounded cell's corner radius, in sheet pixels
 
-Rect CellUv(int cell, float inset = 0) {
-    return {(static_cast<float>(cell * kCell) + inset) / kSheetW, inset / kSheetH,
-            (kCell - 2 * inset) / static_cast<float>(kSheetW), (kCell - 2 * inset) / static_cast<float>(kSheetH)};
-}
 enum Cell { kWhite = 0, kRounded = 1, kDisc = 2, kSoft = 3 };
 
 std::vector<uint8_t> MakeSheet() {
@@ -43,20 +40,29 @@ std::vector<uint8_t> MakeSheet() {
 
 }  // namespace
 
-Painter::Painter(Renderer& renderer, Font& f, const SpriteAtlas& s) : gl(renderer), font(f), sprites(s) {
-    const std::vector<uint8_t> sheet = MakeSheet();
-    sheet_ = gl.CreateTexture(kSheetW, kSheetH, sheet.data());
+Painter::Painter(Renderer& renderer, Font& f, const SpriteAtlas& s, const TexturePlace& sheet)
+    : gl(renderer), font(f), sprites(s), sheet_(sheet) {
+    const std::vector<uint8_t> pixels = MakeSheet();
+    if (sheet_.texture && sheet_.w >= kSheetW && sheet_.h >= kSheetH) {
+        gl.UpdateTexture(sheet_.texture, sheet_.x, sheet_.y, kSheetW, kSheetH, pixels.data());
+    } else {
+        sheet_ = TexturePlace{gl.CreateTexture(kSheetW, kSheetH, pixels.data()), 0, 0, kSheetW, kSheetH, kSheetW, kSheetH};
+    }
 }
 
-void Painter::Fill(const Rect& r, Color c) { gl.Quad(sheet_, r, CellUv(kWhite, 8), c); }
+Rect Painter::CellUv(int cell, float inset) const {
+    return sheet_.Uv(static_cast<float>(cell * kCell) + inset, inset, kCell - 2 * inset, kCell - 2 * inset);
+}
+
+void Painter::Fill(const Rect& r, Color c) { gl.Quad(sheet_.texture, r, CellUv(kWhite, 8), c); }
 
 void Painter::Round(const Rect& r, float radius, Color c) {
     const float k = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
     if (k < 0.5f) return Fill(r, c);
     // Nine slices: the corners keep their shape, the edges and middle stretch.
-    const float u0 = static_cast<float>(kRounded * kCell) / kSheetW, v0 = 0;
-    const float uk = kCorner / kSheetW, vk = kCorner / kSheetH;
-    const float uw = static_cast<float>(kCell) / kSheetW, vh = static_cast<float>(kCell) / kSheetH;
+    const Rect cellUv = CellUv(kRounded);
+    const float u0 = cellUv.x, v0 = cellUv.y, uw = cellUv.w, vh = cellUv.h;
+    const float uk = uw * kCorner / kCell, vk = vh * kCorner / kCell;
     const float xs[4] = {r.x, r.x + k, r.x + r.w - k, r.x + r.w};
     const float ys[4] = {r.y, r.y + k, r.y + r.h - k, r.y + r.h};
     const float us[4] = {u0, u0 + uk, u0 + uw - uk, u0 + uw};
@@ -65,16 +71,16 @@ void Painter::Round(const Rect& r, float radius, Color c) {
         for (int i = 0; i < 3; ++i) {
             const Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
             if (cell.w <= 0 || cell.h <= 0) continue;
-            gl.Quad(sheet_, cell, Rect{us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, c);
+            gl.Quad(sheet_.texture, cell, Rect{us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, c);
         }
 }
 
 void Painter::Disc(Vec2 centre, float radius, Color c) {
-    gl.Quad(sheet_, Rect{centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, CellUv(kDisc), c);
+    gl.Quad(sheet_.texture, Rect{centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, CellUv(kDisc), c);
 }
 
 void Painter::Soft(Vec2 centre, float radius, Color c) {
-    gl.Quad(sheet_, Rect{centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, CellUv(kSoft), c);
+    gl.Quad(sheet_.texture, Rect{centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, CellUv(kSoft), c);
 }
 
 void Painter::Ring(Vec2 centre, float radius, Color c) {
@@ -98,18 +104,18 @@ void Painter::Turned(TextureId texture, const Rect& uv, Vec2 c, float rx, float 
 }
 
 void Painter::Ellipse(Vec2 centre, float rx, float ry, float angle, Color c) {
-    Turned(sheet_, CellUv(kDisc), centre, rx, ry, angle, c);
+    Turned(sheet_.texture, CellUv(kDisc), centre, rx, ry, angle, c);
 }
 
 void Painter::SoftEllipse(Vec2 centre, float rx, float ry, float angle, Color c) {
-    Turned(sheet_, CellUv(kSoft), centre, rx, ry, angle, c);
+    Turned(sheet_.texture, CellUv(kSoft), centre, rx, ry, angle, c);
 }
 
 void Painter::Line(Vec2 a, Vec2 b, float width, Color c) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length < 1e-3f) return;
-    Turned(sheet_, CellUv(kWhite, 8), {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, length * 0.5f, width * 0.5f,
+    Turned(sheet_.texture, CellUv(kWhite, 8), {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, length * 0.5f, width * 0.5f,
            std::atan2(dy, dx), c);
 }
 

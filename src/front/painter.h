@@ -14,7 +14,10 @@ namespace th::front {
 
 class Painter {
 public:
-    Painter(Renderer& renderer, Font& font, const SpriteAtlas& sprites);
+    // The shape sheet goes to `sheet` on a shared texture page (kSheetWidth × kSheetHeight), or to
+    // a texture of its own when `sheet` has none.
+    Painter(Renderer& renderer, Font& font, const SpriteAtlas& sprites, const TexturePlace& sheet = {});
+    static constexpr int kSheetWidth = 256, kSheetHeight = 64;
 
     Renderer& gl;
     Font& font;
@@ -43,7 +46,8 @@ public:
 
 private:
     void Turned(TextureId texture, const Rect& uv, Vec2 centre, float rx, float ry, float angle, Color c);
-    TextureId sheet_ = 0;
+    Rect CellUv(int cell, float inset = 0) const;
+    TexturePlace sheet_;
 };
 
 }  // namespace th::front

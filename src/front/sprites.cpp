@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <numeric>
 #include <set>
 
@@ -1135,7 +1137,79 @@ std::vector<std::string> SpritesNamedBy(const GameContent& content) {
 
 bool SpriteAtlas::KnowsHowToPaint(std::string_view name) const { return PainterFor(name) != nullptr; }
 
+namespace {
+
+// Everything of the content that the painters read: the names, and the coats and looks they paint
+// in. The same signature paints the same atlas.
+std::string Signature(const GameContent& content) {
+    std::string s;
+    char number[64];
+    auto colour = [&](const Color& c) {
+        for (const float v : {c.r, c.g, c.b, c.a}) {
+            std::snprintf(number, sizeof number, "%.9g,", static_cast<double>(v));
+            s += number;
+        }
+    };
+    for (const std::string& name : SpritesNamedBy(content)) s += name + ";";
+    for (const SkinContent& skin : content.skins) s += skin.sprite + "=" + skin.material + ";";
+    for (const auto& [material, coat] : content.hunting.coats) {
+        s += material + ":";
+        colour(coat.coat);
+        colour(coat.stripes);
+    }
+    for (const PreyTemplate& prey : content.hunting.prey) {
+        s += prey.creature->creatureName + ":";
+        colour(prey.look.color);
+        colour(prey.look.accent);
+        std::snprintf(number, sizeof number, "%.9g,%.9g;", static_cast<double>(prey.look.length), static_cast<double>(prey.look.width));
+        s += number;
+    }
+    for (const std::string& material : content.hunting.rivalTiger.coats->materials) s += material + ";";
+    return s;
+}
+
+// The last atlas painted in this process: a new launch on the same content does not paint again.
+struct Painted {
+    std::mutex lock;
+    std::string signature;
+    std::map<std::string, SpriteAtlas::Sprite, std::less<>> sprites;
+    SpriteAtlas::Sprite white;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+Painted& LastPainted() {
+    static Painted painted;
+    return painted;
+}
+
+}  // namespace
+
 void SpriteAtlas::Build(const GameContent& content) {
+    const std::string signature = Signature(content);
+    Painted& last = LastPainted();
+    {
+        const std::lock_guard<std::mutex> hold(last.lock);
+        if (last.signature == signature && !last.pixels.empty()) {
+            sprites_ = last.sprites;
+            white_ = last.white;
+            pixels_ = last.pixels;
+            width_ = last.width;
+            height_ = last.height;
+            texture_ = 0;
+            return;
+        }
+    }
+    Paint(content);
+    const std::lock_guard<std::mutex> hold(last.lock);
+    last.signature = signature;
+    last.sprites = sprites_;
+    last.white = white_;
+    last.pixels = pixels_;
+    last.width = width_;
+    last.height = height_;
+}
+
+void SpriteAtlas::Paint(const GameContent& content) {
     struct Item {
         std::string name;
         Picture picture;
@@ -1210,11 +1284,25 @@ void SpriteAtlas::Build(const GameContent& content) {
     }
 }
 
-void SpriteAtlas::Attach(Renderer& renderer) {
-    texture_ = renderer.CreateTexture(width_, height_, pixels_.data(), true);
-    white_.texture = texture_;
-    for (auto& [name, sprite] : sprites_) sprite.texture = texture_;
+void SpriteAtlas::Attach(Renderer& renderer, const TexturePlace& place) {
+    TexturePlace at = place;
+    if (!at.texture || at.w < width_ || at.h < height_) {
+        const TextureId own = renderer.CreateTexture(width_, height_, pixels_.data(), true);
+        at = TexturePlace{own, 0, 0, width_, height_, width_, height_};
+    } else {
+        renderer.UpdateTexture(at.texture, at.x, at.y, width_, height_, pixels_.data());
+    }
+    texture_ = at.texture;
+    auto place_ = [&](Sprite& sprite, float inset) {
+        sprite.texture = at.texture;
+        sprite.uv = at.Uv(static_cast<float>(sprite.x) + inset, static_cast<float>(sprite.y) + inset,
+                          static_cast<float>(sprite.width) - 2 * inset, static_cast<float>(sprite.height) - 2 * inset);
+    };
+    place_(white_, 1);  // the middle texels: filtering there samples white only
+    for (auto& [name, sprite] : sprites_) place_(sprite, 0);
 }
+
+void SpriteAtlas::Attach(Renderer& renderer) { Attach(renderer, TexturePlace{}); }
 
 const SpriteAtlas::Sprite* SpriteAtlas::Find(std::string_view name) const {
     const auto it = sprites_.find(name);

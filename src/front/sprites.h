@@ -32,14 +32,17 @@ public:
     // Paints every sprite of SpritesNamedBy(content), and a white patch, into one atlas (rows of
     // sprites, 2 transparent pixels between them). A name without a painter of its own gets a
     // plain question-mark tile, so it still shows. Deterministic: the same content paints the same
-    // pixels. Drops what an earlier Build made (Attach again after it).
+    // pixels (and a launch on content that paints the same as the last one in this process takes
+    // its pixels without painting again). Drops what an earlier Build made (Attach again after it).
     void Build(const GameContent& content);
 
     // Whether a painter exists for `name`: by its exact name, or by a family prefix ("skin_": a
     // tiger's head in the coat of the skin that names the picture).
     bool KnowsHowToPaint(std::string_view name) const;
 
-    // Uploads the atlas (needs the renderer's GL context) and marks every sprite with the texture.
+    // Uploads the atlas (needs the renderer's GL context) to `place` on a shared texture page, or
+    // to a texture of its own when it does not fit there, and marks every sprite with it.
+    void Attach(Renderer& renderer, const TexturePlace& place);
     void Attach(Renderer& renderer);
 
     // The sprite of `name`, or null when the atlas holds none. Allocates nothing.
@@ -53,6 +56,8 @@ public:
     size_t Count() const { return sprites_.size(); }
 
 private:
+    void Paint(const GameContent& content);
+
     std::map<std::string, Sprite, std::less<>> sprites_;
     Sprite white_;
     std::vector<uint8_t> pixels_;

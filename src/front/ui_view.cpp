@@ -78,7 +78,8 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
                 const float corner = CornerOf(r, canvas);
                 // Controls and panels stand off the page with a soft shadow.
                 const bool raised = button || (corner > 0 && c.a > 0.9f && r.w > 160 * scale && r.h > 120 * scale);
-                if (raised && c.a > 0.5f) {
+                // (Under a see-through control a shadow would show through it: none there.)
+                if (raised && c.a > 0.92f) {
                     const float d = (button ? 3.0f : 6.0f) * scale;
                     painter.Round(Rect{r.x, r.y + d, r.w, r.h}, corner, Color{0, 0, 0, 0.28f * c.a});
                 }

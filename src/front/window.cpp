@@ -86,8 +86,11 @@ bool GameWindow::Open(const WindowOptions& options, std::string& error) {
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->Init(es_, error)) return false;
     if (!font_.Load(options.fontFile, error)) return false;
-    font_.Attach(*renderer_);
-    painter_ = std::make_unique<Painter>(*renderer_, font_, sprites_);
+    // The page: the sprites across the top half; the glyphs, the shapes and the ground below.
+    page_ = renderer_->CreateTexture(kPage, kPage, nullptr);
+    font_.Attach(*renderer_, Place(0, kPage / 2, kPage / 2, kPage / 2));
+    painter_ = std::make_unique<Painter>(*renderer_, font_, sprites_,
+                                         Place(kPage / 2, kPage / 2, Painter::kSheetWidth, Painter::kSheetHeight));
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (options.sound) {
         std::string why;
@@ -101,9 +104,9 @@ void GameWindow::Attach(std::shared_ptr<const GameContent> content) {
     if (content != content_) {
         content_ = std::move(content);
         sprites_.Build(*content_);
-        sprites_.Attach(*renderer_);
+        sprites_.Attach(*renderer_, Place(0, 0, kPage, kPage / 2));
         hunt_ = std::make_unique<HuntView>(content_);
-        hunt_->Attach(*renderer_);
+        hunt_->Attach(*renderer_, Place(kPage / 2, kPage / 2 + 128, HuntView::kGroundTile, HuntView::kGroundTile));
     }
     input_.Reset();
     lastCoins_ = -1;

@@ -89,6 +89,10 @@ private:
     bool es_ = true;
     bool sdlVideo_ = false;
     std::unique_ptr<Renderer> renderer_;  // its GL objects go before the context
+    // The page every picture, glyph and shape is drawn from: a frame is one draw call.
+    static constexpr int kPage = 2048;
+    TextureId page_ = 0;
+    TexturePlace Place(int x, int y, int w, int h) const { return {page_, x, y, w, h, kPage, kPage}; }
     Font font_;
     SpriteAtlas sprites_;
     std::unique_ptr<Painter> painter_;

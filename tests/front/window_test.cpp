@@ -133,6 +133,27 @@ TEST(WindowPictures, AWindowOutsideTheAspectsIsLetterboxed) {
     }
 }
 
+TEST(WindowPictures, EveryControlStaysOnTheCanvasFromFourThirdsToTwentyOneNinths) {
+    for (const char* scene : {"MainMenu", "GamePlay", "Consent"}) {
+        Played p(scene);
+        REQUIRE_WINDOW(p);
+        p.Step(2);
+        for (const Vec2 screen : {Vec2{1024, 768}, Vec2{1280, 720}, Vec2{2520, 1080}}) {
+            const CanvasScale canvas = CanvasScale::ForScreen(static_cast<int>(screen.x), static_cast<int>(screen.y));
+            int checked = 0;
+            // Every control of the scene, shown now or not: a panel opened later must fit as well.
+            p.E().ForEach<Button>([&](Button& b) {
+                const Rect r = LayoutRect(b.GetObject(), canvas.canvas);
+                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= canvas.canvas.x + 0.5f && r.y + r.h <= canvas.canvas.y + 0.5f)
+                    << scene << " " << b.GetObject().name << " at " << screen.x << "x" << screen.y << ": " << r.x << "," << r.y
+                    << " " << r.w << "x" << r.h;
+                ++checked;
+            });
+            EXPECT_GT(checked, 2) << scene;
+        }
+    }
+}
+
 // ---- the player's hands -----------------------------------------------------------------------------
 
 TEST(WindowInput, ClicksAtButtonsCentresPauseTheHuntAndGoHome) {
