@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 namespace th::front {
 
@@ -46,14 +45,58 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+namespace {
+
+uint32_t Be32(const std::vector<uint8_t>& f, size_t at) {
+    return (uint32_t{f[at]} << 24) | (uint32_t{f[at + 1]} << 16) | (uint32_t{f[at + 2]} << 8) | uint32_t{f[at + 3]};
+}
+uint16_t Be16(const std::vector<uint8_t>& f, size_t at) { return static_cast<uint16_t>((f[at] << 8) | f[at + 1]); }
+
+// Whether the font at `start` of the file is whole: a TrueType or OpenType header whose table
+// directory, and every table it lists, lie inside the file. The rasteriser trusts these offsets,
+// so a truncated or damaged file must not reach it.
+bool WholeFont(const std::vector<uint8_t>& f, size_t start) {
+    if (start > f.size() || f.size() - start < 12) return false;
+    const uint32_t tag = Be32(f, start);
+    if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return false;
+    const size_t tables = Be16(f, start + 4);
+    if (tables == 0 || (f.size() - start - 12) / 16 < tables) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t entry = start + 12 + i * 16;
+        const uint64_t offset = Be32(f, entry + 8), length = Be32(f, entry + 12);
+        if (offset + length > f.size()) return false;
+    }
+    return true;
+}
+
+constexpr size_t kMaxFontBytes = 64u << 20;
+
+}  // namespace
+
 bool Font::Load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the font " + path;
         return false;
     }
-    file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (file_.empty() || !stbtt_InitFont(&impl_->info, file_.data(), stbtt_GetFontOffsetForIndex(file_.data(), 0))) {
+    std::vector<uint8_t> file;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        file.insert(file.end(), chunk, chunk + in.gcount());
+        if (file.size() > kMaxFontBytes) {
+            error = "the font " + path + " is larger than 64 MiB";
+            return false;
+        }
+    }
+    // A collection: its first font.
+    size_t start = 0;
+    if (file.size() >= 16 && Be32(file, 0) == 0x74746366u /* ttcf */) start = Be32(file, 12);
+    if (!WholeFont(file, start)) {
+        error = "not a TrueType font, or a damaged one: " + path;
+        return false;
+    }
+    file_ = std::move(file);
+    if (!stbtt_InitFont(&impl_->info, file_.data(), static_cast<int>(start))) {
         error = "not a TrueType font: " + path;
         return false;
     }

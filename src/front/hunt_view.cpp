@@ -61,7 +61,6 @@ std::vector<uint8_t> GroundTile(int n) {
     return px;
 }
 
-constexpr int kGroundTile = HuntView::kGroundTile;
 constexpr float kTileMetres = 24.0f;
 
 struct Beast {
