@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/play.h"
 #include "app/run_session.h"
 #include "front/window.h"
 #include "platform/packages/creature_ai.h"
@@ -16,21 +17,10 @@
 namespace th {
 namespace {
 
-struct Shower : Presenter {
-    front::GameWindow* window = nullptr;
-    void Launched(run::Session& s) override { window->Attach(s.game); }
-    void Event(run::Session&, std::string_view, std::string_view, std::string_view) override {}
-    void Stepped(run::Session&) override {}
-    void Ended(run::Session&) override {}
-    std::optional<std::string> Screenshot(run::Session&, const std::string&) override { return std::nullopt; }
-};
-
 void DrawnFrame(benchmark::State& state, const char* scene, int seconds) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     RunnerOptions options;
     options.contentDir = TH_CONTENT_DIR;
-    Shower shower;
-    options.presenter = &shower;
     const Content content = Content::LoadDirectory(options.contentDir);
     std::ostringstream out;
     front::GameWindow window;
@@ -43,7 +33,8 @@ void DrawnFrame(benchmark::State& state, const char* scene, int seconds) {
         state.SkipWithError(error.c_str());
         return;
     }
-    shower.window = &window;
+    WindowFollower follower(window);
+    options.presenter = &follower;
     auto session = std::make_unique<run::Session>(options, content, nullptr, out);
     session->device.memoryMB = 8192;  // the largest population
     session->adsInit = AdInitMode::Never;

@@ -30,15 +30,11 @@ front::Platforms PlatformsOf(run::Session& s) { return {s.engine.get(), s.ads.ge
 
 // The window as the runner's presenter: it draws what the script makes happen, at most at the
 // display's rate, and takes the script's screenshots. The player's input does not reach the game.
-class WindowPresenter : public Presenter {
+class WindowPresenter : public WindowFollower {
 public:
     WindowPresenter(front::GameWindow& window, std::optional<std::string> finalShot, std::ostream& err)
-        : window_(window), finalShot_(std::move(finalShot)), err_(err) {}
+        : WindowFollower(window), finalShot_(std::move(finalShot)), err_(err) {}
 
-    void Launched(run::Session& s) override { window_.Attach(s.game); }
-    void Event(run::Session& s, std::string_view kind, std::string_view text, std::string_view extra) override {
-        window_.OnEvent(kind, text, extra, s.engine ? s.engine->RealtimeSinceStartup() : 0.0);
-    }
     void Stepped(run::Session& s) override {
         window_.BeforeStep(PlatformsOf(s), false);
         // A long `advance` steps many frames: the window shows one in every sixtieth of a second.
@@ -63,7 +59,6 @@ public:
     bool Closed() const { return closed_; }
 
 private:
-    front::GameWindow& window_;
     std::optional<std::string> finalShot_;
     std::ostream& err_;
     uint64_t lastDraw_ = 0;
@@ -71,6 +66,12 @@ private:
 };
 
 }  // namespace
+
+void WindowFollower::Launched(run::Session& s) { window_.Attach(s.game); }
+
+void WindowFollower::Event(run::Session& s, std::string_view kind, std::string_view text, std::string_view extra) {
+    window_.OnEvent(kind, text, extra, s.engine ? s.engine->RealtimeSinceStartup() : 0.0);
+}
 
 std::optional<std::string> DefaultStoreFile() {
     std::filesystem::path base;
@@ -143,17 +144,7 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     }
     int status = 0;
     {
-        struct Shower : Presenter {
-            front::GameWindow& window;
-            explicit Shower(front::GameWindow& w) : window(w) {}
-            void Launched(run::Session& s) override { window.Attach(s.game); }
-            void Event(run::Session& s, std::string_view kind, std::string_view text, std::string_view extra) override {
-                window.OnEvent(kind, text, extra, s.engine ? s.engine->RealtimeSinceStartup() : 0.0);
-            }
-            void Stepped(run::Session&) override {}
-            void Ended(run::Session&) override {}
-            std::optional<std::string> Screenshot(run::Session&, const std::string&) override { return std::nullopt; }
-        } shower(window);
+        WindowFollower shower(window);
         run.presenter = &shower;
         run::Session session(run, content, store.get(), out);
         if (!options.frames) session.device.SetClock(LocalNow());

@@ -6,7 +6,28 @@
 #include <optional>
 #include <string>
 
+#include "app/runner.h"
+
 namespace th {
+
+namespace front {
+class GameWindow;
+}
+
+// Keeps a window following a session: each launch's content and every event (its toasts and
+// sounds). It draws nothing by itself and takes no pictures; whoever steps the session draws.
+class WindowFollower : public Presenter {
+public:
+    explicit WindowFollower(front::GameWindow& window) : window_(window) {}
+    void Launched(run::Session& session) override;
+    void Event(run::Session& session, std::string_view kind, std::string_view text, std::string_view extra) override;
+    void Stepped(run::Session&) override {}
+    void Ended(run::Session&) override {}
+    std::optional<std::string> Screenshot(run::Session&, const std::string&) override { return std::nullopt; }
+
+protected:
+    front::GameWindow& window_;
+};
 
 struct PlayOptions {
     std::optional<std::string> storeFile;  // default: the XDG data folder's store (a script: a fresh one in memory)

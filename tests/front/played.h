@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/play.h"
 #include "app/run_session.h"
 #include "front/window.h"
 #include "scenes/content.h"
@@ -38,7 +39,7 @@ struct Played {
                     const std::function<void(run::Session&)>& setup = {}) {
         UseOffscreenDrivers();
         options.contentDir = TH_CONTENT_DIR;
-        options.presenter = &shower;
+        options.presenter = &follower;
         content = Content::LoadDirectory(options.contentDir);
         session = std::make_unique<run::Session>(options, content, nullptr, out);
         session->adsInit = AdInitMode::Never;  // no advertisement comes over the game unless a test asks
@@ -51,7 +52,6 @@ struct Played {
         std::string error;
         opened = window.Open(look, error);
         openError = error;
-        shower.window = &window;
         if (setup) setup(*session);
         if (opened) launchError = session->Launch(scene);
     }
@@ -112,23 +112,12 @@ struct Played {
     static Vec2 Centre(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
     std::string Scene() { return session->Running() ? session->engine->ActiveScene()->Name() : std::string(); }
 
-    struct Shower : Presenter {
-        front::GameWindow* window = nullptr;
-        void Launched(run::Session& s) override { window->Attach(s.game); }
-        void Event(run::Session& s, std::string_view kind, std::string_view text, std::string_view extra) override {
-            window->OnEvent(kind, text, extra, s.engine ? s.engine->RealtimeSinceStartup() : 0.0);
-        }
-        void Stepped(run::Session&) override {}
-        void Ended(run::Session&) override {}
-        std::optional<std::string> Screenshot(run::Session&, const std::string&) override { return std::nullopt; }
-    };
-
     RunnerOptions options;
-    Shower shower;
     Content content;
     std::ostringstream out;
-    std::unique_ptr<run::Session> session;
     front::GameWindow window;
+    WindowFollower follower{window};
+    std::unique_ptr<run::Session> session;
     bool opened = false;
     std::string openError;
     run::Result launchError;
