@@ -96,6 +96,7 @@ std::shared_ptr<const Prefab> PlayerPrefab(const PlayerTemplate& t, std::vector<
         // The jaws: what the bite touches. The senses: which creatures are within reach.
         GameObject& jawsObject = ui::Node(e, &o, "Jaws");
         jawsObject.trigger = TriggerVolume{TriggerVolume::Shape::Sphere, t.jawsRadius, {}, {}, true};
+        controller.jaws = Handle<GameObject>(&jawsObject);
         DamageBridge& bridge = jawsObject.AddComponent<DamageBridge>();
         controller.onAttackStrike.Add(bridge, "Damage");
         GameObject& sensesObject = ui::Node(e, &o, "Senses");

@@ -3,10 +3,13 @@
 // rectangle, the tiger's coat is where the tiger is), never against a whole-image hash.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "front/hunt_view.h"
 #include "hunting/game_manager.h"
 #include "played.h"
 #include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
 #include "progress/keys.h"
 
 namespace th::testing {
@@ -299,6 +302,77 @@ TEST(WindowInput, ARewardedVideoTakesEveryPressCountsDownAndPaysWhenClosed) {
     p.Step(5);
     EXPECT_FALSE(p.session->ads->AdOnScreen());
     EXPECT_EQ(p.session->store->GetInt(keys::Coins), coins + 500);
+}
+
+// A player with only the keyboard: steers at the nearest animal with the arrows, bites with Space
+// when close, backs off and comes again (each touch of the jaws allows one bite). The hunt must
+// give up its kills to that.
+TEST(WindowInput, AHunterOnTheKeyboardMakesKills) {
+    // The health a first run gives the tiger (the menu writes it; this hunt starts without the menu).
+    Played p("GamePlay", 1280, 720, [](run::Session& s) { s.store->SetInt(keys::Health, 500); });
+    REQUIRE_WINDOW(p);
+    p.Step(60 * 4);  // the first herds come out
+    const CreatureAI* quarry = nullptr;
+    int backOff = 0;
+    SDL_Keycode held[2] = {0, 0};
+    auto hold = [&](SDL_Keycode x, SDL_Keycode z) {
+        for (int i = 0; i < 2; ++i) {
+            const SDL_Keycode want = i == 0 ? x : z;
+            if (held[i] == want) continue;
+            if (held[i]) Played::Key(held[i], false);
+            if (want) Played::Key(want, true);
+            held[i] = want;
+        }
+    };
+    std::set<uint32_t> dead;  // the animals seen dead, by object
+    auto kills = [&] {
+        p.E().ForEach<CreatureAI>([&](CreatureAI& ai) {
+            if (ai.IsDead() && !ai.isRival) dead.insert(ai.GetObject().Id());
+        });
+        return dead.size();
+    };
+    for (int frame = 0; frame < 60 * 120 && kills() < 2u; ++frame) {
+        const GameObject* tiger = GameManager::instance.Get() ? GameManager::instance.Get()->player.Get() : nullptr;
+        if (!tiger) {
+            p.Step();
+            continue;
+        }
+        quarry = nullptr;
+        float best = 1e9f;
+        p.E().ForEach<CreatureAI>([&](CreatureAI& ai) {
+            const float d = Distance(ai.GetObject().position, tiger->position);
+            if (!ai.IsDead() && !ai.isRival && d < best) {
+                best = d;
+                quarry = &ai;
+            }
+        });
+        if (!quarry) {
+            hold(0, 0);
+            p.Step();
+            continue;
+        }
+        const Vec3 to = quarry->GetObject().position - tiger->position;
+        const float sign = backOff > 0 ? -1.0f : 1.0f;
+        auto axis = [&](float v, SDL_Keycode plus, SDL_Keycode minus) -> SDL_Keycode {
+            if (std::fabs(v) < 0.5f) return 0;
+            return v * sign > 0 ? plus : minus;
+        };
+        if (backOff > 0) {
+            --backOff;
+            hold(axis(to.x, SDLK_RIGHT, SDLK_LEFT), axis(to.z, SDLK_UP, SDLK_DOWN));
+        } else if (best > 1.6f) {
+            hold(axis(to.x, SDLK_RIGHT, SDLK_LEFT), axis(to.z, SDLK_UP, SDLK_DOWN));
+        } else {
+            hold(0, 0);
+            Played::Key(SDLK_SPACE, true);
+            Played::Key(SDLK_SPACE, false);
+
+            backOff = 60;
+        }
+        p.Step();
+    }
+    hold(0, 0);
+    EXPECT_GE(kills(), 2u);
 }
 
 }  // namespace

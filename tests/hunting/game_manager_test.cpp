@@ -197,6 +197,23 @@ TEST_F(Hunt, BitingAnAnimalToDeathTakesAFewBitesAndCountsTheKill) {
               target->creatureName == "rat");
 }
 
+// The attack swings the head: an animal that stays in the jaws' reach is bitten by every attack.
+TEST_F(Hunt, EveryAttackBitesAnAnimalThatStaysWithinReach) {
+    store.SetInt("Health", 500);
+    Launch("GamePlay");
+    Seconds(1);
+    CreatureAI* target = Prey().front();
+    AnimalController* tiger = Gm().player->GetComponent<AnimalController>();
+    float health = target->Health();
+    for (int attack = 0; attack < 2 && !target->IsDead(); ++attack) {
+        tiger->GetObject().position = target->GetObject().position + Vec3{1, 0, 0};
+        tiger->Attack();
+        Seconds(0.5);
+        EXPECT_LT(target->Health(), health) << "attack " << attack;
+        health = target->Health();
+    }
+}
+
 TEST_F(Hunt, TheTerrainTuningPutsBothTerrainsBackWhenItGoes) {
     Launch("GamePlay");
     Frames(2);

@@ -17,6 +17,7 @@ void AnimalController::Fields(FieldVisitor& v) {
     TH_FIELD(v, health);
     TH_FIELD(v, moveSpeed);
     TH_FIELD(v, strikeDelay);
+    TH_STATE(v, jaws);
     TH_STATE(v, dead);
 }
 
@@ -41,6 +42,12 @@ void AnimalController::Attack() {
 }
 
 Routine AnimalController::Strike() {
+    auto reach = [this](bool on) {
+        if (GameObject* head = jaws.Get(); head && head->trigger) head->trigger->enabled = on;
+    };
+    reach(false);
+    co_await NextFrame();
+    reach(true);
     co_await Wait(strikeDelay);
     if (!dead) onAttackStrike.Invoke();
 }
