@@ -1,0 +1,38 @@
+// A steady drawn frame (the game stepped, its events pumped and the window drawn) allocates nothing
+// on the heap: the hunt with its full population, and the main menu.
+#include <gtest/gtest.h>
+
+#include "played.h"
+#include "platform/packages/creature_ai.h"
+#include "progress/keys.h"
+
+#include "support/counting_allocator.h"
+
+namespace th::testing {
+namespace {
+
+TEST(DrawnFrame, AllocatesNothingInTheHuntOrTheMenu) {
+    for (const char* scene : {"GamePlay", "MainMenu"}) {
+        Played p(scene, 1280, 720, [](run::Session& s) {
+            s.device.memoryMB = 8192;  // the largest population
+            s.store->SetInt(keys::Health, 500);
+        });
+        ASSERT_TRUE(p.opened) << p.openError;
+        p.Step(60 * 40);  // the fill has ended and both rival tigers are in
+        for (int i = 0; i < 3; ++i) p.window.Draw(p.P());  // the first frames rasterise their glyphs
+        int creatures = 0;
+        p.E().ForEach<CreatureAI>([&](CreatureAI&) { ++creatures; });
+        if (std::string(scene) == "GamePlay") {
+            ASSERT_GE(creatures, 25);
+        }
+        const long before = allocations.load();
+        for (int i = 0; i < 120; ++i) {
+            p.Step();
+            p.window.Draw(p.P());
+        }
+        EXPECT_EQ(allocations.load() - before, 0) << "heap allocations in 120 drawn frames of " << scene;
+    }
+}
+
+}  // namespace
+}  // namespace th::testing
