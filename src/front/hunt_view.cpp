@@ -436,7 +436,8 @@ void HuntView::DrawCreatures(Painter& painter, const Engine& engine, const Camer
                     painter.Soft({at.x, at.y}, (o.body ? o.body->radius : 1) * 1.6f * m, Color{0.35f, 0.05f, 0.03f, 0.45f * alpha});
                     alpha *= 0.85f;
                 }
-                const float radius = o.body ? o.body->radius : 1.0f;
+                // Small animals are drawn a little larger than their bodies, so a rat is seen on the map.
+                const float radius = std::max(o.body ? o.body->radius : 1.0f, 0.55f);
                 const float stride = dead ? 0 : Stride(o);
                 if (ai->isRival) {
                     const CoatLook fallback{Color{0.85f, 0.45f, 0.1f, 1}, Color{0.1f, 0.05f, 0.02f, 1}};
