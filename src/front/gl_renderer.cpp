@@ -53,6 +53,16 @@ uint32_t Compile(GLenum type, const std::string& source, std::string& error) {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+// Colour multiplied by alpha, as the textures are kept: filtering between an opaque texel and a
+// transparent one then fades the colour out instead of darkening it.
+void Premultiply(const uint8_t* from, uint8_t* to, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) {
+        const unsigned a = from[i * 4 + 3];
+        for (int k = 0; k < 3; ++k) to[i * 4 + k] = static_cast<uint8_t>((from[i * 4 + k] * a + 127) / 255);
+        to[i * 4 + 3] = static_cast<uint8_t>(a);
+    }
+}
+
 }  // namespace
 
 Renderer::~Renderer() {
@@ -122,12 +132,10 @@ TextureId Renderer::CreateTexture(int w, int h, const uint8_t* rgba, bool smooth
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    std::vector<uint8_t> clear;
-    if (!rgba) {
-        clear.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-        rgba = clear.data();
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    std::vector<uint8_t> premultiplied(pixels * 4, 0);
+    if (rgba) Premultiply(rgba, premultiplied.data(), pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
     const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -141,7 +149,10 @@ void Renderer::UpdateTexture(TextureId texture, int x, int y, int w, int h, cons
     Flush();  // what is batched is drawn with the texture as it was
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (upload_.size() < pixels * 4) upload_.resize(pixels * 4);  // grows to the largest upload, once
+    Premultiply(rgba, upload_.data(), pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
 }
 
 void Renderer::Begin(int w, int h, Color clear) {
@@ -152,7 +163,7 @@ void Renderer::Begin(int w, int h, Color clear) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied alpha, textures and tints alike
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(program_);
@@ -174,7 +185,8 @@ void Renderer::Quad(TextureId texture, const Vec2 corners[4], const Rect& uv, Co
         Flush();
         current_ = texture;
     }
-    const uint8_t r = Byte(tint.r), g = Byte(tint.g), b = Byte(tint.b), a = Byte(tint.a);
+    const float alpha = std::clamp(tint.a, 0.0f, 1.0f);
+    const uint8_t r = Byte(tint.r * alpha), g = Byte(tint.g * alpha), b = Byte(tint.b * alpha), a = Byte(alpha);
     const Vec2 tex[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, tex[i].x, tex[i].y, r, g, b, a});
 }

@@ -38,7 +38,8 @@ public:
     // the reason, when it cannot.
     bool Init(bool es, std::string& error);
 
-    // An RGBA8 texture of `w` × `h` (`rgba` may be null: cleared to transparent).
+    // An RGBA8 texture of `w` × `h` (`rgba` may be null: cleared to transparent). Pixels are given
+    // straight (not multiplied by alpha); the renderer keeps and blends them premultiplied.
     TextureId CreateTexture(int w, int h, const uint8_t* rgba, bool smooth = true);
     void UpdateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* rgba);
     // Fills `place` (pixels of its size, top row first).
@@ -69,6 +70,7 @@ private:
     uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     int screenUniform_ = -1;
     std::vector<Vertex> vertices_;
+    std::vector<uint8_t> upload_;  // an upload's pixels, premultiplied
     std::vector<uint32_t> textures_;
     TextureId current_ = 0;
     int drawCalls_ = 0;

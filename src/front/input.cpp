@@ -148,7 +148,7 @@ void PlayerInput::Release(int64_t id, Vec2 p, const Context& c) {
                 if (c.ads->CloseShownAd()) ++feedback_.clicks;
             } else if ((held.action == OverlayView::Action::ConsentAccept || held.action == OverlayView::Action::ConsentDecline) &&
                        c.consent) {
-                if (c.consent->Dismiss()) ++feedback_.clicks;
+                if (c.consent->Answer(held.action == OverlayView::Action::ConsentAccept)) ++feedback_.clicks;
             }
             break;
         case Holds::Slider:

@@ -50,7 +50,9 @@ Painter::Painter(Renderer& renderer, Font& f, const SpriteAtlas& s, const Textur
     }
 }
 
+// `inset` keeps the filter off the neighbouring cell: half a texel at least.
 Rect Painter::CellUv(int cell, float inset) const {
+    inset = std::max(inset, 0.5f);
     return sheet_.Uv(static_cast<float>(cell * kCell) + inset, inset, kCell - 2 * inset, kCell - 2 * inset);
 }
 
@@ -62,7 +64,7 @@ void Painter::Round(const Rect& r, float radius, Color c) {
     // Nine slices: the corners keep their shape, the edges and middle stretch.
     const Rect cellUv = CellUv(kRounded);
     const float u0 = cellUv.x, v0 = cellUv.y, uw = cellUv.w, vh = cellUv.h;
-    const float uk = uw * kCorner / kCell, vk = vh * kCorner / kCell;
+    const float uk = uw * kCorner / (kCell - 1), vk = vh * kCorner / (kCell - 1);
     const float xs[4] = {r.x, r.x + k, r.x + r.w - k, r.x + r.w};
     const float ys[4] = {r.y, r.y + k, r.y + r.h - k, r.y + r.h};
     const float us[4] = {u0, u0 + uk, u0 + uw - uk, u0 + uw};

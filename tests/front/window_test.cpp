@@ -304,6 +304,55 @@ TEST(WindowInput, ARewardedVideoTakesEveryPressCountsDownAndPaysWhenClosed) {
     EXPECT_EQ(p.session->store->GetInt(keys::Coins), coins + 500);
 }
 
+TEST(WindowInput, TheConsentFormsChoiceAnswersItAndItStaysAnswered) {
+    Played p("Consent", 1280, 720, [](run::Session& s) {
+        s.consentStatus = ConsentStatusValue::Required;
+        s.consentForm = true;
+    });
+    REQUIRE_WINDOW(p);
+    for (int i = 0; i < 120 && !p.session->consent->FormOnScreen(); ++i) p.Step();
+    ASSERT_NE(p.session->consent->FormOnScreen(), nullptr);
+    // Under the form the game takes no press.
+    const front::Screen& screen = p.window.CurrentScreen();
+    p.Click({10, 10});
+    EXPECT_NE(p.session->consent->FormOnScreen(), nullptr);
+    p.Click(Played::Centre(front::OverlayView::ConsentButton(screen.canvas, false)));
+    EXPECT_EQ(p.session->consent->FormOnScreen(), nullptr);
+    EXPECT_EQ(p.session->consent->ConsentStatus(), ConsentStatusValue::Obtained);
+    EXPECT_EQ(p.session->consent->LastAnswer(), std::optional<bool>(false));
+    p.Step(60);
+    EXPECT_EQ(p.session->consent->FormOnScreen(), nullptr) << "an answered form comes back";
+}
+
+TEST(WindowInput, ATouchOnOpenGroundIsAStickThatSteers) {
+    Played p("GamePlay", 1280, 720, [](run::Session& s) { s.store->SetInt(keys::Health, 500); });
+    REQUIRE_WINDOW(p);
+    p.Step(5);
+    const GameObject* tiger = GameManager::instance.Get()->player.Get();
+    ASSERT_NE(tiger, nullptr);
+    const Vec3 start = tiger->position;
+    auto finger = [](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.tfinger.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x / 1280.0f;
+        e.tfinger.y = y / 720.0f;
+        Played::Push(e);
+    };
+    finger(SDL_FINGERDOWN, 400, 500);   // open ground, left of the controls
+    finger(SDL_FINGERMOTION, 400, 380);  // dragged up: north
+    p.Step(30);
+    EXPECT_TRUE(p.window.Input().TouchStick().active);
+    EXPECT_GT(tiger->position.z, start.z + 1);
+    EXPECT_NEAR(tiger->position.x, start.x, 0.01f);
+    finger(SDL_FINGERUP, 400, 380);
+    p.Step(2);
+    const Vec3 stopped = tiger->position;
+    p.Step(10);
+    EXPECT_FALSE(p.window.Input().TouchStick().active);
+    EXPECT_EQ(tiger->position.z, stopped.z);
+}
+
 // A player with only the keyboard: steers at the nearest animal with the arrows, bites with Space
 // when close, backs off and comes again (each touch of the jaws allows one bite). The hunt must
 // give up its kills to that.

@@ -93,6 +93,13 @@ bool ConsentModule::Dismiss() {
     return true;
 }
 
+bool ConsentModule::Answer(bool consents) {
+    if (!onScreen_) return false;
+    status_ = ConsentStatusValue::Obtained;
+    lastAnswer_ = consents;
+    return Dismiss();
+}
+
 void ConsentModule::NewRun() {
     onDismissed_ = nullptr;
     onScreen_ = nullptr;

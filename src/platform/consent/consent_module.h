@@ -101,6 +101,12 @@ public:
     // The player dismisses the form on screen: it leaves the screen and its show's callback runs
     // with no error. False (and nothing happens) when no form is on screen.
     bool Dismiss();
+    // The player answers the form on screen with one of its choices (to consent or not): the
+    // consent is then obtained, as the module records any answer, and the form leaves the screen as
+    // a dismissal does. False (and nothing happens) when no form is on screen.
+    bool Answer(bool consents);
+    // The last answer given in this module's life; none before any.
+    std::optional<bool> LastAnswer() const { return lastAnswer_; }
     // Drops the run's forms, the form on screen included, without running any callback. Status,
     // availability and armed failures stay. Runs by itself at every application launch.
     void NewRun();
@@ -129,6 +135,7 @@ private:
     ConsentForm* onScreen_ = nullptr;
     ConsentCallback onDismissed_;
     std::optional<ConsentRequestParameters> lastRequest_;
+    std::optional<bool> lastAnswer_;
     // Lets the launch reset reach the module only while it exists.
     std::shared_ptr<ConsentModule*> self_;
 };
