@@ -106,6 +106,26 @@ std::shared_ptr<const Prefab> PlayerPrefab(const PlayerTemplate& t, std::vector<
     return prefab;
 }
 
+// The glades are level ground: the terrains' flat areas.
+std::vector<Terrain::Flat> Flats(const HuntingContent& hunting) {
+    std::vector<Terrain::Flat> flats;
+    for (const OptimizationVolumeContent& v : hunting.optimizationVolumes)
+        flats.push_back({v.position.x - v.halfExtents.x, v.position.z - v.halfExtents.z, v.position.x + v.halfExtents.x,
+                         v.position.z + v.halfExtents.z});
+    return flats;
+}
+
+// A place of content set on the ground of the terrain under it (as the scene's designer places a
+// spawn point on the terrain).
+Vec3 OnGround(const HuntingContent& hunting, const std::vector<Terrain::Flat>& flats, Vec3 p) {
+    for (const TerrainContent& t : hunting.terrains) {
+        const Vec3 size = t.terrain->size;
+        if (p.x >= t.position.x && p.z >= t.position.z && p.x <= t.position.x + size.x && p.z <= t.position.z + size.z)
+            return {p.x, t.position.y + Terrain::Relief(*t.terrain, flats, p.x, p.z), p.z};
+    }
+    return p;
+}
+
 void BuildTerrains(Engine& e, const HuntingContent& hunting) {
     std::vector<Handle<Terrain>> built;
     for (const TerrainContent& t : hunting.terrains) {
@@ -113,6 +133,7 @@ void BuildTerrains(Engine& e, const HuntingContent& hunting) {
         o.position = t.position;
         Terrain& terrain = o.AddComponent<Terrain>();
         t.terrain.ApplyTo(terrain);
+        terrain.SetFlats(Flats(hunting));
         built.emplace_back(&terrain);
     }
     AdjustTerrainDetail& tuning = ui::Node(e, nullptr, "TerrainTuning").AddComponent<AdjustTerrainDetail>();
@@ -185,14 +206,15 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     ui::Label(e, &loading, "LoadingText", "Loading...");
     gm.loading = Handle<GameObject>(&loading);
 
-    // World
+    // World: the spawn points and the tigers' starts stand on the ground.
+    const std::vector<Terrain::Flat> flats = Flats(hunting);
     for (size_t i = 0; i < hunting.spawnPoints.size(); ++i) {
         GameObject& p = ui::Node(e, nullptr, "SpawnPoint" + std::to_string(i));
-        p.position = hunting.spawnPoints[i];
+        p.position = OnGround(hunting, flats, hunting.spawnPoints[i]);
         gm.spawnPoints.emplace_back(&p);
     }
     GameObject& rivalPoint = ui::Node(e, nullptr, "AiTigerSpwanPoint");
-    rivalPoint.position = hunting.rivalSpawnPoint.position;
+    rivalPoint.position = OnGround(hunting, flats, hunting.rivalSpawnPoint.position);
     rivalPoint.euler = hunting.rivalSpawnPoint.euler;
     gm.AiTigerSpwanPoint = Handle<GameObject>(&rivalPoint);
 
@@ -202,7 +224,7 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     std::vector<std::string> skinMaterials;
     for (const SkinContent& skin : content.skins) skinMaterials.push_back(skin.material);
     gm.playerPrefab = PlayerPrefab(hunting.playerTiger, std::move(skinMaterials));
-    GameObject& tiger = e.Instantiate(*gm.playerPrefab, hunting.playerStart.position, hunting.playerStart.euler);
+    GameObject& tiger = e.Instantiate(*gm.playerPrefab, OnGround(hunting, flats, hunting.playerStart.position), hunting.playerStart.euler);
     gm.player = Handle<GameObject>(&tiger);
     TigerControls& tigerControls = controls.AddComponent<TigerControls>();
     ui::MakeButton(e, &controls, "BiteButton", tigerControls, "Bite");

@@ -100,14 +100,16 @@ TEST_F(Hunt, RespawnKeepsTheLastPoseWhenTheDeadTigerIsGone) {
     ASSERT_TRUE(tiger);
     tiger->position = Vec3{520, 3, 480};
     tiger->euler = Vec3{0, 45, 0};
-    Frames(1);
+    Frames(1);  // the tiger stands on the ground there
+    const Vec3 last{520, engine->GroundHeight(520, 480), 480};
+    EXPECT_EQ(tiger->position, last);
     tiger->GetComponent<AnimalController>()->Die();
     Seconds(2.1);  // the dead tiger is removed as its respawn begins
     EXPECT_FALSE(Gm().player) << "the dead tiger's object is gone";
     Seconds(2.0);
     GameObject* reborn = Gm().player.Get();
     ASSERT_TRUE(reborn);
-    EXPECT_EQ(reborn->position, (Vec3{520, 3, 480}));
+    EXPECT_EQ(reborn->position, last);
     EXPECT_EQ(reborn->euler, (Vec3{0, 45, 0}));
     EXPECT_EQ(Gm().map->target.Get(), reborn);
     EXPECT_FALSE(reborn->GetComponent<AnimalController>()->IsDead());

@@ -72,11 +72,13 @@ protected:
         t.treeBillboardDistance = 50;
         return &t;
     }
-    Handle<GameObject> AddPlayer(Engine& e, Vec3 at) {
+    // The tagged player; with a body it stands on the ground each frame, without one it stays at
+    // any height a test puts it.
+    Handle<GameObject> AddPlayer(Engine& e, Vec3 at, bool body = true) {
         GameObject& o = e.CreateObject("Tiger");
         o.tag = "Player";
         o.position = at;
-        o.body = Body{};
+        if (body) o.body = Body{};
         return &o;
     }
     Handle<AdjustTerrainDetail> AddAdjuster(Engine& e) {
@@ -122,7 +124,7 @@ TEST_P(DetailByPlacement, TunesTheTerrainUnderThePlayer) {
     Handle<Terrain> ground;
     Launch([&](Engine& e) {
         ground = AddTerrain(e, "Jungle", kCorner, 77, 7);
-        player = AddPlayer(e, kCorner + c.offset);
+        player = AddPlayer(e, kCorner + c.offset, false);  // placed at any height, above or below the ground
         adjuster = AddAdjuster(e);
         adjuster->minDetailObjectDistance = c.minDetail;
         adjuster->minHeightmapPixelError = c.minPixelError;

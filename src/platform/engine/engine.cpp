@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/engine/terrain.h"
 #include "platform/store/preference_store.h"
 
 namespace th {
@@ -35,6 +36,7 @@ Engine::~Engine() {
     // The process ends: no hooks run. Routines are dropped before the objects they belong to.
     scheduler_.Clear();
     ClearUpdaters();
+    terrains_.clear();
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
@@ -102,6 +104,8 @@ void Engine::ClearUpdaters() {
 
 void Engine::ForgetComponent(Component& c) {
     RemoveUpdater(c);
+    if (!terrains_.empty())
+        if (auto* t = dynamic_cast<Terrain*>(&c)) RemoveTerrain(*t);
     for (auto& p : updateBatch_)
         if (p == &c) p = nullptr;
 }
@@ -151,6 +155,7 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     RunStatics::ResetAll();
     scheduler_.Clear();
     ClearUpdaters();
+    terrains_.clear();
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
@@ -369,6 +374,20 @@ void Engine::Destroy(GameObject& o, double delaySeconds) {
     toDestroy_.emplace_back(&o);
 }
 
+void Engine::AddTerrain(Terrain& terrain) {
+    if (std::find(terrains_.begin(), terrains_.end(), &terrain) == terrains_.end()) terrains_.push_back(&terrain);
+}
+
+void Engine::RemoveTerrain(Terrain& terrain) { std::erase(terrains_, &terrain); }
+
+float Engine::GroundHeight(float x, float z) const {
+    for (const Terrain* t : terrains_) {
+        const Vec3 at = t->GetPosition();
+        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z) return t->HeightAt(x, z);
+    }
+    return 0;
+}
+
 std::optional<double> Engine::DestroyDueIn(const GameObject& object) const {
     const std::optional<double> due = scheduler_.DestroyDue(object);
     if (!due) return std::nullopt;
@@ -484,8 +503,11 @@ bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
 void Engine::RunPhysics() {
     volumes_.clear();
     bodies_.clear();
+    const bool ground = !terrains_.empty();
     ForEachObject([&](GameObject& o) {
         if (!o.ActiveInHierarchy()) return;
+        // A body stands on the ground (its parts, created after it, follow it below).
+        if (ground && o.body && !o.parent_) o.position.y = GroundHeight(o.position.x, o.position.z);
         if (o.trigger && o.trigger->enabled) volumes_.push_back({&o, &o.Root(), o.WorldPosition() + o.trigger->offset});
         if (o.body && o.body->enabled) bodies_.push_back({&o, &o.Root(), o.WorldPosition()});
     });

@@ -72,6 +72,8 @@ private:
     T initial_;
 };
 
+class Terrain;
+
 class Engine {
 public:
     using EventSink = std::function<void(const EngineEvent&)>;
@@ -106,6 +108,14 @@ public:
 
     // ---- scenes -----------------------------------------------------------------------------------
     Scene* ActiveScene() const { return active_.get(); }
+    // ---- the ground ----------------------------------------------------------------------------------
+    // The ground's height at world `x`, `z`: the first enabled terrain under it, or 0 where there
+    // is none. Each frame, before its triggers are checked, every shown root object with a body is
+    // set on it.
+    float GroundHeight(float x, float z) const;
+    void AddTerrain(Terrain& terrain);
+    void RemoveTerrain(Terrain& terrain);
+
     // The objects kept across scene loads (DontDestroyOnLoad); null before any is kept.
     Scene* PersistentScene() const { return persistent_.get(); }
     // Replaces the current scene at the end of the frame. An unknown name is logged and ignored.
@@ -245,6 +255,7 @@ private:
         Vec3 at;  // the volume's centre or the body's position, in the world
     };
     std::vector<Placed> volumes_, bodies_;
+    std::vector<Terrain*> terrains_;  // enabled, in the order they were enabled
 
     EventSink sink_;
     std::function<void()> endOfFrame_;
