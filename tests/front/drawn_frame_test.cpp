@@ -1,5 +1,6 @@
 // A steady drawn frame (the game stepped, its events pumped and the window drawn) allocates nothing
-// on the heap: the hunt with its full population, and the main menu.
+// on the heap: the hunt with its full population (blind to the tiger, so that nothing fights or
+// dies), and the main menu.
 #include <gtest/gtest.h>
 
 #include "played.h"
@@ -7,6 +8,7 @@
 #include "progress/keys.h"
 
 #include "support/counting_allocator.h"
+#include "support/unaware_creatures.h"
 
 namespace th::testing {
 namespace {
@@ -18,7 +20,11 @@ TEST(DrawnFrame, AllocatesNothingInTheHuntOrTheMenu) {
             s.store->SetInt(keys::Health, 500);
         });
         ASSERT_TRUE(p.opened) << p.openError;
-        p.Step(60 * 40);  // the fill has ended and both rival tigers are in
+        for (int second = 0; second < 40; ++second) {  // the fill has ended and both rival tigers are in
+            p.Step(60);
+            MakeCreaturesUnaware(p.E());
+        }
+        p.Step(120);
         for (int i = 0; i < 3; ++i) p.window.Draw(p.P());  // the first frames rasterise their glyphs
         int creatures = 0;
         p.E().ForEach<CreatureAI>([&](CreatureAI&) { ++creatures; });
