@@ -155,7 +155,7 @@ void Renderer::UpdateTexture(TextureId texture, int x, int y, int w, int h, cons
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, upload_.data());
 }
 
-void Renderer::Begin(int w, int h, Color clear) {
+void Renderer::Begin(int w, int h, Color clear, bool clearFirst) {
     width_ = w;
     height_ = h;
     drawCalls_ = 0;
@@ -164,8 +164,10 @@ void Renderer::Begin(int w, int h, Color clear) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied alpha, textures and tints alike
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (clearFirst) {
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glUseProgram(program_);
     glUniform2f(screenUniform_, static_cast<float>(w), static_cast<float>(h));
     glBindVertexArray(vao_);

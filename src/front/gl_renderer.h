@@ -45,8 +45,8 @@ public:
     // Fills `place` (pixels of its size, top row first).
     void Upload(const TexturePlace& place, const uint8_t* rgba) { UpdateTexture(place.texture, place.x, place.y, place.w, place.h, rgba); }
 
-    // A frame on a drawable of `w` × `h` pixels, cleared to `clear`.
-    void Begin(int w, int h, Color clear);
+    // A frame on a drawable of `w` × `h` pixels, cleared to `clear` (or drawn over what is there).
+    void Begin(int w, int h, Color clear, bool clearFirst = true);
     // A quad on the screen (pixels, y down) showing the part `uv` (0..1) of `texture`, tinted.
     void Quad(TextureId texture, const Rect& screen, const Rect& uv, Color tint);
     // Any four corners (clockwise from the top-left), for rotated shapes.

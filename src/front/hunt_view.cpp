@@ -470,7 +470,7 @@ void HuntView::DrawCreatures(Painter& painter, const Engine& engine, const Camer
             const CoatLook fallback{Color{0.93f, 0.52f, 0.16f, 1}, Color{0.1f, 0.07f, 0.05f, 1}};
             const CoatLook* coat = CoatOf(o);
             DrawTiger(painter, Beast{at, angle, radius * 3.1f * m, radius * 1.25f * m, 1}, coat ? *coat : fallback, Stride(o));
-            const float fraction = tiger->health.maxValue > 0 ? tiger->health.value / tiger->health.maxValue : 0;
+            const float fraction = tiger->HealthFraction();
             StatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, radius * 3.0f * m, fraction, Color{1, 0.8f, 0.25f, 1}, 0.9f);
         });
     }

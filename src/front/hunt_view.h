@@ -33,6 +33,8 @@ public:
     // Draws the world over the whole `width` × `height` screen.
     void Draw(Painter& painter, const Engine& engine, int width, int height);
     void DrawMinimap(Painter& painter, const Minimap& map, const Rect& screen) override;
+    // The engine the minimap reads when the map view itself is not drawn (the 3D view is).
+    void Follow(const Engine& engine) { engine_ = &engine; }
 
     // Where a world position lies on the screen as last drawn (for tests and hints).
     Vec2 ToScreen(Vec3 world) const;

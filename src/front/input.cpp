@@ -289,7 +289,10 @@ Vec2 PlayerInput::SteerDirection() const {
 }
 
 void PlayerInput::Steer(Engine& engine) {
-    const Vec2 d = SteerDirection();
+    const Vec2 input = SteerDirection();
+    // Relative to the view: up is where it looks, right is to its right.
+    const float c = std::cos(viewYaw_), s = std::sin(viewYaw_);
+    const Vec2 d{c * input.x + s * input.y, -s * input.x + c * input.y};
     // Told every step while steering (a tiger that comes back hears it too), once when it stops.
     const bool still = d.x == 0 && d.y == 0;
     if (steerSent_ && still && steered_.x == 0 && steered_.y == 0) return;

@@ -52,6 +52,9 @@ public:
     void OnEvent(const SDL_Event& event, const Context& context);
     // Once per game step: the direction of keys, sticks and pad reaches the tiger when it changed.
     void Steer(Engine& engine);
+    // The view's heading (radians from north towards east): "up" on the keys and sticks is the
+    // direction the view looks. 0 (the default) is north.
+    void SetViewYaw(float yaw) { viewYaw_ = yaw; }
     // Forgets every press and the focus (a new launch, a scene change).
     void Reset();
 
@@ -99,6 +102,7 @@ private:
     Vec2 padStick_{};
     Stick stick_;
     Vec2 steered_{};   // what the tiger was last told
+    float viewYaw_ = 0;
     bool steerSent_ = false;
     SDL_GameController* pad_ = nullptr;
     InputFeedback feedback_;

@@ -25,6 +25,7 @@ void SetContextAttributes(bool es) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 }
 
 // "pos":"top","secs":2 of a toast event's details.
@@ -44,6 +45,7 @@ GameWindow::GameWindow() = default;
 
 GameWindow::~GameWindow() {
     mixer_.Close();
+    world_.reset();
     hunt_.reset();
     painter_.reset();
     renderer_.reset();
@@ -107,6 +109,11 @@ void GameWindow::Attach(std::shared_ptr<const GameContent> content) {
         sprites_.Attach(*renderer_, Place(0, 0, kPage, kPage / 2));
         hunt_ = std::make_unique<HuntView>(content_);
         hunt_->Attach(*renderer_, Place(kPage / 2, kPage / 2 + 128, HuntView::kGroundTile, HuntView::kGroundTile));
+        world_ = std::make_unique<WorldView>(content_);
+        if (!world_->Attach(es_, worldError_)) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "the hunt is shown from above: %s", worldError_.c_str());
+            world_.reset();
+        }
     }
     input_.Reset();
     lastCoins_ = -1;
@@ -138,6 +145,7 @@ bool GameWindow::PumpEvents(const Platforms& p, bool play) {
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             UpdateScreen();
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) huntIn3D_ = !huntIn3D_;
         if (!play || !p.engine || !p.engine->Running()) continue;
         const double now = p.engine->RealtimeSinceStartup();
         const PlayerInput::Context context{*p.engine, p.ads, p.consent, ui_, overlay_, screen_, HuntView::Shows(*p.engine), now};
@@ -151,6 +159,8 @@ void GameWindow::BeforeStep(const Platforms& p, bool play) {
     const double now = p.engine->RealtimeSinceStartup();
     overlay_.Update(p.ads, now);
     if (!play) return;
+    // Up on the keys and sticks is where the view looks.
+    input_.SetViewYaw(HuntIn3D() && HuntView::Shows(*p.engine) ? world_->CameraYaw() : 0.0f);
     input_.Steer(*p.engine);
     if (p.ads && overlay_.RewardDue(p.ads, now)) {
         p.ads->EarnReward();
@@ -199,12 +209,20 @@ void GameWindow::Draw(const Platforms& p) {
     UpdateScreen();
     Sounds(p);
     const int w = screen_.width, h = screen_.height;
-    renderer_->Begin(w, h, Color{0, 0, 0, 1});
+    const bool running = p.engine && p.engine->Running() && content_;
+    const bool hunt = running && hunt_ && HuntView::Shows(*p.engine);
+    const bool world = hunt && HuntIn3D();
+    if (world) world_->Draw(*p.engine, w, h);
+    renderer_->Begin(w, h, Color{0, 0, 0, 1}, !world);
     Painter& painter = *painter_;
-    if (p.engine && p.engine->Running() && content_) {
+    if (running) {
         const double now = p.engine->RealtimeSinceStartup();
-        const bool hunt = hunt_ && HuntView::Shows(*p.engine);
-        if (hunt) hunt_->Draw(painter, *p.engine, w, h);
+        if (world) {
+            hunt_->Follow(*p.engine);  // the minimap
+            world_->DrawOverlays(painter, *p.engine);
+        } else if (hunt) {
+            hunt_->Draw(painter, *p.engine, w, h);
+        }
         const UiInteraction interaction = input_.Interaction(now);
         ui_.Draw(painter, *p.engine, screen_.canvas, interaction, hunt ? hunt_.get() : nullptr);
         const PlayerInput::Stick& stick = input_.TouchStick();

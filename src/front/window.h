@@ -14,6 +14,7 @@
 #include "front/font.h"
 #include "front/gl_renderer.h"
 #include "front/hunt_view.h"
+#include "front/world_view.h"
 #include "front/input.h"
 #include "front/overlay_view.h"
 #include "front/painter.h"
@@ -75,6 +76,10 @@ public:
     const char* ContextName() const { return es_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
     UiView& Ui() { return ui_; }
     HuntView* Hunt() { return hunt_.get(); }
+    WorldView* World() { return world_.get(); }
+    // The hunt in 3D behind the tiger (the default) or the map seen from above.
+    void SetHuntIn3D(bool on) { huntIn3D_ = on; }
+    bool HuntIn3D() const { return huntIn3D_ && world_; }
     PlayerInput& Input() { return input_; }
     Mixer& Audio() { return mixer_; }
     bool SoundOpen() const { return soundOpen_; }
@@ -98,6 +103,9 @@ private:
     std::unique_ptr<Painter> painter_;
     UiView ui_;
     std::unique_ptr<HuntView> hunt_;
+    std::unique_ptr<WorldView> world_;  // null where its shaders do not compile: the map view serves
+    bool huntIn3D_ = true;
+    std::string worldError_;
     OverlayView overlay_;
     PlayerInput input_;
     Mixer mixer_;

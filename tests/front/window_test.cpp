@@ -75,29 +75,43 @@ TEST(WindowPictures, ATextIsDrawnInsideItsRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+// The share of the pixels around `at` whose hue is the colour `c`'s (lit or in shade: the same
+// proportions of red, green and blue at any brightness).
+double ShareOfHue(const std::vector<uint8_t>& px, int w, int h, Vec2 at, int reach, Color c) {
+    const double sum = c.r + c.g + c.b;
+    int near = 0, all = 0;
+    for (int y = static_cast<int>(at.y) - reach; y <= static_cast<int>(at.y) + reach; ++y)
+        for (int x = static_cast<int>(at.x) - reach; x <= static_cast<int>(at.x) + reach; ++x) {
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            ++all;
+            const uint8_t* p = Pixel(px, w, x, y);
+            const double total = p[0] + p[1] + p[2];
+            if (total < 0.25 * 3 * 255) continue;  // a stripe or a shadow
+            if (std::abs(p[0] / total - c.r / sum) + std::abs(p[1] / total - c.g / sum) < 0.06) ++near;
+        }
+    return all ? static_cast<double>(near) / all : 0;
+}
+
 TEST(WindowPictures, TheTigerWearsItsSkinsCoatWhereItStands) {
+    const int w = 1280, h = 720;
+    std::vector<Color> coats;
     for (const int skin : {0, 3}) {
-        Played p("GamePlay", 1280, 720, [skin](run::Session& s) { s.store->SetInt(keys::Character, skin); });
+        Played p("GamePlay", w, h, [skin](run::Session& s) { s.store->SetInt(keys::Character, skin); });
         REQUIRE_WINDOW(p);
         p.Step(10);
         const GameObject* tiger = GameManager::instance.Get() ? GameManager::instance.Get()->player.Get() : nullptr;
         ASSERT_NE(tiger, nullptr);
+        ASSERT_TRUE(p.window.HuntIn3D());
         const std::vector<uint8_t> px = p.Capture();
-        const CoatLook& coat = p.session->game->hunting.coats.find(p.session->game->skins[static_cast<size_t>(skin)].material)->second;
-        const Vec2 at = p.window.Hunt()->ToScreen(tiger->position);
-        // Within a few pixels of the tiger's centre: its coat, or the shade along its back.
-        bool found = false;
-        const int w = p.window.CurrentScreen().width;
-        for (int dy = -4; dy <= 4 && !found; ++dy)
-            for (int dx = -4; dx <= 4 && !found; ++dx) {
-                const uint8_t* c = Pixel(px, w, static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
-                for (const float shade : {1.0f, 0.88f}) {
-                    const double d = std::abs(c[0] - coat.coat.r * shade * 255) + std::abs(c[1] - coat.coat.g * shade * 255) +
-                                     std::abs(c[2] - coat.coat.b * shade * 255);
-                    if (d < 24) found = true;
-                }
-            }
-        EXPECT_TRUE(found) << "skin " << skin << " at " << at.x << "," << at.y;
+        coats.push_back(p.session->game->hunting.coats.find(p.session->game->skins[static_cast<size_t>(skin)].material)->second.coat);
+        Vec2 at;
+        const float back = tiger->body ? tiger->body->radius : 1.0f;
+        ASSERT_TRUE(p.window.World()->ToScreen({tiger->position.x, tiger->position.y + back, tiger->position.z}, at));
+        // Its own coat covers much of the tiger's back, the other skin's hardly any of it.
+        EXPECT_GT(ShareOfHue(px, w, h, at, 12, coats.back()), 0.25) << "skin " << skin << " at " << at.x << "," << at.y;
+        if (coats.size() == 2) {
+            EXPECT_LT(ShareOfHue(px, w, h, at, 12, coats[0]), 0.1) << "the first skin's coat on the second skin";
+        }
     }
 }
 

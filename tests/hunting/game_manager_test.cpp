@@ -169,6 +169,23 @@ TEST_F(Hunt, ASkinOutsideTheRosterIsLoggedAndTheTigerKeepsItsMaterial) {
               events.end());
 }
 
+// The upgrades raise the stored health past the controller's maximum: the tiger is given all of
+// it, the maximum stays, and the share left counts from what the tiger started with.
+TEST_F(Hunt, HealthAboveTheMaximumCountsFromWhatTheTigerStartedWith) {
+    store.SetInt("Health", 593);
+    Launch("GamePlay");
+    Frames(1);
+    AnimalController& tiger = *Gm().player->GetComponent<PlayerManager>()->id.Get();
+    ASSERT_LT(tiger.health.maxValue, 593.0f);
+    EXPECT_FLOAT_EQ(tiger.HealthFraction(), 1.0f);
+    tiger.TakeDamage(93);
+    EXPECT_FLOAT_EQ(tiger.HealthFraction(), 500.0f / 593.0f);
+    EXPECT_LT(tiger.health.maxValue, 593.0f);
+    tiger.health.value = tiger.health.maxValue * 0.5f;  // below the maximum, as before
+    tiger.health.maxValue = 800;
+    EXPECT_FLOAT_EQ(tiger.HealthFraction(), tiger.health.value / 800.0f);
+}
+
 // Bites, as a player gives them: the tiger walks up to an animal and attacks until it dies; the
 // kill counts toward a mission, and the replacement keeps the population.
 TEST_F(Hunt, BitingAnAnimalToDeathTakesAFewBitesAndCountsTheKill) {

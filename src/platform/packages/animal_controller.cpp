@@ -1,5 +1,6 @@
 #include "platform/packages/animal_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine.h"
@@ -21,7 +22,13 @@ void AnimalController::Fields(FieldVisitor& v) {
     TH_STATE(v, dead);
 }
 
+float AnimalController::HealthFraction() const {
+    const float full = std::max({health.maxValue, peakHealth, health.value});
+    return full > 0 ? std::clamp(health.value / full, 0.0f, 1.0f) : 0.0f;
+}
+
 void AnimalController::Update() {
+    peakHealth = std::max(peakHealth, health.value);
     if (dead) return;
     const float length = Length(input);
     if (length <= 1e-4f) return;
@@ -33,6 +40,7 @@ void AnimalController::Update() {
 
 void AnimalController::TakeDamage(float amount) {
     if (dead || amount <= 0) return;
+    peakHealth = std::max(peakHealth, health.value);
     health.value -= amount;
     if (health.value <= 0) Die();
 }

@@ -32,6 +32,10 @@ public:
     Signal onDeath;              // raised once, when health reaches zero or the tiger is killed
 
     bool IsDead() const { return dead; }
+    // The share of its full health that it has left (0 to 1). Its full health is the statistic's
+    // maximum, or the highest value the statistic has held if that is more: the health stored by
+    // the menu's upgrades is given to the tiger as it is and may exceed the maximum, which stays.
+    float HealthFraction() const;
     // The direction the player steers in (x and z, length up to 1); zero stands still.
     void SetMoveInput(Vec3 direction) { input = direction; }
     // Loses `amount` of health; dies at zero.
@@ -51,6 +55,7 @@ private:
     Routine Strike();
     bool dead = false;
     Vec3 input{};
+    float peakHealth = 0;  // the highest value the health statistic has held
 };
 
 }  // namespace th

@@ -1,0 +1,37 @@
+// The world's models, made in code: every prey species in its proportions and colours from
+// content, the tigers in their coats with stripes of their own, trees near and far (a low-poly
+// tree, and its flat card for the distance), grass, stones and flowers. Models face +z and stand
+// on y = 0; sizes are in world units.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "front/mesh.h"
+#include "scenes/game_content.h"
+
+namespace th::front {
+
+// What the vertex shader needs to animate a model.
+struct ModelRig {
+    float legTop = 0;  // the height where the legs hang from
+    float lunge = 0;   // how far the head strikes forward in an attack
+    float length = 1;  // nose to tail root
+    float height = 1;  // the top of the back
+};
+
+ModelRig BuildPrey(MeshBuilder& mesh, const PreyLook& look, std::string_view kind, float bodyRadius);
+// A tiger in `coat`; the stripes' pattern follows `stripeSeed` (one per coat).
+ModelRig BuildTiger(MeshBuilder& mesh, const CoatLook& coat, uint32_t stripeSeed, float bodyRadius);
+
+enum class TreeKind { Pine, Broadleaf };
+inline constexpr int kTreeKinds = 2;
+// A tree about 1 unit tall at its crown's top (scaled per tree), and its card for the distance: the
+// same outline in the x-y plane, turned to the camera when drawn.
+void BuildTree(MeshBuilder& mesh, TreeKind kind);
+void BuildTreeCard(MeshBuilder& mesh, TreeKind kind);
+void BuildGrass(MeshBuilder& mesh);
+void BuildStone(MeshBuilder& mesh);
+void BuildFlowers(MeshBuilder& mesh);
+
+}  // namespace th::front

@@ -1,0 +1,789 @@
+#include "front/world_view.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "hunting/game_manager.h"
+#include "platform/engine/renderers.h"
+#include "platform/engine/terrain.h"
+#include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
+
+namespace th::front {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kChunk = 64.0f;  // world units along a terrain chunk's side
+constexpr float kFovY = 55.0f * kPi / 180.0f;
+constexpr int kMaxTracks = 1024;
+const Color kSky{0.62f, 0.76f, 0.86f, 1};
+
+// ---- shaders ------------------------------------------------------------------------------------
+
+const char* kVertex = R"(
+uniform mat4 uViewProj;
+uniform vec3 uCamera;
+uniform vec3 uCamRight;
+uniform float uBillboard;
+uniform float uLegTop;
+uniform float uLunge;
+uniform vec2 uFogRange;
+in vec3 aPos;
+in vec4 aNormalPart;
+in vec4 aColor;
+in vec4 iPlace;   // x, y, z, yaw
+in vec4 iScale;   // sx, sy, sz, walk phase
+in vec4 iTint;
+in vec4 iMotion;  // walk, attack, dead, fade
+out vec3 vNormal;
+out vec4 vColor;
+out float vFog;
+out float vFade;
+
+vec3 turnX(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(p.x, c * p.y - s * p.z, s * p.y + c * p.z); }
+vec3 turnY(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(c * p.x + s * p.z, p.y, -s * p.x + c * p.z); }
+vec3 turnZ(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(c * p.x - s * p.y, s * p.x + c * p.y, p.z); }
+
+void main() {
+    vec3 p = aPos;
+    vec3 n = aNormalPart.xyz;
+    int part = int(floor(aNormalPart.w * 127.0 + 0.5));
+    float phase = iScale.w;
+    float walk = iMotion.x;
+    if (part >= 1 && part <= 4) {
+        // Legs swing about their hips, opposite pairs together.
+        float swing = sin(phase + ((part == 1 || part == 4) ? 0.0 : 3.14159)) * 0.55 * walk;
+        vec3 hip = vec3(p.x, uLegTop, p.z);
+        p = hip + turnX(p - hip, swing);
+        n = turnX(n, swing);
+    } else if (part == 5) {
+        p.z += iMotion.y * uLunge;
+        p.y += sin(phase * 2.0) * 0.02 * walk;
+    } else if (part == 6) {
+        p.x += sin(phase * 0.5 + p.z * 1.5) * (0.08 + 0.06 * walk) * min(1.0, abs(p.z));
+    }
+    // A dead creature lies on its side.
+    float lie = iMotion.z * 1.5708;
+    if (lie > 0.0) {
+        vec3 pivot = vec3(0.0, 0.0, 0.0);
+        p = pivot + turnZ(p - pivot, lie);
+        n = turnZ(n, lie);
+        p.y += iMotion.z * uLegTop * 0.4;
+    }
+    p *= iScale.xyz;
+    vec3 world;
+    if (uBillboard > 0.5) {
+        world = iPlace.xyz + uCamRight * p.x + vec3(0.0, p.y, 0.0);
+        n = normalize(vec3(0.0, 0.4, 0.0) + cross(uCamRight, vec3(0.0, 1.0, 0.0)) * -1.0);
+    } else {
+        world = iPlace.xyz + turnY(p, iPlace.w);
+        n = turnY(n, iPlace.w);
+    }
+    vNormal = n;
+    vColor = aColor * iTint;
+    vFade = iMotion.w;
+    float d = length(world - uCamera);
+    vFog = clamp((d - uFogRange.x) / max(1.0, uFogRange.y - uFogRange.x), 0.0, 1.0);
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* kFragment = R"(
+uniform vec3 uSun;
+uniform vec3 uFogColor;
+uniform float uShadow;
+in vec3 vNormal;
+in vec4 vColor;
+in float vFog;
+in float vFade;
+out vec4 fragColor;
+void main() {
+    if (uShadow > 0.5) {
+        float a = vColor.a * 0.38 * vFade;
+        fragColor = vec4(0.0, 0.0, 0.0, a);
+        return;
+    }
+    if (vFade < 0.999) {
+        // Fading out: a screen-door pattern, so no sorting is needed.
+        ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+        int i = q.x + q.y * 4;
+        float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+        if (vFade * 16.0 <= bayer[i] + 0.5) discard;
+    }
+    vec3 n = normalize(vNormal);
+    float light = max(dot(n, uSun), 0.0);
+    vec3 ambient = mix(vec3(0.36, 0.33, 0.30), vec3(0.50, 0.58, 0.68), n.y * 0.5 + 0.5);
+    vec3 c = vColor.rgb * (ambient + light * vec3(0.95, 0.88, 0.75));
+    fragColor = vec4(mix(c, uFogColor, vFog), 1.0);
+}
+)";
+
+uint32_t Compile(GLenum type, const std::string& source, std::string& error) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("world shader: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+uint32_t Hash(int32_t x, int32_t z, uint32_t salt) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u ^ salt * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+float Unit(uint32_t h) { return static_cast<float>(h & 0xffffu) / 65535.0f; }
+uint32_t NameSeed(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// The ground's colour: grass in its shades, drier on slopes, lighter in the glades.
+Color GroundColour(float x, float z, float slope, bool glade) {
+    const float n = Unit(Hash(static_cast<int32_t>(std::floor(x / 6)), static_cast<int32_t>(std::floor(z / 6)), 5));
+    const float m = Unit(Hash(static_cast<int32_t>(std::floor(x / 23)), static_cast<int32_t>(std::floor(z / 23)), 9));
+    Color c{0.25f + 0.08f * n, 0.42f + 0.1f * m, 0.16f + 0.04f * n, 1};
+    if (glade) c = {c.r + 0.08f, c.g + 0.06f, c.b + 0.02f, 1};
+    const float dry = std::clamp((slope - 0.12f) * 4.0f, 0.0f, 0.7f);
+    return {c.r + (0.5f - c.r) * dry, c.g + (0.44f - c.g) * dry, c.b + (0.3f - c.b) * dry, 1};
+}
+
+}  // namespace
+
+WorldView::Tier WorldView::TierOf(int level) { return level <= 1 ? Tier::Low : level <= 3 ? Tier::Medium : Tier::High; }
+
+WorldView::TierSettings WorldView::SettingsOf(Tier tier) {
+    switch (tier) {
+        case Tier::Low: return {110, 0, 0.6f, 0};
+        case Tier::Medium: return {170, 1, 0.8f, 0.5f};
+        case Tier::High: break;
+    }
+    return {240, 2, 1.0f, 1.0f};
+}
+
+WorldView::WorldView(std::shared_ptr<const GameContent> content) : content_(std::move(content)) {}
+
+WorldView::~WorldView() {
+    if (!program_) return;
+    for (GpuMesh& m : preyMeshes_) Free(m);
+    for (auto& [name, m] : tigerMeshes_) Free(m);
+    Free(fallbackTiger_);
+    for (GpuMesh& m : trees_) Free(m);
+    for (GpuMesh& m : cards_) Free(m);
+    Free(grass_), Free(stone_), Free(flowers_), Free(shadow_);
+    for (auto& [key, chunk] : chunks_)
+        for (GpuMesh& m : chunk.meshes) Free(m);
+    glDeleteBuffers(1, &instanceVbo_);
+    if (fbo_) {
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &fboColor_);
+        glDeleteRenderbuffers(1, &fboDepth_);
+    }
+    glDeleteProgram(program_);
+}
+
+bool WorldView::Attach(bool es, std::string& error) {
+    es_ = es;
+    const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const uint32_t vs = Compile(GL_VERTEX_SHADER, header + kVertex, error);
+    const uint32_t fs = vs ? Compile(GL_FRAGMENT_SHADER, header + kFragment, error) : 0;
+    if (!vs || !fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    const char* names[] = {"aPos", "aNormalPart", "aColor", "iPlace", "iScale", "iTint", "iMotion"};
+    for (GLuint i = 0; i < 7; ++i) glBindAttribLocation(program_, i, names[i]);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        error = std::string("world program: ") + log;
+        return false;
+    }
+    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+    uCamRight_ = glGetUniformLocation(program_, "uCamRight");
+    uBillboard_ = glGetUniformLocation(program_, "uBillboard");
+    uShadow_ = glGetUniformLocation(program_, "uShadow");
+    uFogColor_ = glGetUniformLocation(program_, "uFogColor");
+    uFogRange_ = glGetUniformLocation(program_, "uFogRange");
+    uCamera_ = glGetUniformLocation(program_, "uCamera");
+    uSun_ = glGetUniformLocation(program_, "uSun");
+    uLegTop_ = glGetUniformLocation(program_, "uLegTop");
+    uLunge_ = glGetUniformLocation(program_, "uLunge");
+    glGenBuffers(1, &instanceVbo_);
+
+    // The models.
+    MeshBuilder m;
+    for (const PreyTemplate& prey : content_->hunting.prey) {
+        m.Clear();
+        const ModelRig rig = BuildPrey(m, prey.look, prey.creature->creatureName, prey.bodyRadius);
+        preyMeshes_.push_back(Upload(m, rig));
+    }
+    const float tigerRadius = content_->hunting.playerTiger.bodyRadius, rivalRadius = content_->hunting.rivalTiger.bodyRadius;
+    for (const auto& [material, coat] : content_->hunting.coats) {
+        m.Clear();
+        const bool rival = std::find(content_->hunting.rivalTiger.coats->materials.begin(),
+                                     content_->hunting.rivalTiger.coats->materials.end(),
+                                     material) != content_->hunting.rivalTiger.coats->materials.end();
+        const ModelRig rig = BuildTiger(m, coat, NameSeed(material), rival ? rivalRadius : tigerRadius);
+        tigerMeshes_.emplace(material, Upload(m, rig));
+    }
+    m.Clear();
+    fallbackTiger_ = Upload(m, BuildTiger(m, CoatLook{{0.93f, 0.52f, 0.16f, 1}, {0.1f, 0.07f, 0.05f, 1}}, 1, tigerRadius));
+    for (int k = 0; k < kTreeKinds; ++k) {
+        m.Clear();
+        BuildTree(m, static_cast<TreeKind>(k));
+        trees_[static_cast<size_t>(k)] = Upload(m);
+        m.Clear();
+        BuildTreeCard(m, static_cast<TreeKind>(k));
+        cards_[static_cast<size_t>(k)] = Upload(m);
+    }
+    m.Clear(), BuildGrass(m), grass_ = Upload(m);
+    m.Clear(), BuildStone(m), stone_ = Upload(m);
+    m.Clear(), BuildFlowers(m), flowers_ = Upload(m);
+    m.Clear(), m.ShadowDisc(1.0f), shadow_ = Upload(m);
+
+    // One batch per model, in drawing order; the shadows last.
+    auto batch = [&](const GpuMesh& mesh, bool billboard = false, bool shadow = false) {
+        Batch b;
+        b.mesh = &mesh;
+        b.billboard = billboard;
+        b.shadow = shadow;
+        b.instances.reserve(256);
+        batches_.push_back(std::move(b));
+    };
+    for (const GpuMesh& t : trees_) batch(t);
+    for (const GpuMesh& c : cards_) batch(c, true);
+    batch(grass_), batch(stone_), batch(flowers_);
+    for (const GpuMesh& p : preyMeshes_) batch(p);
+    for (const auto& [material, mesh] : tigerMeshes_) batch(mesh);
+    batch(fallbackTiger_);
+    batch(shadow_, false, true);
+    staging_.reserve(4096);
+    return true;
+}
+
+WorldView::GpuMesh WorldView::Upload(const MeshBuilder& mesh, const ModelRig& rig, bool instanced) {
+    GpuMesh g;
+    g.rig = rig;
+    g.count = static_cast<int32_t>(mesh.indices.size());
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, r)));
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    // The instance attributes come from the shared instance buffer, pointed at per draw; a terrain
+    // chunk takes them as constants.
+    if (instanced) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint i = 3; i < 7; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+    }
+    glBindVertexArray(0);
+    return g;
+}
+
+void WorldView::Free(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    g = GpuMesh{};
+}
+
+// ---- terrain -------------------------------------------------------------------------------------
+
+WorldView::Chunk& WorldView::ChunkAt(int terrainIndex, int cx, int cz) {
+    const uint64_t key = (static_cast<uint64_t>(terrainIndex) << 40) | (static_cast<uint64_t>(static_cast<uint32_t>(cx) & 0xfffff) << 20) |
+                         (static_cast<uint64_t>(static_cast<uint32_t>(cz)) & 0xfffff);
+    return chunks_[key];
+}
+
+const WorldView::GpuMesh& WorldView::ChunkMesh(const Terrain& terrain, int terrainIndex, int cx, int cz, int lod) {
+    Chunk& chunk = ChunkAt(terrainIndex, cx, cz);
+    GpuMesh& mesh = chunk.meshes[lod];
+    if (chunk.built[lod]) return mesh;
+    chunk.built[lod] = true;
+    const Vec3 corner = terrain.GetPosition();
+    const float step = 2.0f * static_cast<float>(1 << lod);
+    const int n = static_cast<int>(kChunk / step);
+    const float x0 = corner.x + static_cast<float>(cx) * kChunk, z0 = corner.z + static_cast<float>(cz) * kChunk;
+    MeshBuilder m;
+    m.vertices.reserve(static_cast<size_t>((n + 1) * (n + 1) + 4 * (n + 1) * 2));
+    auto inGlade = [&](float x, float z) {
+        for (const Terrain::Flat& f : terrain.Flats())
+            if (x >= f.x0 && x <= f.x1 && z >= f.z0 && z <= f.z1) return true;
+        return false;
+    };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float x = std::min(x0 + static_cast<float>(i) * step, corner.x + terrain.size.x);
+            const float z = std::min(z0 + static_cast<float>(j) * step, corner.z + terrain.size.z);
+            const Vec3 normal = terrain.NormalAt(x, z);
+            m.Add({x, terrain.HeightAt(x, z), z}, normal, GroundColour(x, z, 1 - normal.y, inGlade(x, z)), Part::Body);
+        }
+    const uint32_t row = static_cast<uint32_t>(n + 1);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const uint32_t a = static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i), b = a + 1, c = a + row, d = c + 1;
+            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+        }
+    // Skirts hanging below the edges hide the cracks between chunks of different detail.
+    const float drop = 2.5f * step;
+    auto skirt = [&](uint32_t from, uint32_t stride, bool flip) {
+        const uint32_t base = static_cast<uint32_t>(m.vertices.size());
+        for (uint32_t k = 0; k <= static_cast<uint32_t>(n); ++k) {
+            MeshVertex v = m.vertices[from + k * stride];
+            v.y -= drop;
+            m.vertices.push_back(v);
+        }
+        for (uint32_t k = 0; k < static_cast<uint32_t>(n); ++k) {
+            const uint32_t a = from + k * stride, b = from + (k + 1) * stride, c = base + k, d = base + k + 1;
+            if (flip) m.indices.insert(m.indices.end(), {a, b, c, b, d, c});
+            else m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+        }
+    };
+    skirt(0, 1, true);                                 // near edge (z0)
+    skirt(static_cast<uint32_t>(n) * row, 1, false);   // far edge
+    skirt(0, row, false);                              // west edge
+    skirt(static_cast<uint32_t>(n), row, true);        // east edge
+    mesh = Upload(m, {}, false);
+    return mesh;
+}
+
+void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s) {
+    constexpr float kCell = 7.0f;
+    const Vec3 corner = terrain.GetPosition();
+    const float x0 = corner.x + static_cast<float>(cx) * kChunk, z0 = corner.z + static_cast<float>(cz) * kChunk;
+    const Vec3 start = content_->hunting.playerStart.position;
+    auto inGlade = [&](float x, float z) {
+        for (const Terrain::Flat& f : terrain.Flats())
+            if (x >= f.x0 && x <= f.x1 && z >= f.z0 && z <= f.z1) return true;
+        return false;
+    };
+    const int cells = static_cast<int>(kChunk / kCell);
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const int32_t gx = static_cast<int32_t>(std::floor(x0 / kCell)) + i, gz = static_cast<int32_t>(std::floor(z0 / kCell)) + j;
+            const uint32_t h = Hash(gx, gz, 7);
+            const float x = (static_cast<float>(gx) + 0.15f + 0.7f * Unit(h)) * kCell;
+            const float z = (static_cast<float>(gz) + 0.15f + 0.7f * Unit(h >> 16)) * kCell;
+            if (x < corner.x || z < corner.z || x > corner.x + terrain.size.x || z > corner.z + terrain.size.z) continue;
+            const float dx = x - start.x, dz = z - start.z;
+            const float roll = Unit(Hash(gx, gz, 11));
+            const bool glade = inGlade(x, z);
+            const float trees = dx * dx + dz * dz < 14 * 14 ? 0.0f : glade ? 0.14f : 0.55f;
+            const float yaw = Unit(Hash(gx, gz, 13)) * 2 * kPi;
+            if (roll < trees) {
+                const uint8_t kind = Unit(Hash(gx, gz, 17)) < 0.55f ? 0 : 1;
+                const float scale = (kind == 0 ? 11.0f : 9.0f) * (0.75f + 0.5f * Unit(Hash(gx, gz, 19)));
+                s.items.push_back({x, terrain.HeightAt(x, z), z, yaw, scale, kind});
+            }
+            // Grass tufts, stones and flowers: several a cell, more in the glades.
+            const int props = glade ? 5 : 3;
+            for (int k = 0; k < props; ++k) {
+                const uint32_t p = Hash(gx * 8 + k, gz, 23);
+                const float px = (static_cast<float>(gx) + Unit(p)) * kCell, pz = (static_cast<float>(gz) + Unit(p >> 16)) * kCell;
+                const float pick = Unit(Hash(gx, gz * 8 + k, 29));
+                const uint8_t kind = pick < 0.8f ? 2 : pick < 0.9f ? 3 : 4;
+                s.items.push_back({px, terrain.HeightAt(px, pz), pz, Unit(p >> 8) * 2 * kPi, 0.8f + 0.6f * Unit(p >> 4), kind});
+            }
+        }
+}
+
+// ---- the camera ------------------------------------------------------------------------------------
+
+void WorldView::UpdateCamera(const Engine& engine) {
+    const GameManager* hunt = GameManager::instance.Get();
+    const GameObject* tiger = hunt ? hunt->player.Get() : nullptr;
+    Vec3 focus = tiger ? tiger->position : (haveCamera_ ? target_ : content_->hunting.playerStart.position);
+    const float heading = tiger ? tiger->euler.y * kPi / 180.0f : cameraYaw_;
+    focus.y += 1.4f;
+    const int64_t frame = engine.FrameCount();
+    // The camera moves with the game's frames: a frame drawn again is the same picture.
+    int steps = haveCamera_ ? static_cast<int>(std::min<int64_t>(std::max<int64_t>(frame - cameraFrame_, 0), 240)) : 0;
+    if (!haveCamera_) {
+        cameraYaw_ = heading;
+        target_ = focus;
+    }
+    for (int i = 0; i < steps; ++i) {
+        float d = heading - cameraYaw_;
+        while (d > kPi) d -= 2 * kPi;
+        while (d < -kPi) d += 2 * kPi;
+        cameraYaw_ += d * 0.045f;
+        target_ = target_ + (focus - target_) * 0.2f;
+    }
+    if (steps == 240) target_ = focus;  // a long jump (a script's advance): no slow catching up
+    cameraFrame_ = frame;
+    haveCamera_ = true;
+    const float back = 9.5f, up = 4.2f;
+    Vec3 eye{target_.x - std::sin(cameraYaw_) * back, target_.y + up, target_.z - std::cos(cameraYaw_) * back};
+    // Never inside the ground.
+    const float ground = engine.GroundHeight(eye.x, eye.z) + 1.5f;
+    if (eye.y < ground) eye.y = ground;
+    eye_ = eye;
+}
+
+bool WorldView::ToScreen(Vec3 p, Vec2& screen) const {
+    float c[4];
+    viewProj_.Apply(p, c);
+    if (c[3] <= 0.01f) return false;
+    screen = {(c[0] / c[3] * 0.5f + 0.5f) * static_cast<float>(width_), (0.5f - c[1] / c[3] * 0.5f) * static_cast<float>(height_)};
+    return true;
+}
+
+WorldView::Track& WorldView::TrackOf(uint32_t id) {
+    // Open addressing over a fixed table: no allocation in a frame.
+    size_t at = (id * 2654435761u) % kMaxTracks;
+    for (int probe = 0; probe < kMaxTracks; ++probe) {
+        Track& t = tracks_[at];
+        if (t.id == id) return t;
+        if (t.id == 0) {
+            t = Track{};
+            t.id = id;
+            return t;
+        }
+        at = (at + 1) % kMaxTracks;
+    }
+    Track& t = tracks_[id % kMaxTracks];  // full: share a slot (the walk looks off, nothing more)
+    t = Track{};
+    t.id = id;
+    return t;
+}
+
+void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase, float walk, float attack, float dead,
+                    float fade) {
+    batch.instances.push_back({at.x, at.y, at.z, yaw, scale.x, scale.y, scale.z, phase, Byte(tint.r), Byte(tint.g), Byte(tint.b),
+                               Byte(tint.a), walk, attack, dead, fade});
+}
+
+void WorldView::Flush(Batch& batch) {
+    if (batch.instances.empty() || !batch.mesh || !batch.mesh->vao) return;
+    glBindVertexArray(batch.mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(Instance)), batch.instances.data(),
+                 GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(Instance);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, x)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, sx)));
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Instance, r)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, walk)));
+    glUniform1f(uBillboard_, batch.billboard ? 1.0f : 0.0f);
+    glUniform1f(uShadow_, batch.shadow ? 1.0f : 0.0f);
+    glUniform1f(uLegTop_, batch.mesh->rig.legTop);
+    glUniform1f(uLunge_, batch.mesh->rig.lunge);
+    glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instances.size()));
+    ++stats_.drawCalls;
+    batch.instances.clear();
+}
+
+// ---- a frame -------------------------------------------------------------------------------------------
+
+void WorldView::Draw(const Engine& engine, int width, int height) {
+    stats_ = Stats{};
+    const Tier tier = TierOf(engine.QualityLevel());
+    const TierSettings quality = SettingsOf(tier);
+    stats_.tier = tier;
+    UpdateCamera(engine);
+
+    // The terrain under the tiger gives the detail settings the game tunes.
+    const Terrain* home = nullptr;
+    int terrainCount = 0;
+    engine.ForEach<Terrain>([&](const Terrain& t) {
+        ++terrainCount;
+        const Vec3 c = t.GetPosition();
+        if (!home && target_.x >= c.x && target_.z >= c.z && target_.x <= c.x + t.size.x && target_.z <= c.z + t.size.z) home = &t;
+    });
+    const float billboardDistance = home ? home->treeBillboardDistance : 50;
+    const float detailDistance = home ? home->detailObjectDistance : 80;
+    const float pixelError = std::max(1.0f, home ? home->heightmapPixelError : 5);
+    stats_.billboardDistance = billboardDistance;
+    stats_.detailDistance = detailDistance;
+    stats_.pixelError = pixelError;
+    const float far = quality.drawDistance;
+
+    // Where the world is drawn: the window, or a smaller buffer scaled up onto it.
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * quality.renderScale)));
+    const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * quality.renderScale)));
+    const bool scaled = rw != width_ || rh != height_;
+    stats_.renderWidth = rw;
+    stats_.renderHeight = rh;
+    if (scaled && (rw != fboW_ || rh != fboH_)) {
+        if (!fbo_) {
+            glGenFramebuffers(1, &fbo_);
+            glGenRenderbuffers(1, &fboColor_);
+            glGenRenderbuffers(1, &fboDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, fboColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, rw, rh);
+        glBindRenderbuffer(GL_RENDERBUFFER, fboDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rw, rh);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth_);
+        fboW_ = rw;
+        fboH_ = rh;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? fbo_ : 0);
+    glViewport(0, 0, rw, rh);
+    glClearColor(kSky.r, kSky.g, kSky.b, 1);
+    glClearDepthf(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // the models are closed but their windings are not all one way
+    glDisable(GL_BLEND);
+
+    const Mat4 proj = Mat4::Perspective(kFovY, static_cast<float>(width_) / static_cast<float>(height_), 0.3f, far + 40);
+    const Mat4 view = Mat4::LookAt(eye_, target_, {0, 1, 0});
+    viewProj_ = proj * view;
+    const Vec3 forward = Normalized(target_ - eye_);
+    const Vec3 right = Normalized(Cross(forward, {0, 1, 0}));
+    glUseProgram(program_);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj_.m);
+    glUniform3f(uCamRight_, right.x, right.y, right.z);
+    glUniform3f(uCamera_, eye_.x, eye_.y, eye_.z);
+    const Vec3 sun = Normalized({0.45f, 0.8f, 0.35f});
+    glUniform3f(uSun_, sun.x, sun.y, sun.z);
+    glUniform3f(uFogColor_, kSky.r, kSky.g, kSky.b);
+    glUniform2f(uFogRange_, far * 0.45f, far);
+    glUniform1f(uBillboard_, 0);
+    glUniform1f(uShadow_, 0);
+    glUniform1f(uLegTop_, 0);
+    // A terrain chunk's instance: where it stands, unturned, untinted.
+    glVertexAttrib4f(3, 0, 0, 0, 0);
+    glVertexAttrib4f(4, 1, 1, 1, 0);
+    glVertexAttrib4f(5, 1, 1, 1, 1);
+    glVertexAttrib4f(6, 0, 0, 0, 1);
+
+    // In front of the camera within the draw distance (a point's chunk, loosely).
+    const float cosHalf = std::cos(kFovY * 0.5f * static_cast<float>(width_) / static_cast<float>(height_) + 0.35f);
+    auto visible = [&](float x, float z, float radius) {
+        const float dx = x - eye_.x, dz = z - eye_.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d - radius > far) return false;
+        if (d < radius + 4) return true;
+        const float fl = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+        if (fl < 1e-3f) return true;
+        return (dx * forward.x + dz * forward.z) / (d * fl) > cosHalf - radius / d;
+    };
+    // The tree kinds' batches, then cards, grass, stones, flowers; creatures; shadows.
+    Batch* treeBatch[kTreeKinds] = {&batches_[0], &batches_[1]};
+    Batch* cardBatch[kTreeKinds] = {&batches_[2], &batches_[3]};
+    Batch& grassBatch = batches_[4];
+    Batch& stoneBatch = batches_[5];
+    Batch& flowerBatch = batches_[6];
+    Batch& shadowBatch = batches_.back();
+    const float focalPixels = static_cast<float>(rh) * 0.5f / std::tan(kFovY * 0.5f);
+
+    int terrainIndex = 0;
+    engine.ForEach<Terrain>([&](const Terrain& t) {
+        const int index = terrainIndex++;
+        const Vec3 c = t.GetPosition();
+        const int nx = static_cast<int>(std::ceil(t.size.x / kChunk)), nz = static_cast<int>(std::ceil(t.size.z / kChunk));
+        const int i0 = std::max(0, static_cast<int>(std::floor((eye_.x - far - c.x) / kChunk)));
+        const int i1 = std::min(nx - 1, static_cast<int>(std::floor((eye_.x + far - c.x) / kChunk)));
+        const int j0 = std::max(0, static_cast<int>(std::floor((eye_.z - far - c.z) / kChunk)));
+        const int j1 = std::min(nz - 1, static_cast<int>(std::floor((eye_.z + far - c.z) / kChunk)));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const float mx = c.x + (static_cast<float>(i) + 0.5f) * kChunk, mz = c.z + (static_cast<float>(j) + 0.5f) * kChunk;
+                if (!visible(mx, mz, kChunk * 0.71f)) continue;
+                const float d = std::max(1.0f, std::sqrt((mx - eye_.x) * (mx - eye_.x) + (mz - eye_.z) * (mz - eye_.z)) - kChunk * 0.71f);
+                // The coarsest mesh whose error stays within the terrain's pixel error on screen.
+                int lod = 0;
+                while (lod < 3 && (2.0f * static_cast<float>(2 << lod)) * 0.12f / d * focalPixels <= pixelError) ++lod;
+                const GpuMesh& mesh = ChunkMesh(t, index, i, j, lod);
+                glBindVertexArray(mesh.vao);
+                glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+                ++stats_.chunks;
+                // What grows there.
+                Chunk& chunk = ChunkAt(index, i, j);
+                if (!chunk.scattered) {
+                    ScatterChunk(t, i, j, chunk.scatter);
+                    chunk.scattered = true;
+                }
+                for (const Scatter::Item& item : chunk.scatter.items) {
+                    const float dx = item.x - eye_.x, dz = item.z - eye_.z;
+                    const float dd = dx * dx + dz * dz;
+                    if (item.kind < kTreeKinds) {
+                        if (dd > far * far || !visible(item.x, item.z, item.scale * 0.4f)) continue;
+                        const bool near = dd <= billboardDistance * billboardDistance;
+                        const Vec3 at{item.x, item.y, item.z};
+                        const float s = item.scale;
+                        if (near) {
+                            Put(*treeBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1});
+                            ++stats_.trees;
+                        } else {
+                            Put(*cardBatch[item.kind], at, 0, {s, s, s}, Color{1, 1, 1, 1});
+                            ++stats_.cards;
+                        }
+                        if (quality.shadows >= 2 && dd < 80 * 80)
+                            Put(shadowBatch, {item.x + 1.2f, item.y + 0.12f, item.z + 0.8f}, 0, {s * 0.32f, 1, s * 0.32f}, Color{1, 1, 1, 1});
+                        continue;
+                    }
+                    if (dd > detailDistance * detailDistance || !visible(item.x, item.z, 1)) continue;
+                    if (item.kind == 2) {
+                        // Grass thins with the quality, always the same tufts.
+                        if (Unit(static_cast<uint32_t>(item.x * 131 + item.z * 71)) >= quality.grass) continue;
+                        Put(grassBatch, {item.x, item.y, item.z}, item.yaw, {item.scale, item.scale, item.scale}, Color{1, 1, 1, 1});
+                    } else {
+                        Put(item.kind == 3 ? stoneBatch : flowerBatch, {item.x, item.y, item.z}, item.yaw,
+                            {item.scale, item.scale, item.scale}, Color{1, 1, 1, 1});
+                    }
+                    ++stats_.props;
+                }
+            }
+    });
+    (void)terrainCount;
+
+    // The creatures.
+    const GameManager* hunt = GameManager::instance.Get();
+    const GameObject* player = hunt ? hunt->player.Get() : nullptr;
+    const size_t preyFirst = 7;
+    const int64_t frame = engine.FrameCount();
+    engine.ForEachObject([&](const GameObject& o) {
+        if (!o.ActiveInHierarchy() || o.Parent()) return;
+        const CreatureAI* ai = o.GetComponent<CreatureAI>();
+        const AnimalController* tiger = ai ? nullptr : o.GetComponent<AnimalController>();
+        if (!ai && !tiger) return;
+        if (tiger && &o != player) return;
+        if (!visible(o.position.x, o.position.z, 3)) return;
+        const bool dead = ai ? ai->IsDead() : tiger->IsDead();
+        Batch* batch = nullptr;
+        if (ai && !ai->isRival) {
+            for (size_t k = 0; k < content_->hunting.prey.size(); ++k)
+                if (content_->hunting.prey[k].creature->creatureName == ai->creatureName) batch = &batches_[preyFirst + k];
+        } else {
+            const SkinnedMeshRenderer* skin = o.GetComponent<SkinnedMeshRenderer>();
+            auto it = skin ? tigerMeshes_.find(skin->material) : tigerMeshes_.end();
+            const size_t index = it == tigerMeshes_.end() ? tigerMeshes_.size()
+                                                          : static_cast<size_t>(std::distance(tigerMeshes_.begin(), it));
+            batch = &batches_[preyFirst + preyMeshes_.size() + index];
+        }
+        if (!batch) return;
+        // The walk follows the ground covered between game frames; the death pose comes in over
+        // half a second.
+        Track& track = TrackOf(o.Id());
+        if (track.frame != frame) {
+            const int64_t frames = track.frame < 0 ? 0 : std::min<int64_t>(frame - track.frame, 60);
+            const float dx = o.position.x - track.x, dz = o.position.z - track.z;
+            const float moved = track.frame < 0 ? 0 : std::sqrt(dx * dx + dz * dz);
+            const float speed = frames > 0 ? moved / (static_cast<float>(frames) / 60.0f) : 0;
+            const float stride = std::max(0.5f, batch->mesh->rig.length * 0.9f);
+            track.phase = std::fmod(track.phase + moved / stride * 2 * kPi, 2 * kPi * 64);
+            const float want = std::clamp(speed / 2.5f, 0.0f, 1.0f);
+            for (int64_t k = 0; k < std::max<int64_t>(frames, 1); ++k) track.walk += (want - track.walk) * 0.2f;
+            if (dead) track.dead = std::min(1.0f, track.dead + static_cast<float>(std::max<int64_t>(frames, 1)) / 30.0f);
+            else track.dead = 0;
+            track.x = o.position.x;
+            track.z = o.position.z;
+            track.frame = frame;
+        }
+        float fade = 1;
+        if (dead)
+            if (const std::optional<double> left = engine.DestroyDueIn(o)) fade = static_cast<float>(std::clamp(*left / 2.0, 0.0, 1.0));
+        const float yaw = o.euler.y * kPi / 180.0f;
+        Put(*batch, o.position, yaw, {1, 1, 1}, Color{1, 1, 1, 1}, track.phase, dead ? 0 : track.walk, 0, track.dead, fade);
+        ++stats_.creatures;
+        if (quality.shadows >= 1 && !dead) {
+            const float r = std::max(0.5f, o.body ? o.body->radius * 1.4f : 1.0f);
+            Put(shadowBatch, {o.position.x, o.position.y + 0.06f, o.position.z}, yaw, {r * 0.8f, 1, r * 1.3f}, Color{1, 1, 1, 1});
+        }
+    });
+
+    for (size_t b = 0; b + 1 < batches_.size(); ++b) Flush(batches_[b]);
+    // The shadows: blended over the ground, writing no depth.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glDisable(GL_CULL_FACE);
+    Flush(shadowBatch);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, rw, rh, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ++stats_.drawCalls;
+    }
+    glViewport(0, 0, width_, height_);
+}
+
+void WorldView::DrawOverlays(Painter& painter, const Engine& engine) {
+    const GameManager* hunt = GameManager::instance.Get();
+    const GameObject* player = hunt ? hunt->player.Get() : nullptr;
+    engine.ForEachObject([&](const GameObject& o) {
+        if (!o.ActiveInHierarchy() || o.Parent()) return;
+        const CreatureAI* ai = o.GetComponent<CreatureAI>();
+        const AnimalController* tiger = ai ? nullptr : o.GetComponent<AnimalController>();
+        float fraction = -1;
+        std::string_view name;
+        Color fill{0.45f, 0.85f, 0.3f, 1};
+        float height = 2;
+        if (ai && !ai->IsDead() && ai->StatusShown()) {
+            fraction = ai->Health() / std::max(1.0f, ai->maxHealth);
+            name = ai->creatureName;
+            if (ai->isRival) fill = {0.95f, 0.35f, 0.2f, 1};
+            height = (o.body ? o.body->radius : 1) * 2.2f + 0.6f;
+        } else if (tiger && &o == player && !tiger->IsDead()) {
+            fraction = tiger->HealthFraction();
+            fill = {1, 0.8f, 0.25f, 1};
+            height = (o.body ? o.body->radius : 1) * 2.4f + 0.4f;
+        }
+        if (fraction < 0) return;
+        Vec2 at;
+        if (!ToScreen({o.position.x, o.position.y + height, o.position.z}, at)) return;
+        if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 || at.y > static_cast<float>(height_) + 50) return;
+        const float w = 64, h = 7;
+        painter.Round(Rect{at.x - w * 0.5f - 1, at.y - 1, w + 2, h + 2}, h * 0.5f + 1, Color{0, 0, 0, 0.6f});
+        painter.Round(Rect{at.x - w * 0.5f, at.y, std::max(h, w * std::clamp(fraction, 0.0f, 1.0f)), h}, h * 0.5f, fill);
+        if (!name.empty())
+            painter.ShadowedText(name, Rect{at.x - 80, at.y - 24, 160, 20}, 17, th::Text::Align::Center, Color{1, 1, 1, 0.95f});
+    });
+}
+
+}  // namespace th::front

@@ -1,0 +1,148 @@
+// The hunt in 3D: the terrains as lit meshes whose detail follows their pixel error, a forest of
+// low-poly trees near the camera and flat cards beyond the terrain's billboard distance, grass and
+// small props up to its detail distance, every creature as a low-poly model of its species (the
+// tigers in their striped coats) that walks, dies and fades, soft shadows, fog, and a chase camera
+// behind and above the player's tiger. The quality level chooses the draw distance, shadows,
+// render scale and grass density. Models of one kind are drawn together, instanced, so the cost
+// of a frame does not grow with a draw call per creature or tree.
+//
+// The view reads the game and changes nothing; its camera moves with the game's frames, so the
+// same game frame drawn twice is the same picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "front/math3d.h"
+#include "front/models.h"
+#include "front/painter.h"
+#include "platform/engine/engine.h"
+#include "scenes/game_content.h"
+
+namespace th::front {
+
+class WorldView {
+public:
+    enum class Tier { Low, Medium, High };
+    struct TierSettings {
+        float drawDistance;  // world units
+        int shadows;         // 0 none, 1 under creatures, 2 under trees too
+        float renderScale;   // of the window's pixels
+        float grass;         // share of the grass drawn
+    };
+    // The engine's quality level (Low 1, Medium 3, High 5, and the first run's 1 to 3) as a tier.
+    static Tier TierOf(int qualityLevel);
+    static TierSettings SettingsOf(Tier tier);
+
+    explicit WorldView(std::shared_ptr<const GameContent> content);
+    ~WorldView();
+    WorldView(const WorldView&) = delete;
+    WorldView& operator=(const WorldView&) = delete;
+
+    // Compiles the shaders and builds the models on the current GL context; false, with the reason.
+    bool Attach(bool es, std::string& error);
+
+    // Draws the world over the whole `width` × `height` screen (clearing it first). Leaves the GL
+    // state for the 2D renderer to draw over it.
+    void Draw(const Engine& engine, int width, int height);
+    // What is drawn over the world in 2D: the status displays of the creatures that show them.
+    void DrawOverlays(Painter& painter, const Engine& engine);
+
+    // Where a world point lies on the screen as last drawn (pixels, y down); none when behind the
+    // camera.
+    bool ToScreen(Vec3 world, Vec2& screen) const;
+    // The camera's heading (radians, the direction it looks, from +z towards +x), for steering
+    // relative to the view.
+    float CameraYaw() const { return cameraYaw_; }
+
+    struct Stats {
+        int drawCalls = 0;
+        int creatures = 0, trees = 0, cards = 0, props = 0, chunks = 0;
+        float billboardDistance = 0, detailDistance = 0, pixelError = 0;
+        int renderWidth = 0, renderHeight = 0;  // the pixels the world is drawn in
+        Tier tier = Tier::Medium;
+    };
+    const Stats& LastFrame() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        uint32_t vao = 0, vbo = 0, ibo = 0;
+        int32_t count = 0;
+        ModelRig rig;
+    };
+    struct Instance {
+        float x, y, z, yaw;
+        float sx, sy, sz, phase;
+        uint8_t r, g, b, a;
+        float walk, attack, dead, fade;
+    };
+    struct Batch {
+        const GpuMesh* mesh = nullptr;
+        std::vector<Instance> instances;
+        bool billboard = false;
+        bool shadow = false;
+    };
+    struct Scatter {  // what grows in one chunk of a terrain
+        struct Item {
+            float x, y, z, yaw, scale;
+            uint8_t kind;  // tree kinds first, then grass, stone, flowers
+        };
+        std::vector<Item> items;
+    };
+    struct Chunk {
+        GpuMesh meshes[4];  // by level of detail
+        bool built[4] = {false, false, false, false};
+        bool scattered = false;
+        Scatter scatter;
+    };
+    struct Track {  // what the view remembers of a creature between game frames
+        uint32_t id = 0;
+        float x = 0, z = 0, phase = 0, walk = 0, dead = 0;
+        int64_t frame = -1;
+    };
+
+    GpuMesh Upload(const MeshBuilder& mesh, const ModelRig& rig = {}, bool instanced = true);
+    void Free(GpuMesh& mesh);
+    const GpuMesh& ChunkMesh(const Terrain& terrain, int terrainIndex, int cx, int cz, int lod);
+    Chunk& ChunkAt(int terrainIndex, int cx, int cz);
+    void ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& scatter);
+    void UpdateCamera(const Engine& engine);
+    Track& TrackOf(uint32_t id);
+    void Flush(Batch& batch);
+    void Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase = 0, float walk = 0, float attack = 0,
+             float dead = 0, float fade = 1);
+
+    std::shared_ptr<const GameContent> content_;
+    bool es_ = true;
+    uint32_t program_ = 0, instanceVbo_ = 0;
+    int uViewProj_ = -1, uCamRight_ = -1, uBillboard_ = -1, uShadow_ = -1, uFogColor_ = -1, uFogRange_ = -1, uCamera_ = -1,
+        uSun_ = -1, uLegTop_ = -1, uLunge_ = -1;
+    uint32_t fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
+    int fboW_ = 0, fboH_ = 0;
+
+    std::vector<GpuMesh> preyMeshes_;             // in content's prey order
+    std::map<std::string, GpuMesh, std::less<>> tigerMeshes_;  // by coat material
+    GpuMesh fallbackTiger_;
+    std::array<GpuMesh, kTreeKinds> trees_, cards_;
+    GpuMesh grass_, stone_, flowers_, shadow_;
+    std::map<uint64_t, Chunk> chunks_;
+
+    std::vector<Batch> batches_;  // reused every frame: one per mesh drawn
+    std::vector<Instance> staging_;
+    std::array<Track, 1024> tracks_{};
+
+    // The camera.
+    Vec3 eye_{}, target_{};
+    float cameraYaw_ = 0;
+    bool haveCamera_ = false;
+    int64_t cameraFrame_ = -1;
+    Mat4 viewProj_;
+    int width_ = 1, height_ = 1;
+    Stats stats_;
+};
+
+}  // namespace th::front

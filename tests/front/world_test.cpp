@@ -1,0 +1,137 @@
+// The hunt in 3D, drawn by Mesa's software rasteriser offscreen: what the quality levels and the
+// terrain's detail settings change, and that a frame's cost does not grow with a draw call per
+// creature. Pictures of the hunt at each quality level are written to screenshots/ beside the test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "hunting/game_manager.h"
+#include "played.h"
+#include "platform/engine/terrain.h"
+#include "platform/packages/creature_ai.h"
+#include "progress/keys.h"
+#include "support/unaware_creatures.h"
+
+namespace th::testing {
+namespace {
+
+#define REQUIRE_WINDOW(p)                                              \
+    ASSERT_TRUE((p).opened) << "no offscreen window: " << (p).openError; \
+    ASSERT_FALSE((p).launchError) << *(p).launchError
+
+// The share of pixels that differ between two pictures of one size.
+double ShareDifferent(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t different = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24) ++different;
+    return static_cast<double>(different) / static_cast<double>(a.size() / 4);
+}
+
+Terrain* TerrainUnder(Engine& engine, Vec3 at) {
+    Terrain* found = nullptr;
+    engine.ForEach<Terrain>([&](Terrain& t) {
+        const Vec3 c = t.GetPosition();
+        if (!found && at.x >= c.x && at.z >= c.z && at.x <= c.x + t.size.x && at.z <= c.z + t.size.z) found = &t;
+    });
+    return found;
+}
+
+TEST(World, EachQualityLevelDrawsItsOwnForest) {
+    using Tier = front::WorldView::Tier;
+    struct Level {
+        const char* word;
+        Tier tier;
+    };
+    const std::filesystem::path shots = std::filesystem::path(TH_SHOT_DIR);
+    std::filesystem::create_directories(shots);
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<front::WorldView::Stats> stats;
+    for (const Level level : {Level{"Low", Tier::Low}, Level{"Medium", Tier::Medium}, Level{"High", Tier::High}}) {
+        Played p("GamePlay", 1280, 720, [&](run::Session& s) { s.store->SetString(keys::Quality, level.word); });
+        REQUIRE_WINDOW(p);
+        p.Step(120);
+        pictures.push_back(p.Capture());
+        ASSERT_NE(p.window.World(), nullptr);
+        stats.push_back(p.window.World()->LastFrame());
+        EXPECT_EQ(stats.back().tier, level.tier) << level.word;
+        std::string error;
+        const std::string file = (shots / (std::string("hunt-") + level.word + ".png")).string();
+        EXPECT_TRUE(p.window.SavePng(p.P(), file, error)) << error;
+    }
+    const auto& [low, medium, high] = std::tie(stats[0], stats[1], stats[2]);
+    // Fewer pixels, less grass and a shorter view on the lower levels; the highest draws the
+    // window's own pixels.
+    EXPECT_LT(low.renderWidth, medium.renderWidth);
+    EXPECT_LT(medium.renderWidth, high.renderWidth);
+    EXPECT_EQ(high.renderWidth, 1280);
+    EXPECT_LT(low.props, medium.props);
+    EXPECT_LT(medium.props, high.props);
+    EXPECT_LT(low.trees + low.cards, high.trees + high.cards);
+    EXPECT_LT(low.chunks, high.chunks);
+    for (size_t i = 1; i < pictures.size(); ++i) EXPECT_GT(ShareDifferent(pictures[i - 1], pictures[i]), 0.05) << i;
+}
+
+TEST(World, TheTerrainsDetailSettingsShowInTheForest) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(10);
+    const GameObject* tiger = GameManager::instance.Get() ? GameManager::instance.Get()->player.Get() : nullptr;
+    ASSERT_NE(tiger, nullptr);
+    Terrain* terrain = TerrainUnder(p.E(), tiger->position);
+    ASSERT_NE(terrain, nullptr);
+    const front::WorldView& world = *p.window.World();
+    // Trees become flat cards beyond the billboard distance: a glade's short distance turns most of
+    // the forest into cards, a long one draws it as trees.
+    terrain->treeBillboardDistance = 10;
+    terrain->detailObjectDistance = 0;
+    p.Capture();
+    const front::WorldView::Stats glade = world.LastFrame();
+    terrain->treeBillboardDistance = 150;
+    terrain->detailObjectDistance = 80;
+    const std::vector<uint8_t> far = p.Capture();
+    const front::WorldView::Stats open = world.LastFrame();
+    EXPECT_EQ(glade.billboardDistance, 10);
+    EXPECT_EQ(glade.trees + glade.cards, open.trees + open.cards);  // the same forest
+    EXPECT_LT(glade.trees * 3, open.trees);
+    EXPECT_GT(glade.cards, open.cards);
+    EXPECT_EQ(glade.props, 0);  // nothing small beyond a detail distance of nothing
+    EXPECT_GT(open.props, 50);
+    // The terrain's pixel error chooses its mesh's detail: a coarse one is fewer chunks' worth of
+    // triangles but the same ground.
+    terrain->heightmapPixelError = 200;
+    EXPECT_GT(ShareDifferent(far, p.Capture()), 0.0);
+    EXPECT_EQ(world.LastFrame().chunks, open.chunks);
+}
+
+TEST(World, TheCreaturesAreDrawnInAFewCallsWhateverTheirNumber) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(120);
+    MakeCreaturesUnaware(p.E());
+    p.Step(2);
+    p.Capture();
+    const front::WorldView::Stats stock = p.window.World()->LastFrame();
+    // A crowd of every kind of prey in front of the camera.
+    GameManager& hunt = *GameManager::instance.Get();
+    const Vec3 tiger = hunt.player->position;
+    const float yaw = p.window.World()->CameraYaw();
+    const Vec3 ahead{std::sin(yaw), 0, std::cos(yaw)}, side{std::cos(yaw), 0, -std::sin(yaw)};
+    for (int i = 0; i < 300; ++i) {
+        const float along = 8.0f + static_cast<float>(i / 20) * 2.5f, across = (static_cast<float>(i % 20) - 9.5f) * 2.5f;
+        const Prefab& kind = *hunt.enemyAi[static_cast<size_t>(i) % hunt.enemyAi.size()];
+        p.E().Instantiate(kind, tiger + ahead * along + side * across, Vec3{}).SetActive(true);
+    }
+    p.Step(2);
+    MakeCreaturesUnaware(p.E());
+    std::string error;
+    std::filesystem::create_directories(TH_SHOT_DIR);
+    EXPECT_TRUE(p.window.SavePng(p.P(), TH_SHOT_DIR "/hunt-crowd.png", error)) << error;
+    const front::WorldView::Stats crowd = p.window.World()->LastFrame();
+    EXPECT_GT(crowd.creatures, stock.creatures + 250);
+    // One call a species and coat: at most one more for each kind of prey.
+    EXPECT_LE(crowd.drawCalls, stock.drawCalls + static_cast<int>(hunt.enemyAi.size()));
+}
+
+}  // namespace
+}  // namespace th::testing
