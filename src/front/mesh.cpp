@@ -21,6 +21,9 @@ uint32_t MeshBuilder::Add(Vec3 p, Vec3 n, Color c, Part part) {
 }
 
 void MeshBuilder::Ellipsoid(Vec3 centre, Vec3 radii, Color c, Part part, int slices, int stacks) {
+    if (std::max({radii.x, radii.y, radii.z}) < smallest) return;
+    slices = Facets(slices, 4);
+    stacks = Facets(stacks, 2);
     const uint32_t first = static_cast<uint32_t>(vertices.size());
     for (int i = 0; i <= stacks; ++i) {
         const float v = static_cast<float>(i) / static_cast<float>(stacks) * 3.14159265f;
@@ -41,6 +44,7 @@ void MeshBuilder::Ellipsoid(Vec3 centre, Vec3 radii, Color c, Part part, int sli
 }
 
 void MeshBuilder::Box(Vec3 c, Vec3 h, Color colour, Part part) {
+    if (std::max({h.x, h.y, h.z}) < smallest) return;
     const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const Vec3& n : normals) {
         // Two axes across the face.
@@ -58,6 +62,8 @@ void MeshBuilder::Box(Vec3 c, Vec3 h, Color colour, Part part) {
 }
 
 void MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Color c, Part part, int sides) {
+    if (std::max(Length(b - a) * 0.5f, std::max(ra, rb)) < smallest) return;
+    sides = Facets(sides, 3);
     const Vec3 axis = Normalized(b - a);
     const Vec3 side = Normalized(Cross(axis, std::fabs(axis.y) > 0.9f ? Vec3{1, 0, 0} : Vec3{0, 1, 0}));
     const Vec3 other = Cross(axis, side);
@@ -73,7 +79,8 @@ void MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Color c, Part par
         const uint32_t j0 = first + static_cast<uint32_t>(((s + 1) % sides) * 2), j1 = j0 + 1;
         indices.insert(indices.end(), {i0, j0, i1, i1, j0, j1});
     }
-    // The bottom cap (the top of a cone closes by itself).
+    // The bottom cap (the top of a cone closes by itself); seen from afar, none.
+    if (detail < 0.5f) return;
     const uint32_t centre = Add(a, axis * -1.0f, c, part);
     for (int s = 0; s < sides; ++s) {
         const uint32_t i0 = first + static_cast<uint32_t>(s * 2), j0 = first + static_cast<uint32_t>(((s + 1) % sides) * 2);
@@ -102,7 +109,7 @@ void MeshBuilder::Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 normal, Color colour, Pa
     const uint32_t i = Add(a, normal, colour, part);
     Add(b, normal, colour, part);
     Add(c, normal, colour, part);
-    indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 1});  // both faces
+    indices.insert(indices.end(), {i, i + 1, i + 2});  // the world is drawn without face culling: both faces show
 }
 
 }  // namespace th::front

@@ -24,6 +24,12 @@ class MeshBuilder {
 public:
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
+    // The share of the facets every round shape gets (1: all of them); a model seen from afar is
+    // built with fewer.
+    float detail = 1.0f;
+    // Shapes whose largest radius is below this are left out (eyes, ears and claws of a model seen
+    // from afar).
+    float smallest = 0.0f;
 
     void Clear() {
         vertices.clear();
@@ -39,14 +45,21 @@ public:
     void Tube(float z0, float z1, float y, int rings, int sides, Radius radius, Colour colour, Part part = Part::Body);
     // A flat disc on the ground whose alpha fades from the centre to the rim (a soft shadow).
     void ShadowDisc(float radius, int sides = 14);
-    // A flat triangle, both faces lit from `normal`.
+    // A flat triangle lit from `normal` (the world is drawn without face culling: both faces show).
     void Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 normal, Color colour, Part part = Part::Body);
 
     uint32_t Add(Vec3 p, Vec3 n, Color c, Part part);
+    // `count` facets at this builder's detail, and never fewer than `least`.
+    int Facets(int count, int least) const {
+        const int n = static_cast<int>(static_cast<float>(count) * detail + 0.5f);
+        return n < least ? least : n;
+    }
 };
 
 template <class Radius, class Colour>
 void MeshBuilder::Tube(float z0, float z1, float y, int rings, int sides, Radius radius, Colour colour, Part part) {
+    rings = Facets(rings, 2);
+    sides = Facets(sides, 4);
     const uint32_t first = static_cast<uint32_t>(vertices.size());
     for (int r = 0; r <= rings; ++r) {
         const float t = static_cast<float>(r) / static_cast<float>(rings);

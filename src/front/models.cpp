@@ -160,8 +160,8 @@ void BuildTree(MeshBuilder& m, TreeKind kind) {
         return;
     }
     m.Cylinder({0, 0, 0}, {0, 0.5f, 0}, 0.06f, 0.045f, bark, Part::Body, 5);
-    m.Ellipsoid({0, 0.62f, 0}, {0.36f, 0.3f, 0.36f}, Color{0.16f, 0.38f, 0.12f, 1}, Part::Body, 8, 5);
-    m.Ellipsoid({0.12f, 0.8f, 0.06f}, {0.22f, 0.2f, 0.22f}, Color{0.22f, 0.46f, 0.14f, 1}, Part::Body, 7, 4);
+    m.Ellipsoid({0, 0.62f, 0}, {0.36f, 0.3f, 0.36f}, Color{0.16f, 0.38f, 0.12f, 1}, Part::Body, 7, 4);
+    m.Ellipsoid({0.12f, 0.8f, 0.06f}, {0.22f, 0.2f, 0.22f}, Color{0.22f, 0.46f, 0.14f, 1}, Part::Body, 6, 3);
 }
 
 void BuildTreeCard(MeshBuilder& m, TreeKind kind) {
@@ -187,30 +187,78 @@ void BuildTreeCard(MeshBuilder& m, TreeKind kind) {
 }
 
 void BuildGrass(MeshBuilder& m) {
+    // Three blades leaning out from a common root (seen from both faces: no face culling).
     const Color base{0.22f, 0.42f, 0.14f, 1}, tip{0.42f, 0.62f, 0.24f, 1};
-    for (int i = 0; i < 5; ++i) {
-        const float a = static_cast<float>(i) * 1.2566f;
+    for (int i = 0; i < 3; ++i) {
+        const float a = static_cast<float>(i) * 2.0944f + 0.3f;
         const float c = std::cos(a), s = std::sin(a);
         const Vec3 n{-s, 0.5f, c};
-        const uint32_t first = m.Add({-c * 0.06f, 0, -s * 0.06f}, n, base, Part::Body);
-        m.Add({c * 0.06f, 0, s * 0.06f}, n, base, Part::Body);
-        m.Add({c * 0.16f + s * 0.05f, 0.32f + 0.05f * static_cast<float>(i % 2), s * 0.16f - c * 0.05f}, n, tip, Part::Tail);
-        m.indices.insert(m.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 1});
+        const uint32_t first = m.Add({-c * 0.07f, 0, -s * 0.07f}, n, base, Part::Body);
+        m.Add({c * 0.07f, 0, s * 0.07f}, n, base, Part::Body);
+        m.Add({c * 0.18f + s * 0.06f, 0.34f + 0.06f * static_cast<float>(i % 2), s * 0.18f - c * 0.06f}, n, tip, Part::Tail);
+        m.indices.insert(m.indices.end(), {first, first + 1, first + 2});
     }
 }
 
+namespace {
+// Copies what `part` built into `m`, turned by `yaw`, scaled by `scale` and moved to `at`.
+void Place(MeshBuilder& m, const MeshBuilder& part, Vec3 at, float yaw, float scale) {
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    const uint32_t first = static_cast<uint32_t>(m.vertices.size());
+    for (MeshVertex v : part.vertices) {
+        const float x = v.x * scale, z = v.z * scale;
+        v.x = at.x + c * x + s * z;
+        v.y = at.y + v.y * scale;
+        v.z = at.z - s * x + c * z;
+        const float nx = static_cast<float>(v.nx), nz = static_cast<float>(v.nz);
+        v.nx = static_cast<int8_t>(std::lround(c * nx + s * nz));
+        v.nz = static_cast<int8_t>(std::lround(-s * nx + c * nz));
+        m.vertices.push_back(v);
+    }
+    for (const uint32_t i : part.indices) m.indices.push_back(first + i);
+}
+// The k-th of n points spread evenly over a disc of radius r (a sunflower's seeds).
+Vec3 Spread(int k, int n, float r) {
+    const float d = r * std::sqrt((static_cast<float>(k) + 0.5f) / static_cast<float>(n));
+    const float a = static_cast<float>(k) * 2.3999632f;
+    return {std::cos(a) * d, 0, std::sin(a) * d};
+}
+}  // namespace
+
+void BuildGrassPatch(MeshBuilder& m, int tufts, float radius) {
+    MeshBuilder tuft;
+    BuildGrass(tuft);
+    // Every other tuft first, so that the first half of the indices is an even, thinner patch.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = pass; k < tufts; k += 2)
+            Place(m, tuft, Spread(k, tufts, radius), static_cast<float>(k) * 1.7f, 0.8f + 0.5f * std::fmod(static_cast<float>(k) * 0.618f, 1.0f));
+}
+
+void BuildFlowerPatch(MeshBuilder& m, int clusters, float radius) {
+    MeshBuilder cluster;
+    BuildFlowers(cluster);
+    for (int k = 0; k < clusters; ++k) Place(m, cluster, Spread(k, clusters, radius), static_cast<float>(k) * 2.1f, 1.0f);
+}
+
 void BuildStone(MeshBuilder& m) {
-    m.Ellipsoid({0, 0.12f, 0}, {0.4f, 0.25f, 0.32f}, Color{0.5f, 0.49f, 0.46f, 1}, Part::Body, 6, 4);
-    m.Ellipsoid({0.18f, 0.08f, 0.15f}, {0.2f, 0.14f, 0.18f}, Color{0.44f, 0.43f, 0.4f, 1}, Part::Body, 5, 3);
+    // A few facets: seen from the tiger's height a stone is a grey lump.
+    m.Ellipsoid({0, 0.12f, 0}, {0.4f, 0.25f, 0.32f}, Color{0.5f, 0.49f, 0.46f, 1}, Part::Body, 5, 2);
 }
 
 void BuildFlowers(MeshBuilder& m) {
+    // Four blooms, each a stem and a small star of petals that faces the sky.
     const Color petals[3] = {{0.95f, 0.9f, 0.35f, 1}, {0.92f, 0.5f, 0.62f, 1}, {0.9f, 0.92f, 0.98f, 1}};
-    for (int i = 0; i < 6; ++i) {
-        const float a = static_cast<float>(i) * 1.047f, d = 0.12f + 0.08f * static_cast<float>(i % 3);
+    const Color stem{0.25f, 0.5f, 0.2f, 1};
+    for (int i = 0; i < 4; ++i) {
+        const float a = static_cast<float>(i) * 1.5708f + 0.4f, d = 0.1f + 0.07f * static_cast<float>(i % 3);
         const Vec3 at{std::cos(a) * d, 0, std::sin(a) * d};
-        m.Cylinder(at, {at.x, 0.18f, at.z}, 0.01f, 0.01f, Color{0.25f, 0.5f, 0.2f, 1}, Part::Body, 3);
-        m.Ellipsoid({at.x, 0.2f, at.z}, {0.045f, 0.03f, 0.045f}, petals[i % 3], Part::Body, 5, 3);
+        const Vec3 side{-std::sin(a) * 0.012f, 0, std::cos(a) * 0.012f};
+        m.Triangle(at - side, at + side, {at.x, 0.19f, at.z}, {std::cos(a), 0.3f, std::sin(a)}, stem);
+        const Vec3 head{at.x, 0.2f, at.z};
+        const float r = 0.05f;
+        m.Triangle(head + Vec3{r, 0, 0}, head + Vec3{-r * 0.5f, 0, r * 0.87f}, head + Vec3{-r * 0.5f, 0, -r * 0.87f}, {0, 1, 0}, petals[i % 3]);
+        m.Triangle(head + Vec3{-r, 0.005f, 0}, head + Vec3{r * 0.5f, 0.005f, -r * 0.87f}, head + Vec3{r * 0.5f, 0.005f, r * 0.87f}, {0, 1, 0},
+                   petals[i % 3]);
     }
 }
 

@@ -31,6 +31,11 @@ inline constexpr int kTreeKinds = 2;
 void BuildTree(MeshBuilder& mesh, TreeKind kind);
 void BuildTreeCard(MeshBuilder& mesh, TreeKind kind);
 void BuildGrass(MeshBuilder& mesh);
+// A patch of `tufts` grass tufts on a disc of `radius` about the origin, spread evenly; the first
+// half of its indices draws every other tuft of the patch, a thinner patch.
+void BuildGrassPatch(MeshBuilder& mesh, int tufts, float radius);
+// A few clusters of flowers on a disc of `radius`.
+void BuildFlowerPatch(MeshBuilder& mesh, int clusters, float radius);
 void BuildStone(MeshBuilder& mesh);
 void BuildFlowers(MeshBuilder& mesh);
 

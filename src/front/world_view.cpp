@@ -20,6 +20,13 @@ constexpr float kPi = 3.14159265f;
 constexpr float kChunk = 64.0f;  // world units along a terrain chunk's side
 constexpr float kFovY = 55.0f * kPi / 180.0f;
 constexpr int kMaxTracks = 1024;
+constexpr float kCell = 7.0f;       // world units along a cell of what grows: at most a tree and a patch of grass
+constexpr int kPatchTufts = 6;      // grass tufts in a patch (a glade's have more)
+// Creatures are drawn with fewer facets the farther they are: from these distances (world units
+// from the camera), with these shares of the facets.
+constexpr std::array<float, 3> kModelFrom = {0.0f, 18.0f, 36.0f};
+constexpr std::array<float, 3> kModelDetail = {0.8f, 0.3f, 0.12f};
+constexpr float kNearDetail = 40.0f;  // world units: small things beyond are drawn sparser (a tenth of a pixel each)  // world units from the camera: creatures beyond are drawn with fewer facets
 const Color kSky{0.62f, 0.76f, 0.86f, 1};
 
 // ---- shaders ------------------------------------------------------------------------------------
@@ -39,18 +46,20 @@ in vec4 iPlace;   // x, y, z, yaw
 in vec4 iScale;   // sx, sy, sz, walk phase
 in vec4 iTint;
 in vec4 iMotion;  // walk, attack, dead, fade
+in vec2 iTurn;    // the cosine and sine of yaw
 out vec3 vNormal;
 out vec4 vColor;
 out float vFog;
 out float vFade;
 
 vec3 turnX(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(p.x, c * p.y - s * p.z, s * p.y + c * p.z); }
-vec3 turnY(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(c * p.x + s * p.z, p.y, -s * p.x + c * p.z); }
+vec3 turnY(vec3 p) { return vec3(iTurn.x * p.x + iTurn.y * p.z, p.y, -iTurn.y * p.x + iTurn.x * p.z); }
 vec3 turnZ(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(c * p.x - s * p.y, s * p.x + c * p.y, p.z); }
 
 void main() {
     vec3 p = aPos;
     vec3 n = aNormalPart.xyz;
+#if ANIMATED
     int part = int(floor(aNormalPart.w * 127.0 + 0.5));
     float phase = iScale.w;
     float walk = iMotion.x;
@@ -74,14 +83,19 @@ void main() {
         n = turnZ(n, lie);
         p.y += iMotion.z * uLegTop * 0.4;
     }
+#endif
     p *= iScale.xyz;
     vec3 world;
     if (uBillboard > 0.5) {
         world = iPlace.xyz + uCamRight * p.x + vec3(0.0, p.y, 0.0);
         n = normalize(vec3(0.0, 0.4, 0.0) + cross(uCamRight, vec3(0.0, 1.0, 0.0)) * -1.0);
     } else {
-        world = iPlace.xyz + turnY(p, iPlace.w);
-        n = turnY(n, iPlace.w);
+        vec3 off = turnY(p);
+#if !ANIMATED
+        off.y += dot(iMotion.xy, off.xz);  // a patch follows the slope of the ground under it
+#endif
+        world = iPlace.xyz + off;
+        n = turnY(n);
     }
     vNormal = n;
     vColor = aColor * iTint;
@@ -107,13 +121,16 @@ void main() {
         fragColor = vec4(0.0, 0.0, 0.0, a);
         return;
     }
+#if ANIMATED
     if (vFade < 0.999) {
-        // Fading out: a screen-door pattern, so no sorting is needed.
+        // Fading out: a screen-door pattern, so no sorting is needed. (Only the creatures fade: the
+        // program for what stands still keeps the rasteriser's early depth test.)
         ivec2 q = ivec2(gl_FragCoord.xy) & 3;
         int i = q.x + q.y * 4;
         float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
         if (vFade * 16.0 <= bayer[i] + 0.5) discard;
     }
+#endif
     vec3 n = normalize(vNormal);
     float light = max(dot(n, uSun), 0.0);
     vec3 ambient = mix(vec3(0.36, 0.33, 0.30), vec3(0.50, 0.58, 0.68), n.y * 0.5 + 0.5);
@@ -180,13 +197,15 @@ WorldView::TierSettings WorldView::SettingsOf(Tier tier) {
 WorldView::WorldView(std::shared_ptr<const GameContent> content) : content_(std::move(content)) {}
 
 WorldView::~WorldView() {
-    if (!program_) return;
-    for (GpuMesh& m : preyMeshes_) Free(m);
-    for (auto& [name, m] : tigerMeshes_) Free(m);
-    Free(fallbackTiger_);
+    if (!shaders_[0].id) return;
+    for (size_t far = 0; far < kModelFrom.size(); ++far) {
+        for (GpuMesh& m : preyMeshes_[far]) Free(m);
+        for (auto& [name, m] : tigerMeshes_[far]) Free(m);
+        Free(fallbackTiger_[far]);
+    }
     for (GpuMesh& m : trees_) Free(m);
     for (GpuMesh& m : cards_) Free(m);
-    Free(grass_), Free(stone_), Free(flowers_), Free(shadow_);
+    Free(grass_), Free(meadow_), Free(stone_), Free(flowers_), Free(shadow_);
     for (auto& [key, chunk] : chunks_)
         for (GpuMesh& m : chunk.meshes) Free(m);
     glDeleteBuffers(1, &instanceVbo_);
@@ -195,61 +214,73 @@ WorldView::~WorldView() {
         glDeleteRenderbuffers(1, &fboColor_);
         glDeleteRenderbuffers(1, &fboDepth_);
     }
-    glDeleteProgram(program_);
+    for (const Shader& shader : shaders_)
+        if (shader.id) glDeleteProgram(shader.id);
 }
 
 bool WorldView::Attach(bool es, std::string& error) {
     es_ = es;
     const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    const uint32_t vs = Compile(GL_VERTEX_SHADER, header + kVertex, error);
-    const uint32_t fs = vs ? Compile(GL_FRAGMENT_SHADER, header + kFragment, error) : 0;
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    const char* names[] = {"aPos", "aNormalPart", "aColor", "iPlace", "iScale", "iTint", "iMotion"};
-    for (GLuint i = 0; i < 7; ++i) glBindAttribLocation(program_, i, names[i]);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        error = std::string("world program: ") + log;
-        return false;
+    // Two programs: the models that move (creatures: legs, head, tail, the death pose), and the
+    // ones that stand still (the ground, trees, props, shadows), whose vertices cost less.
+    for (const int animated : {0, 1}) {
+        Shader& shader = shaders_[static_cast<size_t>(animated)];
+        const std::string define = std::string("#define ANIMATED ") + (animated ? "1\n" : "0\n");
+        const uint32_t vs = Compile(GL_VERTEX_SHADER, header + define + kVertex, error);
+        const uint32_t fs = vs ? Compile(GL_FRAGMENT_SHADER, header + define + kFragment, error) : 0;
+        if (!vs || !fs) return false;
+        shader.id = glCreateProgram();
+        glAttachShader(shader.id, vs);
+        glAttachShader(shader.id, fs);
+        const char* names[] = {"aPos", "aNormalPart", "aColor", "iPlace", "iScale", "iTint", "iMotion", "iTurn"};
+        for (GLuint i = 0; i < 8; ++i) glBindAttribLocation(shader.id, i, names[i]);
+        glLinkProgram(shader.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(shader.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(shader.id, sizeof log, nullptr, log);
+            error = std::string("world program: ") + log;
+            return false;
+        }
+        shader.uViewProj = glGetUniformLocation(shader.id, "uViewProj");
+        shader.uCamRight = glGetUniformLocation(shader.id, "uCamRight");
+        shader.uBillboard = glGetUniformLocation(shader.id, "uBillboard");
+        shader.uShadow = glGetUniformLocation(shader.id, "uShadow");
+        shader.uFogColor = glGetUniformLocation(shader.id, "uFogColor");
+        shader.uFogRange = glGetUniformLocation(shader.id, "uFogRange");
+        shader.uCamera = glGetUniformLocation(shader.id, "uCamera");
+        shader.uSun = glGetUniformLocation(shader.id, "uSun");
+        shader.uLegTop = glGetUniformLocation(shader.id, "uLegTop");
+        shader.uLunge = glGetUniformLocation(shader.id, "uLunge");
     }
-    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-    uCamRight_ = glGetUniformLocation(program_, "uCamRight");
-    uBillboard_ = glGetUniformLocation(program_, "uBillboard");
-    uShadow_ = glGetUniformLocation(program_, "uShadow");
-    uFogColor_ = glGetUniformLocation(program_, "uFogColor");
-    uFogRange_ = glGetUniformLocation(program_, "uFogRange");
-    uCamera_ = glGetUniformLocation(program_, "uCamera");
-    uSun_ = glGetUniformLocation(program_, "uSun");
-    uLegTop_ = glGetUniformLocation(program_, "uLegTop");
-    uLunge_ = glGetUniformLocation(program_, "uLunge");
     glGenBuffers(1, &instanceVbo_);
 
-    // The models.
+    // The models: every creature near the camera with all its facets, and farther away with few.
     MeshBuilder m;
-    for (const PreyTemplate& prey : content_->hunting.prey) {
+    for (size_t far = 0; far < kModelFrom.size(); ++far) {
+        m.detail = kModelDetail[far];
+        m.smallest = far == 0 ? 0.0f : far == 1 ? 0.05f : 0.12f;
+        for (const PreyTemplate& prey : content_->hunting.prey) {
+            m.Clear();
+            const ModelRig rig = BuildPrey(m, prey.look, prey.creature->creatureName, prey.bodyRadius);
+            preyMeshes_[far].push_back(Upload(m, rig));
+        }
+        const float tigerRadius = content_->hunting.playerTiger.bodyRadius, rivalRadius = content_->hunting.rivalTiger.bodyRadius;
+        for (const auto& [material, coat] : content_->hunting.coats) {
+            m.Clear();
+            const auto& rivals = content_->hunting.rivalTiger.coats->materials;
+            const bool rival = std::find(rivals.begin(), rivals.end(), material) != rivals.end();
+            const ModelRig rig = BuildTiger(m, coat, NameSeed(material), rival ? rivalRadius : tigerRadius);
+            tigerMeshes_[far].emplace(material, Upload(m, rig));
+        }
         m.Clear();
-        const ModelRig rig = BuildPrey(m, prey.look, prey.creature->creatureName, prey.bodyRadius);
-        preyMeshes_.push_back(Upload(m, rig));
+        fallbackTiger_[far] = Upload(m, BuildTiger(m, CoatLook{{0.93f, 0.52f, 0.16f, 1}, {0.1f, 0.07f, 0.05f, 1}}, 1, tigerRadius));
     }
-    const float tigerRadius = content_->hunting.playerTiger.bodyRadius, rivalRadius = content_->hunting.rivalTiger.bodyRadius;
-    for (const auto& [material, coat] : content_->hunting.coats) {
-        m.Clear();
-        const bool rival = std::find(content_->hunting.rivalTiger.coats->materials.begin(),
-                                     content_->hunting.rivalTiger.coats->materials.end(),
-                                     material) != content_->hunting.rivalTiger.coats->materials.end();
-        const ModelRig rig = BuildTiger(m, coat, NameSeed(material), rival ? rivalRadius : tigerRadius);
-        tigerMeshes_.emplace(material, Upload(m, rig));
-    }
-    m.Clear();
-    fallbackTiger_ = Upload(m, BuildTiger(m, CoatLook{{0.93f, 0.52f, 0.16f, 1}, {0.1f, 0.07f, 0.05f, 1}}, 1, tigerRadius));
+    m.detail = 1.0f;
+    m.smallest = 0.0f;
     for (int k = 0; k < kTreeKinds; ++k) {
         m.Clear();
         BuildTree(m, static_cast<TreeKind>(k));
@@ -258,15 +289,17 @@ bool WorldView::Attach(bool es, std::string& error) {
         BuildTreeCard(m, static_cast<TreeKind>(k));
         cards_[static_cast<size_t>(k)] = Upload(m);
     }
-    m.Clear(), BuildGrass(m), grass_ = Upload(m);
+    m.Clear(), BuildGrassPatch(m, kPatchTufts, kCell * 0.5f), grass_ = Upload(m);
+    m.Clear(), BuildGrassPatch(m, kPatchTufts * 5 / 3, kCell * 0.5f), meadow_ = Upload(m);
     m.Clear(), BuildStone(m), stone_ = Upload(m);
-    m.Clear(), BuildFlowers(m), flowers_ = Upload(m);
+    m.Clear(), BuildFlowerPatch(m, 2, kCell * 0.3f), flowers_ = Upload(m);
     m.Clear(), m.ShadowDisc(1.0f), shadow_ = Upload(m);
 
     // One batch per model, in drawing order; the shadows last.
-    auto batch = [&](const GpuMesh& mesh, bool billboard = false, bool shadow = false) {
+    auto batch = [&](const GpuMesh& mesh, bool billboard = false, bool shadow = false, bool animated = false) {
         Batch b;
         b.mesh = &mesh;
+        b.animated = animated;
         b.billboard = billboard;
         b.shadow = shadow;
         b.instances.reserve(256);
@@ -274,12 +307,14 @@ bool WorldView::Attach(bool es, std::string& error) {
     };
     for (const GpuMesh& t : trees_) batch(t);
     for (const GpuMesh& c : cards_) batch(c, true);
-    batch(grass_), batch(stone_), batch(flowers_);
-    for (const GpuMesh& p : preyMeshes_) batch(p);
-    for (const auto& [material, mesh] : tigerMeshes_) batch(mesh);
-    batch(fallbackTiger_);
+    batch(grass_), batch(stone_), batch(flowers_), batch(meadow_), batch(grass_), batch(meadow_);
+    for (size_t far = 0; far < kModelFrom.size(); ++far) {
+        for (const GpuMesh& p : preyMeshes_[far]) batch(p, false, false, true);
+        for (const auto& [material, mesh] : tigerMeshes_[far]) batch(mesh, false, false, true);
+        batch(fallbackTiger_[far], false, false, true);
+    }
     batch(shadow_, false, true);
-    staging_.reserve(4096);
+    staging_.reserve(16384);
     return true;
 }
 
@@ -307,7 +342,7 @@ WorldView::GpuMesh WorldView::Upload(const MeshBuilder& mesh, const ModelRig& ri
     // chunk takes them as constants.
     if (instanced) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (GLuint i = 3; i < 7; ++i) {
+        for (GLuint i = 3; i < 8; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribDivisor(i, 1);
         }
@@ -384,7 +419,6 @@ const WorldView::GpuMesh& WorldView::ChunkMesh(const Terrain& terrain, int terra
 }
 
 void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s) {
-    constexpr float kCell = 7.0f;
     const Vec3 corner = terrain.GetPosition();
     const float x0 = corner.x + static_cast<float>(cx) * kChunk, z0 = corner.z + static_cast<float>(cz) * kChunk;
     const Vec3 start = content_->hunting.playerStart.position;
@@ -409,16 +443,25 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
             if (roll < trees) {
                 const uint8_t kind = Unit(Hash(gx, gz, 17)) < 0.55f ? 0 : 1;
                 const float scale = (kind == 0 ? 11.0f : 9.0f) * (0.75f + 0.5f * Unit(Hash(gx, gz, 19)));
-                s.items.push_back({x, terrain.HeightAt(x, z), z, yaw, scale, kind});
+                s.items.push_back({x, terrain.HeightAt(x, z), z, yaw, scale, 0, 0, kind});
             }
-            // Grass tufts, stones and flowers: several a cell, more in the glades.
-            const int props = glade ? 5 : 3;
-            for (int k = 0; k < props; ++k) {
-                const uint32_t p = Hash(gx * 8 + k, gz, 23);
-                const float px = (static_cast<float>(gx) + Unit(p)) * kCell, pz = (static_cast<float>(gz) + Unit(p >> 16)) * kCell;
-                const float pick = Unit(Hash(gx, gz * 8 + k, 29));
-                const uint8_t kind = pick < 0.8f ? 2 : pick < 0.9f ? 3 : 4;
-                s.items.push_back({px, terrain.HeightAt(px, pz), pz, Unit(p >> 8) * 2 * kPi, 0.8f + 0.6f * Unit(p >> 4), kind});
+            // A patch of grass in every cell (a thicker one in the glades), a stone in some and
+            // flowers in others (more in the glades). A patch leans with the ground under it.
+            const Vec3 normal = terrain.NormalAt(x, z);
+            const float sx = normal.y > 0.2f ? -normal.x / normal.y : 0, sz = normal.y > 0.2f ? -normal.z / normal.y : 0;
+            const float cx = (static_cast<float>(gx) + 0.5f) * kCell, cz = (static_cast<float>(gz) + 0.5f) * kCell;
+            s.items.push_back({cx, terrain.HeightAt(cx, cz), cz, yaw, 1.0f, sx, sz, static_cast<uint8_t>(glade ? 5 : 2)});
+            const uint32_t p = Hash(gx, gz, 23);
+            if (Unit(p) < (glade ? 0.12f : 0.22f)) {
+                const float px = (static_cast<float>(gx) + 0.1f + 0.8f * Unit(p >> 16)) * kCell;
+                const float pz = (static_cast<float>(gz) + 0.1f + 0.8f * Unit(Hash(gx, gz, 31))) * kCell;
+                s.items.push_back({px, terrain.HeightAt(px, pz), pz, Unit(p >> 8) * 2 * kPi, 0.8f + 0.9f * Unit(p >> 4), 0, 0, 3});
+            }
+            const uint32_t f = Hash(gx, gz, 29);
+            if (Unit(f) < (glade ? 0.4f : 0.2f)) {
+                const float fx = (static_cast<float>(gx) + 0.25f + 0.5f * Unit(f >> 16)) * kCell;
+                const float fz = (static_cast<float>(gz) + 0.25f + 0.5f * Unit(Hash(gx, gz, 37))) * kCell;
+                s.items.push_back({fx, terrain.HeightAt(fx, fz), fz, Unit(f >> 8) * 2 * kPi, 1.0f, sx, sz, 4});
             }
         }
 }
@@ -486,26 +529,62 @@ WorldView::Track& WorldView::TrackOf(uint32_t id) {
 void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase, float walk, float attack, float dead,
                     float fade) {
     batch.instances.push_back({at.x, at.y, at.z, yaw, scale.x, scale.y, scale.z, phase, Byte(tint.r), Byte(tint.g), Byte(tint.b),
-                               Byte(tint.a), walk, attack, dead, fade});
+                               Byte(tint.a), walk, attack, dead, fade, std::cos(yaw), std::sin(yaw)});
+}
+
+const WorldView::Shader& WorldView::Use(bool animated) {
+    const Shader& shader = shaders_[animated ? 1 : 0];
+    if (current_ != shader.id) {
+        glUseProgram(shader.id);
+        current_ = shader.id;
+    }
+    return shader;
+}
+
+void WorldView::Upload() {
+    // Every batch's instances in one buffer, written once a frame: a buffer rewritten between
+    // draws that still read it would make the driver finish them first.
+    staging_.clear();
+    for (Batch& batch : batches_) {
+        batch.first = staging_.size();
+        staging_.insert(staging_.end(), batch.instances.begin(), batch.instances.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (staging_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max(staging_.capacity(), staging_.size());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    } else {
+        // A fresh store of the same size (the driver hands back one the last frame is done with).
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    }
+    if (!staging_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging_.size() * sizeof(Instance)), staging_.data());
 }
 
 void WorldView::Flush(Batch& batch) {
-    if (batch.instances.empty() || !batch.mesh || !batch.mesh->vao) return;
+    if (batch.instances.empty() || !batch.mesh || !batch.mesh->vao) {
+        batch.instances.clear();
+        return;
+    }
     glBindVertexArray(batch.mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(Instance)), batch.instances.data(),
-                 GL_STREAM_DRAW);
     const GLsizei stride = sizeof(Instance);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, x)));
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, sx)));
-    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Instance, r)));
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Instance, walk)));
-    glUniform1f(uBillboard_, batch.billboard ? 1.0f : 0.0f);
-    glUniform1f(uShadow_, batch.shadow ? 1.0f : 0.0f);
-    glUniform1f(uLegTop_, batch.mesh->rig.legTop);
-    glUniform1f(uLunge_, batch.mesh->rig.lunge);
-    glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instances.size()));
+    const size_t base = batch.first * sizeof(Instance);
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, x)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, sx)));
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Instance, r)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, walk)));
+    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, cosYaw)));
+    const Shader& shader = Use(batch.animated);
+    glUniform1f(shader.uBillboard, batch.billboard ? 1.0f : 0.0f);
+    glUniform1f(shader.uShadow, batch.shadow ? 1.0f : 0.0f);
+    glUniform1f(shader.uLegTop, batch.mesh->rig.legTop);
+    glUniform1f(shader.uLunge, batch.mesh->rig.lunge);
+    const int32_t count = static_cast<int32_t>(static_cast<float>(batch.mesh->count / 3) * batch.share) * 3;
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instances.size()));
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<int64_t>(count / 3) * static_cast<int64_t>(batch.instances.size());
     batch.instances.clear();
 }
 
@@ -574,22 +653,27 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     viewProj_ = proj * view;
     const Vec3 forward = Normalized(target_ - eye_);
     const Vec3 right = Normalized(Cross(forward, {0, 1, 0}));
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj_.m);
-    glUniform3f(uCamRight_, right.x, right.y, right.z);
-    glUniform3f(uCamera_, eye_.x, eye_.y, eye_.z);
     const Vec3 sun = Normalized({0.45f, 0.8f, 0.35f});
-    glUniform3f(uSun_, sun.x, sun.y, sun.z);
-    glUniform3f(uFogColor_, kSky.r, kSky.g, kSky.b);
-    glUniform2f(uFogRange_, far * 0.45f, far);
-    glUniform1f(uBillboard_, 0);
-    glUniform1f(uShadow_, 0);
-    glUniform1f(uLegTop_, 0);
+    for (const Shader& shader : shaders_) {
+        glUseProgram(shader.id);
+        glUniformMatrix4fv(shader.uViewProj, 1, GL_FALSE, viewProj_.m);
+        glUniform3f(shader.uCamRight, right.x, right.y, right.z);
+        glUniform3f(shader.uCamera, eye_.x, eye_.y, eye_.z);
+        glUniform3f(shader.uSun, sun.x, sun.y, sun.z);
+        glUniform3f(shader.uFogColor, kSky.r, kSky.g, kSky.b);
+        glUniform2f(shader.uFogRange, far * 0.45f, far);
+        glUniform1f(shader.uBillboard, 0);
+        glUniform1f(shader.uShadow, 0);
+        glUniform1f(shader.uLegTop, 0);
+    }
+    current_ = 0;
+    Use(false);
     // A terrain chunk's instance: where it stands, unturned, untinted.
     glVertexAttrib4f(3, 0, 0, 0, 0);
     glVertexAttrib4f(4, 1, 1, 1, 0);
     glVertexAttrib4f(5, 1, 1, 1, 1);
     glVertexAttrib4f(6, 0, 0, 0, 1);
+    glVertexAttrib2f(7, 1, 0);
 
     // In front of the camera within the draw distance (a point's chunk, loosely).
     const float cosHalf = std::cos(kFovY * 0.5f * static_cast<float>(width_) / static_cast<float>(height_) + 0.35f);
@@ -608,6 +692,11 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     Batch& grassBatch = batches_[4];
     Batch& stoneBatch = batches_[5];
     Batch& flowerBatch = batches_[6];
+    Batch& meadowBatch = batches_[7];
+    Batch& farGrassBatch = batches_[8];
+    Batch& farMeadowBatch = batches_[9];
+    grassBatch.share = meadowBatch.share = quality.grass;
+    farGrassBatch.share = farMeadowBatch.share = quality.grass * (1.0f / 6.0f);
     Batch& shadowBatch = batches_.back();
     const float focalPixels = static_cast<float>(rh) * 0.5f / std::tan(kFovY * 0.5f);
 
@@ -632,6 +721,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                 glBindVertexArray(mesh.vao);
                 glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
                 ++stats_.drawCalls;
+                stats_.triangles += mesh.count / 3;
                 ++stats_.chunks;
                 // What grows there.
                 Chunk& chunk = ChunkAt(index, i, j);
@@ -658,16 +748,22 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                             Put(shadowBatch, {item.x + 1.2f, item.y + 0.12f, item.z + 0.8f}, 0, {s * 0.32f, 1, s * 0.32f}, Color{1, 1, 1, 1});
                         continue;
                     }
-                    if (dd > detailDistance * detailDistance || !visible(item.x, item.z, 1)) continue;
-                    if (item.kind == 2) {
-                        // Grass thins with the quality, always the same tufts.
-                        if (Unit(static_cast<uint32_t>(item.x * 131 + item.z * 71)) >= quality.grass) continue;
-                        Put(grassBatch, {item.x, item.y, item.z}, item.yaw, {item.scale, item.scale, item.scale}, Color{1, 1, 1, 1});
+                    if (dd > detailDistance * detailDistance || !visible(item.x, item.z, kCell * 0.7f)) continue;
+                    const Vec3 at{item.x, item.y, item.z};
+                    const Vec3 size{item.scale, item.scale, item.scale};
+                    const bool near = dd <= kNearDetail * kNearDetail;
+                    if (item.kind == 2 || item.kind == 5) {
+                        // Grass thins with the quality, and with the distance beyond the near
+                        // detail: the same patches, fewer of their tufts.
+                        if (quality.grass <= 0) continue;
+                        Batch& patch = item.kind == 5 ? (near ? meadowBatch : farMeadowBatch) : (near ? grassBatch : farGrassBatch);
+                        Put(patch, at, item.yaw, size, Color{1, 1, 1, 1}, 0, item.slopeX, item.slopeZ);
+                        stats_.props += static_cast<int>(static_cast<float>(item.kind == 5 ? kPatchTufts * 5 / 3 : kPatchTufts) * patch.share);
                     } else {
-                        Put(item.kind == 3 ? stoneBatch : flowerBatch, {item.x, item.y, item.z}, item.yaw,
-                            {item.scale, item.scale, item.scale}, Color{1, 1, 1, 1});
+                        if (!near && (Hash(static_cast<int32_t>(item.x * 4), static_cast<int32_t>(item.z * 4), 41) & 3u)) continue;
+                        Put(item.kind == 3 ? stoneBatch : flowerBatch, at, item.yaw, size, Color{1, 1, 1, 1}, 0, item.slopeX, item.slopeZ);
+                        stats_.props += item.kind == 3 ? 1 : 2;
                     }
-                    ++stats_.props;
                 }
             }
     });
@@ -676,7 +772,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     // The creatures.
     const GameManager* hunt = GameManager::instance.Get();
     const GameObject* player = hunt ? hunt->player.Get() : nullptr;
-    const size_t preyFirst = 7;
+    const size_t preyFirst = 10;
     const int64_t frame = engine.FrameCount();
     engine.ForEachObject([&](const GameObject& o) {
         if (!o.ActiveInHierarchy() || o.Parent()) return;
@@ -686,16 +782,21 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         if (tiger && &o != player) return;
         if (!visible(o.position.x, o.position.z, 3)) return;
         const bool dead = ai ? ai->IsDead() : tiger->IsDead();
+        // Fewer facets the farther it is.
+        const float ex = o.position.x - eye_.x, ez = o.position.z - eye_.z;
+        size_t far = 0;
+        while (far + 1 < kModelFrom.size() && ex * ex + ez * ez > kModelFrom[far + 1] * kModelFrom[far + 1]) ++far;
+        const size_t first = preyFirst + far * (preyMeshes_[0].size() + tigerMeshes_[0].size() + 1);
         Batch* batch = nullptr;
         if (ai && !ai->isRival) {
             for (size_t k = 0; k < content_->hunting.prey.size(); ++k)
-                if (content_->hunting.prey[k].creature->creatureName == ai->creatureName) batch = &batches_[preyFirst + k];
+                if (content_->hunting.prey[k].creature->creatureName == ai->creatureName) batch = &batches_[first + k];
         } else {
             const SkinnedMeshRenderer* skin = o.GetComponent<SkinnedMeshRenderer>();
-            auto it = skin ? tigerMeshes_.find(skin->material) : tigerMeshes_.end();
-            const size_t index = it == tigerMeshes_.end() ? tigerMeshes_.size()
-                                                          : static_cast<size_t>(std::distance(tigerMeshes_.begin(), it));
-            batch = &batches_[preyFirst + preyMeshes_.size() + index];
+            auto it = skin ? tigerMeshes_[0].find(skin->material) : tigerMeshes_[0].end();
+            const size_t index = it == tigerMeshes_[0].end() ? tigerMeshes_[0].size()
+                                                             : static_cast<size_t>(std::distance(tigerMeshes_[0].begin(), it));
+            batch = &batches_[first + preyMeshes_[0].size() + index];
         }
         if (!batch) return;
         // The walk follows the ground covered between game frames; the death pose comes in over
@@ -728,6 +829,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         }
     });
 
+    Upload();
     for (size_t b = 0; b + 1 < batches_.size(); ++b) Flush(batches_[b]);
     // The shadows: blended over the ground, writing no depth.
     glEnable(GL_BLEND);

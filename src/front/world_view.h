@@ -61,6 +61,7 @@ public:
 
     struct Stats {
         int drawCalls = 0;
+        int64_t triangles = 0;  // drawn in the frame, instances counted
         int creatures = 0, trees = 0, cards = 0, props = 0, chunks = 0;
         float billboardDistance = 0, detailDistance = 0, pixelError = 0;
         int renderWidth = 0, renderHeight = 0;  // the pixels the world is drawn in
@@ -79,16 +80,26 @@ private:
         float sx, sy, sz, phase;
         uint8_t r, g, b, a;
         float walk, attack, dead, fade;
+        float cosYaw, sinYaw;
     };
     struct Batch {
         const GpuMesh* mesh = nullptr;
         std::vector<Instance> instances;
         bool billboard = false;
         bool shadow = false;
+        bool animated = false;  // drawn with the program that moves legs, head and tail
+        float share = 1.0f;     // of the mesh's indices drawn (a thinner patch of grass)
+        size_t first = 0;       // its first instance in the frame's instance buffer
+    };
+    struct Shader {
+        uint32_t id = 0;
+        int uViewProj = -1, uCamRight = -1, uBillboard = -1, uShadow = -1, uFogColor = -1, uFogRange = -1, uCamera = -1,
+            uSun = -1, uLegTop = -1, uLunge = -1;
     };
     struct Scatter {  // what grows in one chunk of a terrain
         struct Item {
             float x, y, z, yaw, scale;
+            float slopeX, slopeZ;  // the rise of the ground under a patch per unit east and north
             uint8_t kind;  // tree kinds first, then grass, stone, flowers
         };
         std::vector<Item> items;
@@ -112,23 +123,27 @@ private:
     void ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& scatter);
     void UpdateCamera(const Engine& engine);
     Track& TrackOf(uint32_t id);
+    const Shader& Use(bool animated);
+    void Upload();  // the frame's instances, every batch's, into the instance buffer
     void Flush(Batch& batch);
     void Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase = 0, float walk = 0, float attack = 0,
              float dead = 0, float fade = 1);
 
     std::shared_ptr<const GameContent> content_;
     bool es_ = true;
-    uint32_t program_ = 0, instanceVbo_ = 0;
-    int uViewProj_ = -1, uCamRight_ = -1, uBillboard_ = -1, uShadow_ = -1, uFogColor_ = -1, uFogRange_ = -1, uCamera_ = -1,
-        uSun_ = -1, uLegTop_ = -1, uLunge_ = -1;
+    std::array<Shader, 2> shaders_{};  // still, animated
+    uint32_t current_ = 0;             // the program in use
+    uint32_t instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;  // instances the buffer holds
     uint32_t fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
     int fboW_ = 0, fboH_ = 0;
 
-    std::vector<GpuMesh> preyMeshes_;             // in content's prey order
-    std::map<std::string, GpuMesh, std::less<>> tigerMeshes_;  // by coat material
-    GpuMesh fallbackTiger_;
+    // By distance: near with most facets, far with fewer, distant with fewest.
+    std::array<std::vector<GpuMesh>, 3> preyMeshes_;                       // in content's prey order
+    std::array<std::map<std::string, GpuMesh, std::less<>>, 3> tigerMeshes_;  // by coat material
+    std::array<GpuMesh, 3> fallbackTiger_;
     std::array<GpuMesh, kTreeKinds> trees_, cards_;
-    GpuMesh grass_, stone_, flowers_, shadow_;
+    GpuMesh grass_, meadow_, stone_, flowers_, shadow_;  // patches of grass (a glade's are thicker), stones, flowers
     std::map<uint64_t, Chunk> chunks_;
 
     std::vector<Batch> batches_;  // reused every frame: one per mesh drawn

@@ -129,8 +129,8 @@ TEST(World, TheCreaturesAreDrawnInAFewCallsWhateverTheirNumber) {
     EXPECT_TRUE(p.window.SavePng(p.P(), TH_SHOT_DIR "/hunt-crowd.png", error)) << error;
     const front::WorldView::Stats crowd = p.window.World()->LastFrame();
     EXPECT_GT(crowd.creatures, stock.creatures + 250);
-    // One call a species and coat: at most one more for each kind of prey.
-    EXPECT_LE(crowd.drawCalls, stock.drawCalls + static_cast<int>(hunt.enemyAi.size()));
+    // One call a species, coat and level of detail: at most three more for each kind of prey.
+    EXPECT_LE(crowd.drawCalls, stock.drawCalls + 3 * static_cast<int>(hunt.enemyAi.size()));
 }
 
 }  // namespace
