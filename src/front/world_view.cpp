@@ -507,23 +507,25 @@ bool WorldView::ToScreen(Vec3 p, Vec2& screen) const {
     return true;
 }
 
-WorldView::Track& WorldView::TrackOf(uint32_t id) {
-    // Open addressing over a fixed table: no allocation in a frame.
+WorldView::Track& WorldView::TrackOf(uint32_t id, int64_t frame) {
+    // Open addressing over a fixed table: no allocation in a frame. A track not drawn for two
+    // seconds (its creature is gone, or out of sight) gives its slot to a newcomer.
     size_t at = (id * 2654435761u) % kMaxTracks;
+    Track* free = nullptr;
     for (int probe = 0; probe < kMaxTracks; ++probe) {
         Track& t = tracks_[at];
         if (t.id == id) return t;
+        if (!free && t.frame >= 0 && frame - t.frame > 120) free = &t;
         if (t.id == 0) {
-            t = Track{};
-            t.id = id;
-            return t;
+            if (!free) free = &t;
+            break;
         }
         at = (at + 1) % kMaxTracks;
     }
-    Track& t = tracks_[id % kMaxTracks];  // full: share a slot (the walk looks off, nothing more)
-    t = Track{};
-    t.id = id;
-    return t;
+    if (!free) free = &tracks_[id % kMaxTracks];  // every slot drawn lately: share one (the walk looks off, nothing more)
+    *free = Track{};
+    free->id = id;
+    return *free;
 }
 
 void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase, float walk, float attack, float dead,
@@ -801,7 +803,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         if (!batch) return;
         // The walk follows the ground covered between game frames; the death pose comes in over
         // half a second.
-        Track& track = TrackOf(o.Id());
+        Track& track = TrackOf(o.Id(), frame);
         if (track.frame != frame) {
             const int64_t frames = track.frame < 0 ? 0 : std::min<int64_t>(frame - track.frame, 60);
             const float dx = o.position.x - track.x, dz = o.position.z - track.z;

@@ -58,6 +58,7 @@ public:
     // The camera's heading (radians, the direction it looks, from +z towards +x), for steering
     // relative to the view.
     float CameraYaw() const { return cameraYaw_; }
+    Vec3 CameraEye() const { return eye_; }
 
     struct Stats {
         int drawCalls = 0;
@@ -122,7 +123,7 @@ private:
     Chunk& ChunkAt(int terrainIndex, int cx, int cz);
     void ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& scatter);
     void UpdateCamera(const Engine& engine);
-    Track& TrackOf(uint32_t id);
+    Track& TrackOf(uint32_t id, int64_t frame);
     const Shader& Use(bool animated);
     void Upload();  // the frame's instances, every batch's, into the instance buffer
     void Flush(Batch& batch);

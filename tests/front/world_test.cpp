@@ -104,6 +104,38 @@ TEST(World, TheTerrainsDetailSettingsShowInTheForest) {
     EXPECT_EQ(world.LastFrame().chunks, open.chunks);
 }
 
+// Wherever the tiger stands and whichever way it faces, on steep hills too, the camera behind it
+// stays above the ground.
+TEST(World, TheChaseCameraNeverGoesUnderTheGround) {
+    Played p("GamePlay", 1280, 720, [](run::Session& s) { s.store->SetInt(keys::Health, 100000); });
+    REQUIRE_WINDOW(p);
+    p.Step(2);
+    const Handle<GameObject> player = GameManager::instance.Get()->player;
+    ASSERT_TRUE(player);
+    GameObject& tiger = *player.Get();
+    Terrain* terrain = TerrainUnder(p.E(), tiger.position);
+    ASSERT_NE(terrain, nullptr);
+    terrain->relief = 40;  // steep hills, twice as close as the forest's
+    terrain->hillSize = 60;
+    terrain->SetFlats(std::vector<Terrain::Flat>(terrain->Flats().begin(), terrain->Flats().end()));  // samples afresh
+    const Vec3 corner = terrain->GetPosition();
+    int checked = 0;
+    for (int i = 1; i < 8; ++i)
+        for (int j = 1; j < 8; ++j) {
+            const float x = corner.x + terrain->size.x * static_cast<float>(i) / 8, z = corner.z + terrain->size.z * static_cast<float>(j) / 8;
+            tiger.position = {x, p.E().GroundHeight(x, z), z};
+            tiger.euler.y = static_cast<float>(i * 8 + j) * 47.0f;
+            MakeCreaturesUnaware(p.E());
+            p.Step(240);  // long enough for the camera to have caught up
+            ASSERT_TRUE(player);
+            p.Capture();
+            const Vec3 eye = p.window.World()->CameraEye();
+            EXPECT_GE(eye.y, p.E().GroundHeight(eye.x, eye.z) + 1.0f) << "tiger at " << x << "," << z;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 49);
+}
+
 TEST(World, TheCreaturesAreDrawnInAFewCallsWhateverTheirNumber) {
     Played p("GamePlay");
     REQUIRE_WINDOW(p);

@@ -376,9 +376,13 @@ void Engine::Destroy(GameObject& o, double delaySeconds) {
 
 void Engine::AddTerrain(Terrain& terrain) {
     if (std::find(terrains_.begin(), terrains_.end(), &terrain) == terrains_.end()) terrains_.push_back(&terrain);
+    GroundChanged();
 }
 
-void Engine::RemoveTerrain(Terrain& terrain) { std::erase(terrains_, &terrain); }
+void Engine::RemoveTerrain(Terrain& terrain) {
+    std::erase(terrains_, &terrain);
+    GroundChanged();
+}
 
 float Engine::GroundHeight(float x, float z) const {
     for (const Terrain* t : terrains_) {
@@ -507,7 +511,14 @@ void Engine::RunPhysics() {
     ForEachObject([&](GameObject& o) {
         if (!o.ActiveInHierarchy()) return;
         // A body stands on the ground (its parts, created after it, follow it below).
-        if (ground && o.body && !o.parent_) o.position.y = GroundHeight(o.position.x, o.position.z);
+        if (ground && o.body && !o.parent_ &&
+            (o.groundVersion_ != groundVersion_ || o.position.x != o.groundX_ || o.position.z != o.groundZ_ || o.position.y != o.groundY_)) {
+            o.position.y = GroundHeight(o.position.x, o.position.z);
+            o.groundX_ = o.position.x;
+            o.groundZ_ = o.position.z;
+            o.groundY_ = o.position.y;
+            o.groundVersion_ = groundVersion_;
+        }
         if (o.trigger && o.trigger->enabled) volumes_.push_back({&o, &o.Root(), o.WorldPosition() + o.trigger->offset});
         if (o.body && o.body->enabled) bodies_.push_back({&o, &o.Root(), o.WorldPosition()});
     });

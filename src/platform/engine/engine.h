@@ -114,6 +114,8 @@ public:
     // set on it.
     float GroundHeight(float x, float z) const;
     void AddTerrain(Terrain& terrain);
+    // The ground changed shape (a terrain's glades were set): bodies stand on it afresh.
+    void GroundChanged() { ++groundVersion_; }
     void RemoveTerrain(Terrain& terrain);
 
     // The objects kept across scene loads (DontDestroyOnLoad); null before any is kept.
@@ -256,6 +258,7 @@ private:
     };
     std::vector<Placed> volumes_, bodies_;
     std::vector<Terrain*> terrains_;  // enabled, in the order they were enabled
+    uint32_t groundVersion_ = 1;      // changes whenever the ground may have (0: never stood on)
 
     EventSink sink_;
     std::function<void()> endOfFrame_;

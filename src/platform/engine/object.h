@@ -166,6 +166,10 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    // Where its body last stood on the ground, and the ground then: a body that has not moved
+    // since, on unchanged ground, stands where it stood.
+    float groundX_ = 0, groundZ_ = 0, groundY_ = 0;
+    uint32_t groundVersion_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

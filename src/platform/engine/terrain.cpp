@@ -46,6 +46,7 @@ void Terrain::Fields(FieldVisitor& v) {
 void Terrain::SetFlats(std::vector<Flat> flats) {
     flats_ = std::move(flats);
     std::fill(built_.begin(), built_.end(), uint8_t{0});
+    if (registered_) GetEngine().GroundChanged();
 }
 
 float Terrain::Relief(const Terrain& settings, const std::vector<Flat>& flats, float x, float z) {
@@ -68,8 +69,14 @@ float Terrain::Relief(const Terrain& settings, const std::vector<Flat>& flats, f
 
 void Terrain::Awake() { Prepare(); }
 
-void Terrain::OnEnable() { GetEngine().AddTerrain(*this); }
-void Terrain::OnDisable() { GetEngine().RemoveTerrain(*this); }
+void Terrain::OnEnable() {
+    GetEngine().AddTerrain(*this);
+    registered_ = true;
+}
+void Terrain::OnDisable() {
+    GetEngine().RemoveTerrain(*this);
+    registered_ = false;
+}
 
 void Terrain::Prepare() {
     samplesX_ = std::max(2, static_cast<int>(std::ceil(std::max(0.0f, size.x) / kCell)) + 1);

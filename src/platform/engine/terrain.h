@@ -67,6 +67,7 @@ private:
     int samplesX_ = 0, samplesZ_ = 0, blocksX_ = 0, blocksZ_ = 0;
     mutable std::vector<float> samples_;
     mutable std::vector<uint8_t> built_;  // per block
+    bool registered_ = false;             // the engine stands bodies on it
 };
 
 }  // namespace th

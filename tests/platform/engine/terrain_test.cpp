@@ -69,11 +69,20 @@ TEST_F(TerrainTest, BodiesStandOnTheGroundEachFrameAndOtherObjectsKeepTheirHeigh
     EXPECT_GT(tiger.position.y, 5.0f);
     EXPECT_FLOAT_EQ(cloud.position.y, 40.0f);
     EXPECT_FLOAT_EQ(offTheMap.position.y, 0.0f) << "no terrain there: the ground is at 0";
-    // A terrain that goes leaves no ground behind it.
-    engine.Destroy(west->GetObject());
-    Steps(1);
+    // A body that stands still stays where it stands; one lifted or moved is stood again.
     tiger.position.y = 40;
     Steps(1);
+    EXPECT_FLOAT_EQ(tiger.position.y, engine.GroundHeight(150, 820));
+    tiger.position.x = 151;
+    Steps(1);
+    EXPECT_FLOAT_EQ(tiger.position.y, engine.GroundHeight(151, 820));
+    // Ground that changes under a still body (a glade laid there) carries it.
+    west->SetFlats({{100, 760, 200, 880}});
+    Steps(1);
+    EXPECT_FLOAT_EQ(tiger.position.y, 5.0f);
+    // A terrain that goes leaves no ground behind it, under a still body too.
+    engine.Destroy(west->GetObject());
+    Steps(2);
     EXPECT_FLOAT_EQ(tiger.position.y, 0.0f);
 }
 
