@@ -83,14 +83,17 @@ TEST(World, TheTerrainsDetailSettingsShowInTheForest) {
     const front::WorldView& world = *p.window.World();
     // Trees become flat cards beyond the billboard distance: a glade's short distance turns most of
     // the forest into cards, a long one draws it as trees.
+    std::filesystem::create_directories(TH_SHOT_DIR);
+    std::string error;
     terrain->treeBillboardDistance = 10;
     terrain->detailObjectDistance = 0;
-    p.Capture();
+    EXPECT_TRUE(p.window.SavePng(p.P(), TH_SHOT_DIR "/hunt-billboards-at-10.png", error)) << error;
     const front::WorldView::Stats glade = world.LastFrame();
     terrain->treeBillboardDistance = 150;
     terrain->detailObjectDistance = 80;
     const std::vector<uint8_t> far = p.Capture();
     const front::WorldView::Stats open = world.LastFrame();
+    EXPECT_TRUE(p.window.SavePng(p.P(), TH_SHOT_DIR "/hunt-billboards-at-150.png", error)) << error;
     EXPECT_EQ(glade.billboardDistance, 10);
     EXPECT_EQ(glade.trees + glade.cards, open.trees + open.cards);  // the same forest
     EXPECT_LT(glade.trees * 3, open.trees);
