@@ -3,7 +3,7 @@
 // command without one does not compile. A handler returns an error message, or nothing.
 //
 //   commands_setup.cpp     seed, device, clock, store, set; launch, quit, crash, advance, frames
-//   commands_player.cpp    tap, call, slide, type; the world's kill, die and move
+//   commands_player.cpp    tap, call, slide, type, the autoplayer; the world's kill, die and move
 //   commands_platform.cpp  the ad network, the consent module and the analytics SDK, and the
 //                          player's answers to them (ad close/earn/fail, consent dismiss); the
 //                          window's screenshot
@@ -42,6 +42,7 @@ Result Run(Session& s, const cmd::KillRival& c);
 Result Run(Session& s, const cmd::KillPrey& c);
 Result Run(Session& s, const cmd::Die& c);
 Result Run(Session& s, const cmd::MovePlayer& c);
+Result Run(Session& s, const cmd::Autoplay& c);
 
 // ---- the platforms -------------------------------------------------------------------------------
 Result Run(Session& s, const cmd::AdsInit& c);

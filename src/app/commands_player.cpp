@@ -1,6 +1,7 @@
-// Acting as the player (tap, call, slide, type) and as the world around the tiger (kill, die,
+// Acting as the player (tap, call, slide, type, the bot) and as the world around the tiger (kill, die,
 // move). The player's input cannot reach what a full-screen ad covers.
 #include <climits>
+#include <memory>
 
 #include "app/commands.h"
 #include "hunting/hunt_queries.h"
@@ -132,6 +133,17 @@ Result Run(Session& s, const cmd::Type& c) {
     auto field = ReachableWidget<InputField>(s, c.path, "type", "an input field");
     if (auto* err = std::get_if<std::string>(&field)) return *err;
     std::get<InputField*>(field)->Type(c.text);
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::Autoplay& c) {
+    // The bot plays from the next frame on, across launches, until `bot off`.
+    if (!c.on) {
+        if (s.bot && s.Running()) s.bot->Release(*s.engine);  // the tiger stands
+        s.bot.reset();
+    } else if (!s.bot) {
+        s.bot = std::make_unique<Bot>();
+    }
     return std::nullopt;
 }
 

@@ -141,7 +141,7 @@ int Run(int argc, char** argv) {
 
 int PlayUsage(std::ostream& out, int status) {
     out << "usage: tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] [--mute]\n"
-           "                        [--frames N] [--screenshot FILE] [--script FILE] [--content DIR]\n"
+           "                        [--frames N] [--screenshot FILE] [--script FILE] [--bot] [--content DIR]\n"
            "  --store FILE       the store to play on (default: the player's, in the XDG data folder;\n"
            "                     with --script, a fresh in-memory store)\n"
            "  --window WxH       the window's size (default 1280x720)\n"
@@ -152,6 +152,8 @@ int PlayUsage(std::ostream& out, int status) {
            "  --screenshot FILE  write the last frame as a PNG\n"
            "  --script FILE      drive the window with a scenario script (its `screenshot FILE` lines\n"
            "                     take pictures); --trace and --narrate print as `tigerhunt run` does\n"
+           "  --bot              the autoplayer plays: it taps through the menus and hunts (a script\n"
+           "                     turns it on with `bot on`)\n"
            "  --content DIR      the designer content folder\n"
            "  --analytics-log FILE  where the analytics SDK appends its events (default: none)\n"
            "Keys: arrows or WASD steer, Space bites, E attack mode, Esc pause and back, F11 full screen.\n";
@@ -215,6 +217,8 @@ int PlayCommand(int argc, char** argv, int first) {
             options.fullscreen = true;
         } else if (a == "--mute") {
             options.sound = false;
+        } else if (a == "--bot") {
+            options.bot = true;
         } else if (a == "--trace") {
             options.trace = true;
         } else if (a == "--narrate") {
@@ -225,6 +229,10 @@ int PlayCommand(int argc, char** argv, int first) {
             std::cerr << "tigerhunt play: unknown option " << a << "\n";
             return PlayUsage(std::cerr, 2);
         }
+    }
+    if (options.bot && options.script) {
+        std::cerr << "tigerhunt play: --bot and --script do not go together; the script says `bot on`\n";
+        return 2;
     }
     try {
         return th::Play(options, std::cout, std::cerr);

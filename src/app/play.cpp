@@ -148,6 +148,7 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         run.presenter = &shower;
         run::Session session(run, content, store.get(), out);
         if (!options.frames) session.device.SetClock(LocalNow());
+        if (options.bot) session.bot = std::make_unique<Bot>();  // it plays inside each step
         if (auto e = session.Launch(std::nullopt)) {
             err << "tigerhunt play: " << *e << "\n";
             return 1;

@@ -42,6 +42,7 @@ struct PlayOptions {
     std::string fontFile;
     std::string analyticsLog;
     bool trace = false, narrate = false;  // with a script, as `tigerhunt run` prints
+    bool bot = false;                     // the autoplayer plays (app/bot.h); the player may still steer and tap
 };
 
 // Where the player's store lives: $XDG_DATA_HOME/tigerhunt/tigerhunt.db, or under

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/bot.h"
 #include "app/runner.h"
 #include "app/script.h"
 #include "platform/ads_sdk/ads_sdk.h"
@@ -74,6 +75,10 @@ public:
     std::unique_ptr<AdsSdk> ads;
     std::unique_ptr<AnalyticsSdk> analytics;
     std::unique_ptr<Engine> engine;
+
+    // The autoplayer, while one plays (`bot on`, `tigerhunt play --bot`): it plays before every frame,
+    // across launches.
+    std::unique_ptr<Bot> bot;
 
     // ---- events ------------------------------------------------------------------------------------
     std::vector<RecordedEvent> events;

@@ -543,7 +543,7 @@ Command ParseMove(Cursor& c) {
     return EndCommand(c, cmd::MovePlayer{x, y, z});
 }
 
-const std::array<Verb, 25> kVerbs = {{
+const std::array<Verb, 26> kVerbs = {{
     {"seed", [](Cursor& c) { return EndCommand(c, cmd::Seed{TakeInteger(c, "a seed (a non-negative integer)", 0)}); }},
     {"device", ParseDevice},
     {"clock", ParseClock},
@@ -569,6 +569,7 @@ const std::array<Verb, 25> kVerbs = {{
     {"kill", ParseKill},
     {"die", [](Cursor& c) { return EndCommand(c, cmd::Die{}); }},
     {"move", ParseMove},
+    {"bot", [](Cursor& c) { return EndCommand(c, cmd::Autoplay{TakeKeyword(c, {"on", "off"}) == "on"}); }},
     {"screenshot", [](Cursor& c) { return EndCommand(c, cmd::Screenshot{TakeName(c, "a PNG file name")}); }},
     {"expect", [](Cursor& c) { return Command(cmd::Expect{ParseExpectation(c.TakeRest(), "expect")}); }},
     {"mark", [](Cursor& c) { return EndCommand(c, cmd::Mark{}); }},

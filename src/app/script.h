@@ -109,6 +109,7 @@ struct KillRival {};
 struct KillPrey {};                                   // the oldest live prey
 struct Die {};
 struct MovePlayer { double x, y, z; };
+struct Autoplay { bool on; };                         // `bot on` / `bot off`
 // the window
 struct Screenshot { std::string file; };
 // expectations
@@ -122,7 +123,7 @@ using Command = std::variant<
     cmd::AdsStale, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError, cmd::AnalyticsStatus,
     cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call,
     cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail, cmd::ConsentDismiss, cmd::Kill,
-    cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer, cmd::Screenshot, cmd::Expect, cmd::Mark>;
+    cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer, cmd::Autoplay, cmd::Screenshot, cmd::Expect, cmd::Mark>;
 
 struct Statement {
     int line = 0;

@@ -139,6 +139,7 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_FIELD(v, mass);
     TH_FIELD(v, pounceRange);
     TH_FIELD(v, pounceSpeed);
+    TH_FIELD(v, chasePatience);
     TH_STATE(v, health);
     TH_STATE(v, dead);
     TH_STATE(v, statusShown);
@@ -302,7 +303,7 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
         case Temperament::Fight:
         case Temperament::Stalk: {
             GameObject* quarry = hitter;
-            if (!quarry && tiger && tigerDistance < noticeRadius) quarry = &tiger->GetObject();
+            if (!quarry && tiger && tigerDistance < noticeRadius && tigerRest <= 0.0f) quarry = &tiger->GetObject();
             const bool chasingTiger = tiger && threat.Get() == &tiger->GetObject();
             if (quarry && !chasingTiger) {
                 if (mode != Mode::Pounce) mode = Mode::Chase;
@@ -342,12 +343,14 @@ void CreatureAI::Chase(float dt, AnimalController* tiger) {
     const Vec3 them = quarry->WorldPosition();
     const float distance = FlatDistance(GetObject().position, them);
     if (distance > calmRadius && provoked <= 0.0f) return Calm();
-    if (!atTiger) {
-        chaseTime += dt;
-        if (chaseTime > kAnimalChaseLimit) {
-            huntRest = kHuntRest;
-            return Calm();
-        }
+    chaseTime += dt;
+    if (!atTiger && chaseTime > kAnimalChaseLimit) {
+        huntRest = kHuntRest;
+        return Calm();
+    }
+    if (atTiger && chasePatience > 0.0f && chaseTime > chasePatience && provoked <= 0.0f) {
+        tigerRest = chasePatience;
+        return Calm();
     }
     if (mode == Mode::Pounce) {
         pounceLeft -= dt;
@@ -396,6 +399,7 @@ void CreatureAI::Update() {
     cooldownLeft -= dt;
     pounceReady -= dt;
     huntRest -= dt;
+    tigerRest -= dt;
     provoked -= dt;
     if ((static_cast<int64_t>(serial) + roster.frame) % kLookEvery == 0) LookAbout(tiger);
     switch (mode) {

@@ -10,6 +10,9 @@
 //          attacks it on a cooldown and lets it go beyond its calm radius;
 //   stalk  hunts: approaches the player's tiger, or else a fleeing animal, and pounces from close
 //          range; a rival tiger's own claws wound the tiger it strikes.
+// A fighter or stalker keeps after the player's tiger for its chase patience at most, then lets it go
+// and leaves it alone as long, unless the tiger has hurt it lately: a chase of the tiger has an end,
+// as a stalker's chase of an animal has.
 // Damage carries a ragdoll force: it knocks the creature back, away from the attacker, in an
 // impulse that dies out within a fraction of a second. The creature has an on-screen status
 // display that can be switched on and off and dies exactly once (raising its death event).
@@ -56,6 +59,8 @@ public:
     float mass = 10.0f;           // a hit's ragdoll force over the mass is the knock-back speed
     float pounceRange = 0.0f;     // from this distance it leaps at its quarry (0: never)
     float pounceSpeed = 0.0f;     // the leap's speed
+    float chasePatience = 0.0f;   // seconds it keeps after the player's tiger before it lets it go, and
+                                  // then leaves it alone (0: it never lets go)
 
     Signal onAttack;  // the creature strikes
     Signal onDeath;   // raised once, when health reaches zero or the creature is killed
@@ -118,8 +123,9 @@ private:
     float cooldownLeft = 0.0f;
     float pounceLeft = 0.0f;   // seconds of the leap under way
     float pounceReady = 0.0f;  // seconds until it may leap again
-    float chaseTime = 0.0f;    // seconds on the current chase of an animal
+    float chaseTime = 0.0f;    // seconds on the current chase
     float huntRest = 0.0f;     // a stalker leaves animals alone this long after a catch
+    float tigerRest = 0.0f;    // it leaves the player's tiger alone this long after a chase it gave up
     float provoked = 0.0f;     // seconds it keeps to an attacker that hit it from out of sight
     Vec3 separation{};         // the step aside from its neighbours, in units per second
     Vec3 knockback{};          // the knock-back's velocity
