@@ -313,6 +313,7 @@ bool WorldView::Attach(bool es, std::string& error) {
         for (const auto& [material, mesh] : tigerMeshes_[far]) batch(mesh, false, false, true);
         batch(fallbackTiger_[far], false, false, true);
     }
+    for (const GpuMesh& t : trees_) batch(t, false, false, true);  // trees between the camera and the tiger, seen through
     batch(shadow_, false, true);
     staging_.reserve(16384);
     return true;
@@ -700,6 +701,16 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     grassBatch.share = meadowBatch.share = quality.grass;
     farGrassBatch.share = farMeadowBatch.share = quality.grass * (1.0f / 6.0f);
     Batch& shadowBatch = batches_.back();
+    Batch* throughBatch[kTreeKinds] = {&batches_[batches_.size() - 1 - kTreeKinds], &batches_[batches_.size() - kTreeKinds]};
+    // A tree that stands between the camera and the tiger is seen through (a screen door), so the
+    // tiger is never lost behind a trunk.
+    const float sightX = target_.x - eye_.x, sightZ = target_.z - eye_.z;
+    const float sight2 = std::max(1e-3f, sightX * sightX + sightZ * sightZ);
+    auto inTheWay = [&](float x, float z, float radius) {
+        const float t = std::clamp(((x - eye_.x) * sightX + (z - eye_.z) * sightZ) / sight2, 0.0f, 1.0f);
+        const float px = eye_.x + sightX * t - x, pz = eye_.z + sightZ * t - z;
+        return px * px + pz * pz < radius * radius;
+    };
     const float focalPixels = static_cast<float>(rh) * 0.5f / std::tan(kFovY * 0.5f);
 
     int terrainIndex = 0;
@@ -739,7 +750,10 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                         const bool near = dd <= billboardDistance * billboardDistance;
                         const Vec3 at{item.x, item.y, item.z};
                         const float s = item.scale;
-                        if (near) {
+                        if (near && inTheWay(item.x, item.z, s * 0.32f + 1.0f)) {  // its crown, and half a tiger
+                            Put(*throughBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1}, 0, 0, 0, 0, 0.35f);
+                            ++stats_.trees;
+                        } else if (near) {
                             Put(*treeBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1});
                             ++stats_.trees;
                         } else {
