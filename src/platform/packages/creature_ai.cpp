@@ -186,7 +186,20 @@ void CreatureAI::StepBy(Vec3 velocity, float dt, bool face) {
     Vec3& at = GetObject().position;
     at.x += velocity.x * dt;
     at.z += velocity.z * dt;
-    if (face && (velocity.x != 0.0f || velocity.z != 0.0f)) GetObject().euler.y = std::atan2(velocity.x, velocity.z) * 57.29578f;
+    if (face) Face(velocity.x, velocity.z, std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z));
+}
+
+void CreatureAI::Face(float dx, float dz, float length) {
+    // The heading is worked out again only when the direction turned by more than half a degree
+    // (or something else turned the creature): most steps go straight on.
+    if (!(length > 0.0f)) return;
+    const float ux = dx / length, uz = dz / length;
+    float& yaw = GetObject().euler.y;
+    if (yaw == facedYaw && ux * facedX + uz * facedZ > 0.99996f) return;
+    yaw = std::atan2(dx, dz) * 57.29578f;
+    facedYaw = yaw;
+    facedX = ux;
+    facedZ = uz;
 }
 
 bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
@@ -194,7 +207,7 @@ bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
     const Vec3 d{to.x - at.x, 0.0f, to.z - at.z};
     const float distance = Length(d);
     if (distance <= stopAt + 1e-4f) return true;
-    GetObject().euler.y = std::atan2(d.x, d.z) * 57.29578f;
+    Face(d.x, d.z, distance);
     const float step = std::min(speed * dt, distance - stopAt);
     if (step <= 0.0f) return false;
     at.x += d.x * (step / distance);

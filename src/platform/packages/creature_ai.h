@@ -108,6 +108,7 @@ private:
     // Steps towards `to` at `speed`, stopping `stopAt` short of it; true when it is there.
     bool StepTowards(Vec3 to, float stopAt, float speed, float dt);
     void StepBy(Vec3 velocity, float dt, bool face);
+    void Face(float dx, float dz, float length);  // turns it to head along (dx, dz)
 
     float health = 100.0f;
     bool dead = false;
@@ -129,6 +130,7 @@ private:
     float provoked = 0.0f;     // seconds it keeps to an attacker that hit it from out of sight
     Vec3 separation{};         // the step aside from its neighbours, in units per second
     Vec3 knockback{};          // the knock-back's velocity
+    float facedYaw = 0, facedX = 0, facedZ = 0;  // the heading last set, and its direction
     Handle<GameObject> threat;  // what it flees from, or what it chases
     Handle<GameObject> provoker;
 };
