@@ -139,6 +139,53 @@ TEST(World, TheChaseCameraNeverGoesUnderTheGround) {
     EXPECT_EQ(checked, 49);
 }
 
+// What a player meets, in pictures: a deer that runs from the tiger, a rhino that charges it and a
+// rival tiger that comes for it, each drawn on the screen in front of the tiger.
+TEST(World, ADeerFleesARhinoChargesARivalComes) {
+    struct Meeting {
+        const char* kind;
+        float ahead;     // world units in front of the tiger
+        int frames;      // played before the picture
+        bool nearer;     // whether it comes closer meanwhile
+        const char* file;
+    };
+    for (const Meeting m : {Meeting{"deer", 7, 60, false, "hunt-deer-flees.png"}, Meeting{"rhino", 9, 100, true, "hunt-rhino-charges.png"},
+                            Meeting{"rival", 16, 110, true, "hunt-rival-comes.png"}}) {
+        Played p("GamePlay", 1280, 720, [](run::Session& s) {
+            s.store->SetInt(keys::Health, 500);
+            s.store->SetString(keys::Quality, "High");
+        });
+        REQUIRE_WINDOW(p);
+        p.Step(300);  // both rival tigers are in
+        MakeCreaturesUnaware(p.E());
+        GameManager& hunt = *GameManager::instance.Get();
+        GameObject& tiger = *hunt.player.Get();
+        tiger.position = {1500, p.E().GroundHeight(1500, 500), 500};  // a glade of its own
+        tiger.euler.y = 30;
+        p.Step(240);
+        p.Capture();  // the camera stands behind the tiger
+        const float yaw = p.window.World()->CameraYaw();
+        const Vec3 at = tiger.position + Vec3{std::sin(yaw), 0, std::cos(yaw)} * m.ahead;
+        const Prefab* prefab = std::string(m.kind) == "rival" ? hunt.AiTiger.get() : nullptr;
+        for (const auto& kind : hunt.enemyAi)
+            if (kind && kind->name == m.kind) prefab = kind.get();
+        ASSERT_NE(prefab, nullptr) << m.kind;
+        GameObject& creature = p.E().Instantiate(*prefab, at, Vec3{0, 200, 0});
+        creature.SetActive(true);
+        const Handle<GameObject> seen(&creature);
+        p.Step(m.frames);
+        ASSERT_TRUE(seen) << m.kind;
+        const float distance = std::hypot(creature.position.x - tiger.position.x, creature.position.z - tiger.position.z);
+        EXPECT_EQ(distance < m.ahead, m.nearer) << m.kind << " at " << distance;
+        std::string error;
+        std::filesystem::create_directories(TH_SHOT_DIR);
+        EXPECT_TRUE(p.window.SavePng(p.P(), std::string(TH_SHOT_DIR) + "/" + m.file, error)) << error;
+        Vec2 screen;
+        ASSERT_TRUE(p.window.World()->ToScreen(creature.position, screen)) << m.kind;
+        EXPECT_TRUE(screen.x > 0 && screen.x < 1280 && screen.y > 0 && screen.y < 720) << m.kind << " drawn at " << screen.x << "," << screen.y;
+    }
+}
+
 TEST(World, TheCreaturesAreDrawnInAFewCallsWhateverTheirNumber) {
     Played p("GamePlay");
     REQUIRE_WINDOW(p);
