@@ -24,7 +24,7 @@ constexpr float kCell = 7.0f;       // world units along a cell of what grows: a
 constexpr int kPatchTufts = 6;      // grass tufts in a patch (a glade's have more)
 // Creatures are drawn with fewer facets the farther they are: from these distances (world units
 // from the camera), with these shares of the facets.
-constexpr std::array<float, 3> kModelFrom = {0.0f, 18.0f, 36.0f};
+constexpr std::array<float, 3> kModelFrom = {0.0f, 15.0f, 28.0f};
 constexpr std::array<float, 3> kModelDetail = {0.8f, 0.3f, 0.12f};
 constexpr float kNearDetail = 40.0f;  // world units: small things beyond are drawn sparser (a tenth of a pixel each)  // world units from the camera: creatures beyond are drawn with fewer facets
 const Color kSky{0.62f, 0.76f, 0.86f, 1};
@@ -262,7 +262,7 @@ bool WorldView::Attach(bool es, std::string& error) {
     MeshBuilder m;
     for (size_t far = 0; far < kModelFrom.size(); ++far) {
         m.detail = kModelDetail[far];
-        m.smallest = far == 0 ? 0.0f : far == 1 ? 0.05f : 0.12f;
+        m.smallest = far == 0 ? 0.0f : far == 1 ? 0.05f : 0.2f;
         for (const PreyTemplate& prey : content_->hunting.prey) {
             m.Clear();
             const ModelRig rig = BuildPrey(m, prey.look, prey.creature->creatureName, prey.bodyRadius);
@@ -839,7 +839,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         const float yaw = o.euler.y * kPi / 180.0f;
         Put(*batch, o.position, yaw, {1, 1, 1}, Color{1, 1, 1, 1}, track.phase, dead ? 0 : track.walk, 0, track.dead, fade);
         ++stats_.creatures;
-        if (quality.shadows >= 1 && !dead) {
+        if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
             const float r = std::max(0.5f, o.body ? o.body->radius * 1.4f : 1.0f);
             Put(shadowBatch, {o.position.x, o.position.y + 0.06f, o.position.z}, yaw, {r * 0.8f, 1, r * 1.3f}, Color{1, 1, 1, 1});
         }
