@@ -2,6 +2,9 @@
 // played through the script runner.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,6 +14,7 @@
 #include "hunting/game_manager.h"
 #include "hunting/quest_missions.h"
 #include "platform/engine/engine.h"
+#include "platform/packages/animal_controller.h"
 #include "platform/packages/creature_ai.h"
 #include "platform/store/preference_store.h"
 #include "scenes/scenes.h"
@@ -43,6 +47,62 @@ void SteadyHuntFrame(benchmark::State& state) {
     state.counters["rivals"] = rivals;
 }
 BENCHMARK(SteadyHuntFrame);
+
+// The frame's cost as the population grows: the stock hunt with `state.range(0)` animals (the fill's
+// own and more, spread over the forest about the tiger). Reported: the median frame (the time) and
+// the worst frame of the run; the frame that brought them all in, and the worst frame in the five
+// seconds after the player's tiger dies (every creature loses its quarry), are reported apart.
+void PopulationFrame(benchmark::State& state) {
+    const int population = static_cast<int>(state.range(0));
+    Device device;
+    device.memoryMB = 8192;
+    PreferenceStore store;
+    auto content = std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
+    Engine engine(device, store, 1);
+    engine.SetBuildList(MakeBuildList(content));
+    engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
+    for (int i = 0; i < 60 * 40; ++i) engine.Step(1.0 / 60.0);
+    using Clock = std::chrono::steady_clock;
+    auto timed = [&] {
+        const auto start = Clock::now();
+        engine.Step(1.0 / 60.0);
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    GameManager& hunt = *GameManager::instance.Get();
+    int alive = 0;
+    engine.ForEach<CreatureAI>([&](CreatureAI& ai) { alive += ai.isRival ? 0 : 1; });
+    const Vec3 centre = hunt.player ? hunt.player->position : Vec3{};
+    for (int i = alive; i < population; ++i) {  // spread evenly over a disc of 300 units about the tiger
+        const float r = 300.0f * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(population));
+        const float a = static_cast<float>(i) * 2.3999632f;
+        const Prefab& kind = *hunt.enemyAi[static_cast<size_t>(i) % hunt.enemyAi.size()];
+        engine.Instantiate(kind, centre + Vec3{std::cos(a) * r, 0, std::sin(a) * r}, Vec3{}).SetActive(true);
+    }
+    const double spawnFrame = timed();
+    for (int i = 0; i < 120; ++i) engine.Step(1.0 / 60.0);
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        engine.Step(1.0 / 60.0);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    // The player's tiger dies: every creature loses it.
+    double afterDeath = 0;
+    if (GameObject* tiger = hunt.player.Get())
+        if (auto* controller = tiger->GetComponent<AnimalController>()) controller->Die();
+    for (int i = 0; i < 300; ++i) afterDeath = std::max(afterDeath, timed());
+    int creatures = 0;
+    engine.ForEach<CreatureAI>([&](CreatureAI&) { ++creatures; });
+    state.counters["creatures"] = creatures;
+    state.counters["worst_ms"] = worst;
+    state.counters["spawn_frame_ms"] = spawnFrame;
+    state.counters["worst_after_death_ms"] = afterDeath;
+    state.counters["per_creature_us"] = benchmark::Counter(static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(PopulationFrame)->Arg(25)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One hour of game time on the headless runtime: 216,000 frames of 1/60 s, and every 2 seconds
 // the tiger kills one of the animals alive (the oldest), as a player would.
