@@ -404,22 +404,34 @@ void Engine::FlushDestroyed() {
         if (!o) continue;
         DestroyNow(*o);
     }
+    // Every object of the removed subtrees is marked, and each scene that held one drops its marked
+    // objects in one pass that keeps the others in creation order: the cost is a pass per frame
+    // that removes anything, not a search per object.
+    removedScenes_.clear();
     for (size_t i = 0; i < toDestroy_.size(); ++i) {
         GameObject* o = toDestroy_[i].Get();
-        if (!o) continue;
-        std::vector<GameObject*> subtree{o};
-        for (size_t k = 0; k < subtree.size(); ++k)
-            for (GameObject* c : subtree[k]->children_) subtree.push_back(c);
+        if (!o || o->removed_) continue;
+        subtree_.clear();
+        subtree_.push_back(o);
+        for (size_t k = 0; k < subtree_.size(); ++k)
+            for (GameObject* c : subtree_[k]->children_) subtree_.push_back(c);
         if (o->parent_) std::erase(o->parent_->children_, o);
-        Scene& scene = o->GetScene();
-        for (GameObject* m : subtree) {
-            auto it = std::find_if(scene.objects_.begin(), scene.objects_.end(),
-                                   [m](const auto& p) { return p.get() == m; });
-            if (it != scene.objects_.end()) {
-                graveyard_.push_back(std::move(*it));
-                scene.objects_.erase(it);
+        for (GameObject* m : subtree_) m->removed_ = true;
+        Scene* scene = &o->GetScene();
+        if (std::find(removedScenes_.begin(), removedScenes_.end(), scene) == removedScenes_.end()) removedScenes_.push_back(scene);
+    }
+    for (Scene* scene : removedScenes_) {
+        auto& objects = scene->objects_;
+        size_t kept = 0;
+        for (size_t r = 0; r < objects.size(); ++r) {
+            if (objects[r]->removed_) {
+                graveyard_.push_back(std::move(objects[r]));
+            } else {
+                if (kept != r) objects[kept] = std::move(objects[r]);
+                ++kept;
             }
         }
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
     }
     toDestroy_.clear();
 }

@@ -239,6 +239,8 @@ private:
     std::optional<int> pendingLoad_;
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<GameObject*> subtree_;  // the flush's scratch: a removed object and its descendants
+    std::vector<Scene*> removedScenes_;  // the scenes the flush removes objects from
     std::vector<Handle<GameObject>> toDestroy_;
     std::vector<Handle<Component>> toStart_;
     std::vector<Handle<Component>> startBatch_;

@@ -166,6 +166,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    bool removed_ = false;  // taken out of its scene by the frame's flush
     // Where its body last stood on the ground, and the ground then: a body that has not moved
     // since, on unchanged ground, stands where it stood.
     float groundX_ = 0, groundZ_ = 0, groundY_ = 0;
