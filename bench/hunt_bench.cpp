@@ -31,6 +31,7 @@ double PeakResidentMB() {
     return 0;
 }
 
+// One frame of the stock hunt with its full population, in which nothing is spawned or ends.
 void SteadyHuntFrame(benchmark::State& state) {
     Device device;
     device.memoryMB = 8192;  // the largest population: 25 prey (up to 27) and 2 rival tigers
@@ -40,6 +41,14 @@ void SteadyHuntFrame(benchmark::State& state) {
     engine.SetBuildList(MakeBuildList(content));
     engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
     for (int i = 0; i < 60 * 40; ++i) engine.Step(1.0 / 60.0);  // the fill ends and both rivals arrive
+    // Steady: the creatures wander, herd and keep apart but notice no tiger, so that nothing
+    // fights, dies or respawns however long the benchmark runs.
+    engine.ForEach<CreatureAI>([](CreatureAI& ai) {
+        ai.noticeRadius = 0;
+        ai.curiosity = 0;
+        ai.roamRadius = 1e9f;
+    });
+    for (int i = 0; i < 60 * 5; ++i) engine.Step(1.0 / 60.0);
     int prey = 0, rivals = 0;
     engine.ForEach<CreatureAI>([&](CreatureAI& ai) { ++(ai.isRival ? rivals : prey); });
     for (auto _ : state) engine.Step(1.0 / 60.0);

@@ -22,7 +22,7 @@ PreferenceStore::~PreferenceStore() {
     if (!closed_) Close();
 }
 
-std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& path, LogFn errorLog) {
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& path, LogFn errorLog, int busyTimeoutMs) {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) {
@@ -36,7 +36,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
             return store;
         }
     }
-    SqliteOpenResult opened = OpenSqliteBackend(path, errorLog);
+    SqliteOpenResult opened = OpenSqliteBackend(path, errorLog, busyTimeoutMs);
     store->backend_ = std::move(opened.backend);
     store->values_ = std::move(opened.values);
     return store;

@@ -49,7 +49,10 @@ public:
     // written now (a full disk, a permission, an I/O error) is left untouched, with an error line; a
     // readable one keeps its values and is written once it can be. Never throws for a bad file;
     // throws StoreInUse when another store (another copy of the game) holds the file.
-    static std::unique_ptr<PreferenceStore> OpenFile(const std::string& path, LogFn errorLog);
+    // `busyTimeoutMs`: how long an open or a commit waits for another process that holds the file
+    // (another copy of the game may, for a moment; waiting longer would stall a frame).
+    static constexpr int kBusyTimeoutMs = 250;
+    static std::unique_ptr<PreferenceStore> OpenFile(const std::string& path, LogFn errorLog, int busyTimeoutMs = kBusyTimeoutMs);
     ~PreferenceStore();
 
     PreferenceStore(const PreferenceStore&) = delete;

@@ -28,8 +28,7 @@ constexpr const char* kUpsert = "INSERT OR REPLACE INTO store_values(key, type, 
 constexpr std::string_view kIntTag = "int";
 constexpr std::string_view kFloatTag = "float";
 constexpr std::string_view kStringTag = "string";
-// Another copy of the game may hold the file for a moment; waiting longer would stall a frame.
-constexpr int kBusyTimeoutMs = 250;
+
 // The files SQLite keeps next to the database; they belong to it and move with it.
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
 
@@ -167,13 +166,13 @@ int PrepareForWriting(sqlite3* db, bool fresh, sqlite3_stmt*& upsert) {
 // Opens the file at `path` (creating it when absent), checks it and loads every row; then makes it
 // ready for writing. With `readOnly` the file is only opened for reading, checked and loaded, and
 // the attempt ends there (its status says the file is not writable).
-Attempt TryOpen(const std::string& path, bool readOnly = false) {
+Attempt TryOpen(const std::string& path, int busyTimeoutMs, bool readOnly = false) {
     Attempt attempt;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path.c_str(), &attempt.db, flags, nullptr);
     if (rc != SQLITE_OK) return FailSqlite(std::move(attempt), rc);
     sqlite3_extended_result_codes(attempt.db, 1);
-    sqlite3_busy_timeout(attempt.db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(attempt.db, busyTimeoutMs);
     // Until the file has passed every check, closing must not fold or delete a write-ahead log
     // found beside it: that log goes aside with the file.
     sqlite3_db_config(attempt.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -302,13 +301,21 @@ private:
 
 class SqliteBackend final : public StoreBackend {
 public:
-    SqliteBackend(std::string path, sqlite3* db, sqlite3_stmt* upsert, PreferenceStore::LogFn errorLog, FileLock lock)
-        : path_(std::move(path)), db_(db), upsert_(upsert), errorLog_(std::move(errorLog)), lock_(std::move(lock)) {}
+    SqliteBackend(std::string path, sqlite3* db, sqlite3_stmt* upsert, PreferenceStore::LogFn errorLog, FileLock lock,
+                  int busyTimeoutMs)
+        : path_(std::move(path)),
+          db_(db),
+          upsert_(upsert),
+          errorLog_(std::move(errorLog)),
+          lock_(std::move(lock)),
+          busyTimeoutMs_(busyTimeoutMs) {}
 
     // A file that was read but cannot be written now: every write waits in memory, and each commit
     // tries the file again.
-    static std::unique_ptr<SqliteBackend> WaitingFor(std::string path, PreferenceStore::LogFn errorLog, FileLock lock) {
-        auto backend = std::make_unique<SqliteBackend>(std::move(path), nullptr, nullptr, std::move(errorLog), std::move(lock));
+    static std::unique_ptr<SqliteBackend> WaitingFor(std::string path, PreferenceStore::LogFn errorLog, FileLock lock,
+                                                     int busyTimeoutMs) {
+        auto backend = std::make_unique<SqliteBackend>(std::move(path), nullptr, nullptr, std::move(errorLog), std::move(lock),
+                                                       busyTimeoutMs);
         backend->waiting_ = true;
         return backend;
     }
@@ -361,7 +368,7 @@ private:
         int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(db, 1);
-            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            sqlite3_busy_timeout(db, busyTimeoutMs_);
             std::vector<std::string> tables;
             rc = QueryColumn(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", tables);
             const bool fresh = tables.empty();
@@ -453,11 +460,13 @@ private:
     ValueMap unsaved_;
     bool failing_ = false;
     bool waiting_ = false;  // the file has not been writable since the store opened
+    int busyTimeoutMs_;
 };
 
-SqliteOpenResult Opened(const std::string& path, Attempt attempt, const PreferenceStore::LogFn& errorLog, FileLock lock) {
+SqliteOpenResult Opened(const std::string& path, Attempt attempt, const PreferenceStore::LogFn& errorLog, FileLock lock,
+                        int busyTimeoutMs) {
     SqliteOpenResult result;
-    result.backend = std::make_unique<SqliteBackend>(path, attempt.db, attempt.upsert, errorLog, std::move(lock));
+    result.backend = std::make_unique<SqliteBackend>(path, attempt.db, attempt.upsert, errorLog, std::move(lock), busyTimeoutMs);
     result.values = std::move(attempt.values);
     return result;
 }
@@ -481,7 +490,7 @@ SqliteOpenResult MemoryOnly(FileLock lock) {
 
 }  // namespace
 
-SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStore::LogFn& errorLog) {
+SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStore::LogFn& errorLog, int busyTimeoutMs) {
     const auto log = [&errorLog](const std::string& line) {
         if (errorLog) errorLog(line);
     };
@@ -498,9 +507,9 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
     if (lock.Take(path) == FileLock::Result::kTaken) throw StoreInUse(path);
 
     // An empty file (the game was killed between creating it and its first write) is a fresh store.
-    Attempt attempt = TryOpen(path);
+    Attempt attempt = TryOpen(path, busyTimeoutMs);
     switch (attempt.status) {
-        case OpenStatus::kOk: return Opened(path, std::move(attempt), errorLog, std::move(lock));
+        case OpenStatus::kOk: return Opened(path, std::move(attempt), errorLog, std::move(lock), busyTimeoutMs);
         case OpenStatus::kBusy:
             log("store: '" + path + "' is in use by another process (" + attempt.reason + ")" + memoryOnly);
             return MemoryOnly(std::move(lock));
@@ -512,7 +521,7 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
             if (!attempt.read) {
                 // A file that may not be written (a permission, read-only media) can often still
                 // be read.
-                Attempt reading = TryOpen(path, true);
+                Attempt reading = TryOpen(path, busyTimeoutMs, true);
                 if (reading.read) {
                     attempt.read = true;
                     attempt.values = std::move(reading.values);
@@ -524,7 +533,7 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
                 log("store: cannot write to '" + path + "' (" + attempt.reason +
                     "); the file is left as it is and the progress is saved once it can be written");
                 SqliteOpenResult result;
-                result.backend = SqliteBackend::WaitingFor(path, errorLog, std::move(lock));
+                result.backend = SqliteBackend::WaitingFor(path, errorLog, std::move(lock), busyTimeoutMs);
                 result.values = std::move(attempt.values);
                 return result;
             }
@@ -545,8 +554,8 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
     log("store: '" + path + "' is damaged (" + attempt.reason + "); moved aside to '" + target +
         "', starting empty");
 
-    Attempt fresh = TryOpen(path);
-    if (fresh.status == OpenStatus::kOk) return Opened(path, std::move(fresh), errorLog, std::move(lock));
+    Attempt fresh = TryOpen(path, busyTimeoutMs);
+    if (fresh.status == OpenStatus::kOk) return Opened(path, std::move(fresh), errorLog, std::move(lock), busyTimeoutMs);
     log("store: cannot create a fresh '" + path + "' (" + fresh.reason + ")" + memoryOnly);
     return MemoryOnly(std::move(lock));
 }

@@ -30,7 +30,8 @@ struct SqliteOpenResult {
 // could be read they are loaded, and the backend keeps the writes and tries the file again at each
 // commit; when not, the store keeps this run's progress in memory only. Throws StoreInUse when
 // another store holds the lock. Destroying the returned backend without Close() releases the file
-// and writes nothing.
-SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStore::LogFn& errorLog);
+// and writes nothing. `busyTimeoutMs` is how long an open or a commit waits for another process's
+// lock on the file before it counts as failed.
+SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStore::LogFn& errorLog, int busyTimeoutMs);
 
 }  // namespace th

@@ -474,7 +474,8 @@ TEST_F(StoreFileTest, CloseAndDroppingTheStoreCommitTheLastFrame) {
 
 TEST_F(StoreFileTest, AFailedCommitIsLoggedAndRetriedWithTheNextOne) {
     const std::string path = folder_.File("progress.db");
-    auto store = Open(path);
+    // Each commit under the other process's lock waits out the busy timeout: a short one here.
+    auto store = PreferenceStore::OpenFile(path, [this](std::string_view line) { errors_.emplace_back(line); }, 5);
     RawDb other(path);
     other.Exec("BEGIN IMMEDIATE");  // another process holds the write lock
 
