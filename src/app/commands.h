@@ -22,6 +22,7 @@ Result Run(Session& s, const cmd::Seed& c);
 Result Run(Session& s, const cmd::DeviceMemory& c);
 Result Run(Session& s, const cmd::DevicePlatform& c);
 Result Run(Session& s, const cmd::DeviceLoadtime& c);
+Result Run(Session& s, const cmd::DevicePopulation& c);
 Result Run(Session& s, const cmd::ClockSet& c);
 Result Run(Session& s, const cmd::ClockShift& c);
 Result Run(Session& s, const cmd::StoreWrite& c);

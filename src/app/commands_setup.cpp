@@ -28,6 +28,12 @@ Result Run(Session& s, const cmd::DeviceLoadtime& c) {
     return std::nullopt;
 }
 
+Result Run(Session& s, const cmd::DevicePopulation& c) {
+    if (c.animals > 1000000) return "device population: at most 1000000 animals";
+    s.device.populationCap = static_cast<int32_t>(c.animals);
+    return std::nullopt;
+}
+
 Result Run(Session& s, const cmd::ClockSet& c) {
     const LocalDateTime t{c.at.year, c.at.month, c.at.day, c.at.hour, c.at.minute, c.at.second};
     if (!IsValid(t)) return "clock: not a valid date and time";

@@ -2,7 +2,7 @@
 //
 //   tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] ...
 //       opens the game in a window on the player's store
-//   tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] SCRIPT...
+//   tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] [--population N] SCRIPT...
 //       plays scenario scripts on the headless runtime and checks their expectations
 #include <charconv>
 #include <cstdio>
@@ -65,14 +65,16 @@ bool ParseSeed(std::string_view text, uint64_t& seed) {
 
 int Usage(std::ostream& out, int status) {
     out << "usage: tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] [--analytics-log FILE]\n"
-           "                     SCRIPT...\n"
+           "                     [--population N] SCRIPT...\n"
            "  --store FILE   an SQLite store carried across scripts and runs (default: a fresh\n"
            "                 in-memory store for each script)\n"
            "  --seed N       the engine's random seed for launches (default 1)\n"
            "  --trace        print every event as one JSON object a line\n"
            "  --narrate      print a readable account of every command and event\n"
            "  --content DIR  the designer content folder (default: the game's content/)\n"
-           "  --analytics-log FILE  where the analytics SDK appends its events (default: none)\n";
+           "  --analytics-log FILE  where the analytics SDK appends its events (default: none)\n"
+           "  --population N the hunt fills up to N animals whatever the device's memory (for\n"
+           "                 benchmarks; a script's `device population N` does the same)\n";
     return status;
 }
 
@@ -115,6 +117,17 @@ int Run(int argc, char** argv) {
             const char* v = value("--analytics-log");
             if (!v) return 2;
             options.analyticsLog = v;
+        } else if (a == "--population") {
+            const char* v = value("--population");
+            if (!v) return 2;
+            int32_t n = 0;
+            const std::string_view text(v);
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 1000000) {
+                std::cerr << "tigerhunt run: --population needs a whole number from 1 to 1000000, got '" << v << "'\n";
+                return 2;
+            }
+            options.populationCap = n;
         } else if (a == "--trace") {
             options.trace = true;
         } else if (a == "--narrate") {

@@ -87,6 +87,7 @@ bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, 
 Session::Session(const RunnerOptions& runnerOptions, const Content& baseContent, PreferenceStore* sharedStore,
                  std::ostream& output)
     : options(runnerOptions), out(output), seed(runnerOptions.seed), content(std::make_shared<Content>(baseContent)) {
+    device.populationCap = runnerOptions.populationCap;
     if (sharedStore) {
         store = sharedStore;
     } else {

@@ -42,6 +42,7 @@ struct RunnerOptions {
     bool narrate = false;  // a readable account of commands and events on standard output
     std::string contentDir;
     std::string analyticsLog;  // where the analytics SDK writes its event log; empty: none
+    int32_t populationCap = 0;  // benchmarks: the hunt's population whatever the memory (0: by memory)
     Presenter* presenter = nullptr;  // a window that shows the run, if any
 };
 

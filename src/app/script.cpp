@@ -392,10 +392,13 @@ Command EndCommand(Cursor& c, T command) {
 }
 
 Command ParseDevice(Cursor& c) {
-    const auto what = TakeKeyword(c, {"memory", "platform", "loadtime"});
+    const auto what = TakeKeyword(c, {"memory", "platform", "loadtime", "population"});
     c.Narrow(what);
     if (what == "memory") {
         return EndCommand(c, cmd::DeviceMemory{TakeInteger(c, "a memory size in MB (a positive integer)", 1)});
+    }
+    if (what == "population") {
+        return EndCommand(c, cmd::DevicePopulation{TakeInteger(c, "a number of animals (a positive integer)", 1)});
     }
     if (what == "platform") {
         return EndCommand(c, cmd::DevicePlatform{std::string(TakeKeyword(c, {"android", "desktop"}))});

@@ -76,6 +76,7 @@ struct Seed { int64_t n; };
 struct DeviceMemory { int64_t mb; };
 struct DevicePlatform { std::string name; };        // android | desktop
 struct DeviceLoadtime { double seconds; };
+struct DevicePopulation { int64_t animals; };
 struct ClockSet { DateTime at; };
 struct ClockShift { double seconds; };               // signed
 struct StoreWrite { std::string key; Value value; };  // value typed by the int|float|string word
@@ -118,7 +119,7 @@ struct Mark {};
 }  // namespace cmd
 
 using Command = std::variant<
-    cmd::Seed, cmd::DeviceMemory, cmd::DevicePlatform, cmd::DeviceLoadtime, cmd::ClockSet,
+    cmd::Seed, cmd::DeviceMemory, cmd::DevicePlatform, cmd::DeviceLoadtime, cmd::DevicePopulation, cmd::ClockSet,
     cmd::ClockShift, cmd::StoreWrite, cmd::Set, cmd::AdsInit, cmd::AdsFill, cmd::AdsLatency,
     cmd::AdsStale, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError, cmd::AnalyticsStatus,
     cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call,

@@ -70,6 +70,8 @@ void GameManager::Start() {
     } else {
         maxEnemiesinScene = 25;
     }
+    // A benchmark's device may ask for more (never the game's own).
+    if (engine.GetDevice().populationCap > 0) maxEnemiesinScene = engine.GetDevice().populationCap;
     if (GameObject* p = player.Get()) {
         lastPlayerPosition = p->position;
         lastPlayerEuler = p->euler;

@@ -24,6 +24,9 @@ public:
     std::string platform = "desktop";  // "android" or "desktop"
     std::string applicationId = "com.tigerhunt.game";
     double sceneLoadSeconds = 1.0;  // how long an asynchronous scene load takes
+    // For benchmarks and tests only: the hunt fills up to this many animals instead of the number
+    // its memory allows (0, the game's own setting: by memory).
+    int32_t populationCap = 0;
 
     // The local clock: set to a moment, then running on with the device's real time.
     void SetClock(const LocalDateTime& t);
