@@ -599,7 +599,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndWhatWasExpected) {
         {"clock +10001d", 1, "clock: expected a duration of at most 10000d, got '+10001d'"},
         {"until scene MainMenu within 864000001", 1, "until: expected a duration of at most 10000d, got '864000001'"},
         {"device memory 0", 1, "device memory: expected a memory size in MB (a positive integer)"},
-        {"device memroy 4", 1, "device: expected memory, platform or loadtime, got 'memroy'"},
+        {"device memroy 4", 1, "device: expected memory, platform, loadtime or population, got 'memroy'"},
         {"device platform ios", 1, "device platform: expected android or desktop, got 'ios'"},
         {R"(device platform "android")", 1, R"(expected android or desktop, got "android")"},
         {"device loadtime fast", 1, "device loadtime: expected a duration, got 'fast'"},
