@@ -111,6 +111,7 @@ void Engine::ForgetComponent(Component& c) {
 }
 
 void Engine::OnBecameActive(GameObject& o) {
+    Touched(o);  // its components' wake may give it a body or a volume
     // Index loops: hooks may add components or children.
     for (size_t i = 0; i < o.components_.size(); ++i) {
         if (!o.ActiveInHierarchy() || o.pendingDestroy_) return;
@@ -162,6 +163,8 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     toDestroy_.clear();
     toStart_.clear();
     contacts_.clear();
+    physical_.clear();
+    touched_.clear();
     asyncLoads_.clear();
     pendingLoad_.reset();
     time_ = deltaTime_ = realDelta_ = realtime_ = 0;
@@ -332,7 +335,16 @@ void Engine::DontDestroyOnLoad(GameObject& o) {
 GameObject& Engine::CreateObject(std::string name) {
     Scene* scene = building_ ? building_ : active_ ? active_.get() : persistent_.get();
     scene->objects_.push_back(std::make_unique<GameObject>(*this, *scene, std::move(name)));
-    return *scene->objects_.back();
+    GameObject& o = *scene->objects_.back();
+    Touched(o);
+    return o;
+}
+
+void Engine::Touched(GameObject& o) {
+    if (!o.touched_) {
+        o.touched_ = true;
+        touched_.emplace_back(&o);
+    }
 }
 
 GameObject& Engine::Instantiate(const Prefab& prefab, Vec3 position, Vec3 euler) {
@@ -519,9 +531,39 @@ bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
 void Engine::RunPhysics() {
     volumes_.clear();
     bodies_.clear();
-    const bool ground = !terrains_.empty();
+    // The objects with a body or a volume: those of the last pass, and those created, given a
+    // component or shown since (when a body or a volume is given), in that order.
+    for (const Handle<GameObject>& h : touched_) {
+        GameObject* o = h.Get();
+        if (!o) continue;
+        o->touched_ = false;
+        if (!o->physical_ && (o->body || o->trigger)) {
+            o->physical_ = true;
+            physical_.push_back(h);
+        }
+    }
+    touched_.clear();
+#ifndef NDEBUG
+    // A body or volume given to an object at any other moment is not seen: the debug build says so.
     ForEachObject([&](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
+        if (!o.physical_ && (o.body || o.trigger) && o.ActiveInHierarchy())
+            LogError("engine: '" + o.name +
+                     "' was given a body or a trigger volume after it was created, shown or given a component; the "
+                     "physics pass does not see it");
+    });
+#endif
+    const bool ground = !terrains_.empty();
+    size_t kept = 0;
+    for (size_t i = 0; i < physical_.size(); ++i) {
+        GameObject* found = physical_[i].Get();
+        if (!found || found->removed_) continue;
+        if (!found->body && !found->trigger) {
+            found->physical_ = false;
+            continue;
+        }
+        physical_[kept++] = physical_[i];
+        GameObject& o = *found;
+        if (!o.ActiveInHierarchy()) continue;
         // A body stands on the ground (its parts, created after it, follow it below).
         if (ground && o.body && !o.parent_ &&
             (o.groundVersion_ != groundVersion_ || o.position.x != o.groundX_ || o.position.z != o.groundZ_ || o.position.y != o.groundY_)) {
@@ -533,7 +575,8 @@ void Engine::RunPhysics() {
         }
         if (o.trigger && o.trigger->enabled) volumes_.push_back({&o, &o.Root(), o.WorldPosition() + o.trigger->offset});
         if (o.body && o.body->enabled) bodies_.push_back({&o, &o.Root(), o.WorldPosition()});
-    });
+    }
+    physical_.resize(kept);
     nextContacts_.clear();
     for (const Placed& v : volumes_) {
         for (const Placed& b : bodies_) {

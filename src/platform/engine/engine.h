@@ -259,6 +259,11 @@ private:
         Vec3 at;  // the volume's centre or the body's position, in the world
     };
     std::vector<Placed> volumes_, bodies_;
+    // The objects that have a body or a trigger volume, in the order they got one, and the objects
+    // to look at for one at the next physics pass (created, given a component or shown since).
+    std::vector<Handle<GameObject>> physical_, touched_;
+    friend class GameObject;
+    void Touched(GameObject& o);
     std::vector<Terrain*> terrains_;  // enabled, in the order they were enabled
     uint32_t groundVersion_ = 1;      // changes whenever the ground may have (0: never stood on)
 

@@ -118,6 +118,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
         engine_->SafeCall(ref, &Component::Awake);  // a failing Awake is logged, as on activation
         if (ref.enabled_ && ActiveInHierarchy()) engine_->EnableComponent(ref);
     }
+    engine_->Touched(*this);
 }
 
 }  // namespace th

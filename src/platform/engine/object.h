@@ -118,6 +118,8 @@ public:
         while (o->parent_) o = o->parent_;
         return *o;
     }
+    // A body or a trigger volume is given when the object is created, shown or given a component
+    // (in the same frame): that is when the physics pass looks for them.
     std::optional<TriggerVolume> trigger;
     std::optional<Body> body;
 
@@ -167,6 +169,8 @@ private:
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     bool removed_ = false;  // taken out of its scene by the frame's flush
+    bool physical_ = false;  // listed by the engine as having a body or a trigger volume
+    bool touched_ = false;   // to be looked at for one at the next physics pass
     // Where its body last stood on the ground, and the ground then: a body that has not moved
     // since, on unchanged ground, stands where it stood.
     float groundX_ = 0, groundZ_ = 0, groundY_ = 0;
