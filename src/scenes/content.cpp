@@ -1,6 +1,7 @@
 #include "scenes/content.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -265,18 +266,28 @@ void ApplySection(const std::function<void(FieldVisitor&)>& visit, const json& s
 }
 
 namespace {
-// The designer value fields of one listing, in order.
-std::vector<FieldRef> ContentFields(const std::function<void(FieldVisitor&)>& visit) {
-    struct Collector : FieldVisitor {
-        std::vector<FieldRef> fields;
-        void operator()(std::string_view, FieldRef field) override {
-            if (IsContentField(field)) fields.push_back(field);
+// The designer value fields of one listing, in order: held in place up to a typical component's
+// number of them (a copy made for every object a template builds allocates nothing), beyond that
+// on the heap.
+class FieldList final : public FieldVisitor {
+public:
+    void operator()(std::string_view, FieldRef field) override {
+        if (!IsContentField(field)) return;
+        if (count_ < inPlace_.size()) {
+            inPlace_[count_] = field;
+        } else {
+            more_.push_back(field);
         }
-    } collector;
-    collector.fields.reserve(16);
-    visit(collector);
-    return std::move(collector.fields);
-}
+        ++count_;
+    }
+    size_t size() const { return count_; }
+    const FieldRef& operator[](size_t i) const { return i < inPlace_.size() ? inPlace_[i] : more_[i - inPlace_.size()]; }
+
+private:
+    std::array<FieldRef, 40> inPlace_{};
+    std::vector<FieldRef> more_;
+    size_t count_ = 0;
+};
 
 void CopyField(const FieldRef& from, const FieldRef& to) {
     switch (from.kind) {
@@ -309,8 +320,9 @@ void CopyField(const FieldRef& from, const FieldRef& to) {
 }  // namespace
 
 void CopyDesignerFields(const std::function<void(FieldVisitor&)>& from, const std::function<void(FieldVisitor&)>& to) {
-    const std::vector<FieldRef> source = ContentFields(from);
-    const std::vector<FieldRef> target = ContentFields(to);
+    FieldList source, target;
+    from(source);
+    to(target);
     // Two listings of one type list the same fields in the same order.
     const size_t n = std::min(source.size(), target.size());
     for (size_t i = 0; i < n; ++i) CopyField(source[i], target[i]);

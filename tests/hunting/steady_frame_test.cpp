@@ -33,5 +33,35 @@ TEST_F(SteadyFrame, AllocatesNothingWithTheFullPopulation) {
     EXPECT_EQ(allocations.load() - before, 0) << "heap allocations in 600 steady frames";
 }
 
+// A kill, from the death through the replacement that comes at once to the body's removal five
+// seconds later, stays within a few heap allocations: the replacement's two objects and their
+// components, the lists they join.
+TEST_F(SteadyFrame, AKillAllocatesLittle) {
+    device.memoryMB = 8192;
+    Launch("GamePlay");
+    for (int second = 0; second < 40; ++second) {
+        Seconds(1);
+        testing::MakeCreaturesUnaware(*engine);
+    }
+    Frames(120);
+    for (int kill = 0; kill < 3; ++kill) {
+        CreatureAI* victim = nullptr;
+        engine->ForEach<CreatureAI>([&](CreatureAI& ai) {
+            if (!victim && !ai.isRival && !ai.IsDead()) victim = &ai;
+        });
+        ASSERT_NE(victim, nullptr);
+        const Handle<GameObject> body(&victim->GetObject());
+        const long before = allocations.load();
+        victim->Die();
+        Seconds(5.5);
+        EXPECT_FALSE(body) << "the body was removed";
+        // The first kill of a run also sizes the lists that the later ones reuse.
+        if (kill > 0) {
+            EXPECT_LE(allocations.load() - before, 13) << "heap allocations for kill " << kill;
+        }
+        testing::MakeCreaturesUnaware(*engine);  // the replacement too
+    }
+}
+
 }  // namespace
 }  // namespace th

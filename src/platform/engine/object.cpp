@@ -68,7 +68,9 @@ uint32_t nextObjectId = 1;
 }  // namespace
 
 GameObject::GameObject(Engine& engine, Scene& scene, std::string objectName)
-    : name(std::move(objectName)), engine_(&engine), scene_(&scene), id_(nextObjectId++) {}
+    : name(std::move(objectName)), engine_(&engine), scene_(&scene), id_(nextObjectId++) {
+    components_.reserve(4);  // most objects carry a few: one allocation, not one for each doubling
+}
 
 GameObject::~GameObject() {
     for (const auto& c : components_) engine_->ForgetComponent(*c);
