@@ -396,6 +396,16 @@ void Engine::RemoveTerrain(Terrain& terrain) {
     GroundChanged();
 }
 
+float Engine::GroundHeightFor(GameObject& o) const {
+    const float x = o.position.x, z = o.position.z;
+    for (const Terrain* t : terrains_) {
+        const Vec3 at = t->GetPosition();
+        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z)
+            return t->HeightThrough(x, z, o.groundCell_, groundVersion_);
+    }
+    return 0;
+}
+
 float Engine::GroundHeight(float x, float z) const {
     for (const Terrain* t : terrains_) {
         const Vec3 at = t->GetPosition();
@@ -567,7 +577,7 @@ void Engine::RunPhysics() {
         // A body stands on the ground (its parts, created after it, follow it below).
         if (ground && o.body && !o.parent_ &&
             (o.groundVersion_ != groundVersion_ || o.position.x != o.groundX_ || o.position.z != o.groundZ_ || o.position.y != o.groundY_)) {
-            o.position.y = GroundHeight(o.position.x, o.position.z);
+            o.position.y = GroundHeightFor(o);
             o.groundX_ = o.position.x;
             o.groundZ_ = o.position.z;
             o.groundY_ = o.position.y;

@@ -224,6 +224,7 @@ private:
     void RunStarts();
     void RunUpdates();
     void RunPhysics();
+    float GroundHeightFor(GameObject& o) const;  // GroundHeight at its position, through its cell
     void RunAsyncLoads();
     std::unique_ptr<Scene> BuildScene(int buildIndex);
     void SafeCall(Component& c, void (Component::*hook)());

@@ -29,6 +29,16 @@ namespace th {
 class Engine;
 class GameObject;
 class Scene;
+class Terrain;
+
+// The cell of a terrain's sampled grid that a body last stood in, with its four corners' heights:
+// the height of another point of the same cell comes from them without the grid.
+struct GroundCell {
+    const Terrain* terrain = nullptr;
+    uint32_t version = 0;  // the engine's ground version when the corners were read
+    int i = -1, j = -1;
+    float h00 = 0, h10 = 0, h01 = 0, h11 = 0;
+};
 
 class Component : public Referable {
 public:
@@ -175,6 +185,7 @@ private:
     // since, on unchanged ground, stands where it stood.
     float groundX_ = 0, groundZ_ = 0, groundY_ = 0;
     uint32_t groundVersion_ = 0;
+    GroundCell groundCell_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -101,6 +101,11 @@ void Terrain::BuildBlock(int bx, int bz) const {
 }
 
 float Terrain::LocalHeight(float lx, float lz) const {
+    GroundCell scratch;
+    return LocalThrough(lx, lz, scratch, 0);
+}
+
+float Terrain::LocalThrough(float lx, float lz, GroundCell& cell, uint32_t version) const {
     if (!std::isfinite(lx) || !std::isfinite(lz)) return 0;
     lx = std::clamp(lx, 0.0f, std::max(0.0f, size.x));
     lz = std::clamp(lz, 0.0f, std::max(0.0f, size.z));
@@ -108,18 +113,26 @@ float Terrain::LocalHeight(float lx, float lz) const {
     const float gx = lx / kCell, gz = lz / kCell;
     const int i = std::min(static_cast<int>(gx), samplesX_ - 2), j = std::min(static_cast<int>(gz), samplesZ_ - 2);
     const float tx = gx - static_cast<float>(i), tz = gz - static_cast<float>(j);
-    auto at = [&](int a, int b) {
-        const int bx = a / kBlock, bz = b / kBlock;
-        if (!built_[static_cast<size_t>(bz) * static_cast<size_t>(blocksX_) + static_cast<size_t>(bx)]) BuildBlock(bx, bz);
-        return samples_[static_cast<size_t>(b) * static_cast<size_t>(samplesX_) + static_cast<size_t>(a)];
-    };
-    const float h00 = at(i, j), h10 = at(i + 1, j), h01 = at(i, j + 1), h11 = at(i + 1, j + 1);
+    if (cell.terrain != this || cell.version != version || version == 0 || cell.i != i || cell.j != j) {
+        auto at = [&](int a, int b) {
+            const int bx = a / kBlock, bz = b / kBlock;
+            if (!built_[static_cast<size_t>(bz) * static_cast<size_t>(blocksX_) + static_cast<size_t>(bx)]) BuildBlock(bx, bz);
+            return samples_[static_cast<size_t>(b) * static_cast<size_t>(samplesX_) + static_cast<size_t>(a)];
+        };
+        cell = GroundCell{this, version, i, j, at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)};
+    }
+    const float h00 = cell.h00, h10 = cell.h10, h01 = cell.h01, h11 = cell.h11;
     return (h00 + (h10 - h00) * tx) + ((h01 + (h11 - h01) * tx) - (h00 + (h10 - h00) * tx)) * tz;
 }
 
 float Terrain::HeightAt(float x, float z) const {
     const Vec3 at = GetPosition();
     return at.y + LocalHeight(x - at.x, z - at.z);
+}
+
+float Terrain::HeightThrough(float x, float z, GroundCell& cell, uint32_t version) const {
+    const Vec3 at = GetPosition();
+    return at.y + LocalThrough(x - at.x, z - at.z, cell, version);
 }
 
 Vec3 Terrain::NormalAt(float x, float z) const {

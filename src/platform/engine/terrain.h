@@ -44,6 +44,10 @@ public:
     float LocalHeight(float lx, float lz) const;
     // The ground's world height at world `x`, `z` (the position's height added).
     float HeightAt(float x, float z) const;
+    // The same height, read through `cell`: its corners when the point lies in the same cell of the
+    // grid at the same ground `version` (not 0), the grid otherwise (and `cell` then holds the new
+    // cell).
+    float HeightThrough(float x, float z, GroundCell& cell, uint32_t version) const;
     // The ground's normal there (unit length, y up).
     Vec3 NormalAt(float x, float z) const;
     // The height field of `settings` with `flats`, above the base, at world `x`, `z`, computed
@@ -62,6 +66,7 @@ private:
     static constexpr int kBlock = 32;    // cells along a block's side
     void Prepare();                      // sizes the grid (no sample computed yet)
     void BuildBlock(int bx, int bz) const;
+    float LocalThrough(float lx, float lz, GroundCell& cell, uint32_t version) const;
 
     std::vector<Flat> flats_;
     int samplesX_ = 0, samplesZ_ = 0, blocksX_ = 0, blocksZ_ = 0;
