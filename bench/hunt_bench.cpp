@@ -108,7 +108,7 @@ void PopulationFrame(benchmark::State& state) {
     state.counters["worst_ms"] = worst;
     state.counters["spawn_frame_ms"] = spawnFrame;
     state.counters["worst_after_death_ms"] = afterDeath;
-    state.counters["per_creature_us"] = benchmark::Counter(static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate |
+    state.counters["time_per_creature"] = benchmark::Counter(static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate |
                                                                                              benchmark::Counter::kInvert);
 }
 BENCHMARK(PopulationFrame)->Arg(25)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
