@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/engine/pool.h"
 #include "platform/packages/creature_ai.h"
 #include "support/game_fixture.h"
 #include "support/unaware_creatures.h"
@@ -34,8 +35,10 @@ TEST_F(SteadyFrame, AllocatesNothingWithTheFullPopulation) {
 }
 
 // A kill, from the death through the replacement that comes at once to the body's removal five
-// seconds later, stays within a few heap allocations: the replacement's two objects and their
-// components, the lists they join.
+// seconds later, stays under ten heap allocations: the replacement's objects and components come
+// from the pool that the removed ones went back to, and what is left is the lists they join. (The
+// address sanitizer's build gives objects and components to the heap, so that it catches a use
+// after free: there the two objects and six components count too.)
 TEST_F(SteadyFrame, AKillAllocatesLittle) {
     device.memoryMB = 8192;
     Launch("GamePlay");
@@ -57,7 +60,7 @@ TEST_F(SteadyFrame, AKillAllocatesLittle) {
         EXPECT_FALSE(body) << "the body was removed";
         // The first kill of a run also sizes the lists that the later ones reuse.
         if (kill > 0) {
-            EXPECT_LE(allocations.load() - before, 13) << "heap allocations for kill " << kill;
+            EXPECT_LE(allocations.load() - before, pool::kPooled ? 9 : 13) << "heap allocations for kill " << kill;
         }
         testing::MakeCreaturesUnaware(*engine);  // the replacement too
     }

@@ -20,6 +20,7 @@
 
 #include "platform/engine/fields.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/pool.h"
 #include "platform/engine/math.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/type_info.h"
@@ -42,6 +43,11 @@ struct GroundCell {
 
 class Component : public Referable {
 public:
+    // Components come from the engine's pool: a creature made after another went costs no heap
+    // allocation for its parts.
+    static void* operator new(std::size_t size) { return pool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) { pool::Free(p, size); }
+
     virtual const TypeInfo& Type() const = 0;
     // Lists the component's fields (designer and working) under their names.
     virtual void Fields(FieldVisitor&) {}
@@ -109,6 +115,9 @@ struct Body {
 
 class GameObject : public Referable {
 public:
+    static void* operator new(std::size_t size) { return pool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) { pool::Free(p, size); }
+
     GameObject(Engine& engine, Scene& scene, std::string name);
     ~GameObject() override;
 

@@ -1,52 +1,20 @@
 #include "platform/engine/scheduler.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <new>
 #include <string>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/pool.h"
 
 namespace th {
 
-// ---- routine frames: a free-list pool by 64-byte size class ----------------------------------------
-namespace {
-constexpr std::size_t kClass = 64;
-constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled
-struct FreeNode {
-    FreeNode* next;
-};
-std::array<FreeNode*, kClasses>& FreeLists() {
-    static std::array<FreeNode*, kClasses> lists{};
-    return lists;
-}
-}  // namespace
+// ---- routine frames: from the pool ----------------------------------------------------------------
 
-void* Routine::promise_type::operator new(std::size_t size) {
-    const std::size_t cls = (size + kClass - 1) / kClass;
-    if (cls < kClasses) {
-        auto& head = FreeLists()[cls];
-        if (head) {
-            FreeNode* n = head;
-            head = n->next;
-            return n;
-        }
-        return ::operator new(cls * kClass);
-    }
-    return ::operator new(size);
-}
+void* Routine::promise_type::operator new(std::size_t size) { return pool::Allocate(size); }
 
-void Routine::promise_type::operator delete(void* p, std::size_t size) {
-    const std::size_t cls = (size + kClass - 1) / kClass;
-    if (cls < kClasses) {
-        auto* n = static_cast<FreeNode*>(p);
-        n->next = FreeLists()[cls];
-        FreeLists()[cls] = n;
-        return;
-    }
-    ::operator delete(p);
-}
+void Routine::promise_type::operator delete(void* p, std::size_t size) { pool::Free(p, size); }
 
 void Routine::promise_type::unhandled_exception() {
     std::string what = "unknown error";
