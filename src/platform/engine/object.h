@@ -45,8 +45,8 @@ class Component : public Referable {
 public:
     // Components come from the engine's pool: a creature made after another went costs no heap
     // allocation for its parts.
-    static void* operator new(std::size_t size) { return pool::Allocate(size); }
-    static void operator delete(void* p, std::size_t size) { pool::Free(p, size); }
+    static void* operator new(std::size_t size) { return pool::ForObject(size); }
+    static void operator delete(void* p, std::size_t size) { pool::FreeObject(p, size); }
 
     virtual const TypeInfo& Type() const = 0;
     // Lists the component's fields (designer and working) under their names.
@@ -115,8 +115,8 @@ struct Body {
 
 class GameObject : public Referable {
 public:
-    static void* operator new(std::size_t size) { return pool::Allocate(size); }
-    static void operator delete(void* p, std::size_t size) { pool::Free(p, size); }
+    static void* operator new(std::size_t size) { return pool::ForObject(size); }
+    static void operator delete(void* p, std::size_t size) { pool::FreeObject(p, size); }
 
     GameObject(Engine& engine, Scene& scene, std::string name);
     ~GameObject() override;

@@ -19,7 +19,7 @@ std::array<FreeNode*, kClasses>& FreeLists() {
 
 void* Allocate(std::size_t size) {
     const std::size_t cls = (size + kClass - 1) / kClass;
-    if (!kPooled || cls == 0 || cls >= kClasses) return ::operator new(size);
+    if (cls == 0 || cls >= kClasses) return ::operator new(size);
     FreeNode*& head = FreeLists()[cls];
     if (head) {
         FreeNode* n = head;
@@ -32,7 +32,7 @@ void* Allocate(std::size_t size) {
 void Free(void* block, std::size_t size) {
     if (!block) return;
     const std::size_t cls = (size + kClass - 1) / kClass;
-    if (!kPooled || cls == 0 || cls >= kClasses) {
+    if (cls == 0 || cls >= kClasses) {
         ::operator delete(block);
         return;
     }

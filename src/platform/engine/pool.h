@@ -2,11 +2,12 @@
 // often (routine frames, scene objects, components): a freed block goes back to its class's list
 // and is handed out again, so once the pool holds as many blocks as were ever alive at once, making
 // one costs no heap allocation. Blocks over 4 KiB come from the heap directly. The engine's thread
-// only. The address sanitizer's build hands every block to the heap instead, so that a use after
-// free is still caught there.
+// only. `ForObject`/`FreeObject` serve scene objects and components: the address sanitizer's build
+// hands those to the heap instead, so that a use after free of one is still caught there.
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace th::pool {
 
@@ -24,5 +25,14 @@ inline constexpr bool kPooled = true;
 
 void* Allocate(std::size_t size);
 void Free(void* block, std::size_t size);
+
+inline void* ForObject(std::size_t size) { return kPooled ? Allocate(size) : ::operator new(size); }
+inline void FreeObject(void* block, std::size_t size) {
+    if (kPooled) {
+        Free(block, size);
+    } else {
+        ::operator delete(block);
+    }
+}
 
 }  // namespace th::pool
