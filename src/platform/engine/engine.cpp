@@ -583,15 +583,16 @@ void Engine::RunPhysics() {
             o.groundY_ = o.position.y;
             o.groundVersion_ = groundVersion_;
         }
-        if (o.trigger && o.trigger->enabled) volumes_.push_back({&o, &o.Root(), o.WorldPosition() + o.trigger->offset});
-        if (o.body && o.body->enabled) bodies_.push_back({&o, &o.Root(), o.WorldPosition()});
+        if (o.trigger && o.trigger->enabled) volumes_.push_back({&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0});
+        if (o.body && o.body->enabled) bodies_.push_back({&o, &o.Root(), o.WorldPosition(), o.body->radius});
     }
     physical_.resize(kept);
     nextContacts_.clear();
     for (const Placed& v : volumes_) {
+        const TriggerVolume& volume = *v.object->trigger;
         for (const Placed& b : bodies_) {
             if (v.root == b.root) continue;  // an object's own parts do not touch it
-            if (Overlaps(v.at, *v.object->trigger, b.at, b.object->body->radius))
+            if (Overlaps(v.at, volume, b.at, b.radius))
                 nextContacts_.push_back({(static_cast<uint64_t>(v.object->Id()) << 32) | b.object->Id(),
                                          v.object->SlotIndex(), v.object->SlotGeneration(), b.object->SlotIndex(),
                                          b.object->SlotGeneration()});

@@ -257,7 +257,8 @@ private:
     struct Placed {
         GameObject* object;
         const GameObject* root;
-        Vec3 at;  // the volume's centre or the body's position, in the world
+        Vec3 at;       // the volume's centre or the body's position, in the world
+        float radius;  // a body's
     };
     std::vector<Placed> volumes_, bodies_;
     // The objects that have a body or a trigger volume, in the order they got one, and the objects
