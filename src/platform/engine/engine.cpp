@@ -459,11 +459,13 @@ void Engine::FlushDestroyed() {
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    ForEachObject([&](GameObject& o) {
-        if (!found && o.tag == tag && o.ActiveInHierarchy()) found = &o;
-    });
-    return found;
+    // The first in the same order as ForEachObject, stopping there.
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s) continue;
+        for (const auto& o : s->Objects())
+            if (!o->PendingDestroy() && o->tag == tag && o->ActiveInHierarchy()) return o.get();
+    }
+    return nullptr;
 }
 
 Component* Engine::FindComponentByType(std::string_view typeName, int* count) const {
