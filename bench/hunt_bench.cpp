@@ -32,14 +32,23 @@ double PeakResidentMB() {
 }
 
 // One frame of the stock hunt with its full population, in which nothing is spawned or ends.
-void SteadyHuntFrame(benchmark::State& state) {
+// The hunting scene launched on the headless runtime, on a device with the most memory.
+struct StockHunt {
+    StockHunt() {
+        device.memoryMB = 8192;
+        engine.SetBuildList(MakeBuildList(content));
+        engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
+    }
     Device device;
-    device.memoryMB = 8192;  // the largest population: 25 prey (up to 27) and 2 rival tigers
     PreferenceStore store;
-    auto content = std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
-    Engine engine(device, store, 1);
-    engine.SetBuildList(MakeBuildList(content));
-    engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
+    std::shared_ptr<const GameContent> content =
+        std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
+    Engine engine{device, store, 1};
+};
+
+void SteadyHuntFrame(benchmark::State& state) {
+    StockHunt stock;  // the largest population: 25 prey (up to 27) and 2 rival tigers
+    Engine& engine = stock.engine;
     for (int i = 0; i < 60 * 40; ++i) engine.Step(1.0 / 60.0);  // the fill ends and both rivals arrive
     // Steady: the creatures wander, herd and keep apart but notice no tiger, so that nothing
     // fights, dies or respawns however long the benchmark runs.
@@ -63,13 +72,8 @@ BENCHMARK(SteadyHuntFrame);
 // seconds after the player's tiger dies (every creature loses its quarry), are reported apart.
 void PopulationFrame(benchmark::State& state) {
     const int population = static_cast<int>(state.range(0));
-    Device device;
-    device.memoryMB = 8192;
-    PreferenceStore store;
-    auto content = std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
-    Engine engine(device, store, 1);
-    engine.SetBuildList(MakeBuildList(content));
-    engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
+    StockHunt stock;
+    Engine& engine = stock.engine;
     for (int i = 0; i < 60 * 40; ++i) engine.Step(1.0 / 60.0);
     using Clock = std::chrono::steady_clock;
     auto timed = [&] {
@@ -117,13 +121,8 @@ BENCHMARK(PopulationFrame)->Arg(25)->Arg(100)->Arg(1000)->Arg(10000)->UseManualT
 // the tiger kills one of the animals alive (the oldest), as a player would.
 void HourOfHunting(benchmark::State& state) {
     for (auto _ : state) {
-        Device device;
-        device.memoryMB = 8192;
-        PreferenceStore store;
-        auto content = std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
-        Engine engine(device, store, 1);
-        engine.SetBuildList(MakeBuildList(content));
-        engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
+        StockHunt stock;
+        Engine& engine = stock.engine;
         int prey = 0;
         for (int frame = 1; frame <= 216000; ++frame) {
             engine.Step(1.0 / 60.0);

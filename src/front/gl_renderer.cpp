@@ -34,7 +34,7 @@ void main() {
 }
 )";
 
-uint32_t Compile(GLenum type, const std::string& source, std::string& error) {
+uint32_t Compile(GLenum type, const std::string& source, std::string_view what, std::string& error) {
     const GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -42,9 +42,9 @@ uint32_t Compile(GLenum type, const std::string& source, std::string& error) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {};
+        char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
+        error = std::string(what) + " shader: " + log;
         glDeleteShader(shader);
         return 0;
     }
@@ -65,6 +65,34 @@ void Premultiply(const uint8_t* from, uint8_t* to, size_t pixels) {
 
 }  // namespace
 
+uint32_t BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                      std::span<const char* const> attributes, std::string_view what, std::string& error) {
+    const uint32_t vs = Compile(GL_VERTEX_SHADER, vertexSource, what, error);
+    if (!vs) return 0;
+    const uint32_t fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, what, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    for (size_t i = 0; i < attributes.size(); ++i) glBindAttribLocation(program, static_cast<GLuint>(i), attributes[i]);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string(what) + " program: " + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 Renderer::~Renderer() {
     if (!program_) return;
     for (uint32_t t : textures_) glDeleteTextures(1, &t);
@@ -76,26 +104,9 @@ Renderer::~Renderer() {
 
 bool Renderer::Init(bool es, std::string& error) {
     const std::string header = es ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
-    const uint32_t vs = Compile(GL_VERTEX_SHADER, header + kVertexBody, error);
-    const uint32_t fs = vs ? Compile(GL_FRAGMENT_SHADER, header + kFragmentBody, error) : 0;
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, 0, "aPos");
-    glBindAttribLocation(program_, 1, "aUv");
-    glBindAttribLocation(program_, 2, "aColor");
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        error = std::string("program: ") + log;
-        return false;
-    }
+    static constexpr const char* kAttributes[] = {"aPos", "aUv", "aColor"};
+    program_ = BuildProgram(header + kVertexBody, header + kFragmentBody, kAttributes, "interface", error);
+    if (!program_) return false;
     screenUniform_ = glGetUniformLocation(program_, "uScreen");
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);

@@ -6,12 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/math.h"
 
 namespace th::front {
+
+// Compiles a vertex and a fragment shader and links them into a program, the names of
+// `attributes` bound to locations 0, 1, ...; 0 when they do not compile or link, with the driver's
+// log in `error` (after `what`, the program's name).
+uint32_t BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                      std::span<const char* const> attributes, std::string_view what, std::string& error);
 
 using TextureId = uint32_t;  // 0: none
 

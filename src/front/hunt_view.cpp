@@ -5,6 +5,7 @@
 
 #include "hunting/attack_controller.h"
 #include "hunting/game_manager.h"
+#include "platform/engine/hash.h"
 #include "platform/engine/renderers.h"
 #include "platform/engine/terrain.h"
 #include "platform/packages/animal_controller.h"
@@ -22,15 +23,6 @@ Color Mix(Color a, Color b, float t) {
 Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Alpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
-// A small deterministic hash of a grid cell: the forest is the same in every frame and every run.
-uint32_t Hash(int32_t x, int32_t z, uint32_t salt) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u ^ salt * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
-}
-float Unit(uint32_t h) { return static_cast<float>(h & 0xffffu) / 65535.0f; }
 
 // The ground's tile: grass of several greens with darker tufts, in value noise that wraps.
 std::vector<uint8_t> GroundTile(int n) {
@@ -38,7 +30,7 @@ std::vector<uint8_t> GroundTile(int n) {
     auto noise = [](float x, float y, int period, uint32_t salt) {
         const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
         const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-        auto v = [&](int i, int j) { return Unit(Hash(((i % period) + period) % period, ((j % period) + period) % period, salt)); };
+        auto v = [&](int i, int j) { return HashUnit(CellHash(((i % period) + period) % period, ((j % period) + period) % period, salt)); };
         const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
         const float a = v(x0, y0) + (v(x0 + 1, y0) - v(x0, y0)) * sx;
         const float b = v(x0, y0 + 1) + (v(x0 + 1, y0 + 1) - v(x0, y0 + 1)) * sx;
@@ -368,9 +360,9 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
     for (int pass = 0; pass < 2; ++pass)
         for (int gz = cz0; gz <= cz1; ++gz)
             for (int gx = cx0; gx <= cx1; ++gx) {
-                const uint32_t h = Hash(gx, gz, 7);
-                const float x = (static_cast<float>(gx) + 0.15f + 0.7f * Unit(h)) * kCell;
-                const float z = (static_cast<float>(gz) + 0.15f + 0.7f * Unit(h >> 16)) * kCell;
+                const uint32_t h = CellHash(gx, gz, 7);
+                const float x = (static_cast<float>(gx) + 0.15f + 0.7f * HashUnit(h)) * kCell;
+                const float z = (static_cast<float>(gz) + 0.15f + 0.7f * HashUnit(h >> 16)) * kCell;
                 bool onTerrain = false;
                 for (const TerrainContent& t : content_->hunting.terrains)
                     if (x >= t.position.x && x < t.position.x + t.terrain->size.x && z >= t.position.z &&
@@ -379,24 +371,24 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
                 if (!onTerrain) continue;
                 const float dx = x - start.x, dz = z - start.z;
                 if (dx * dx + dz * dz < 10 * 10) continue;  // the clearing where the hunt starts
-                const float roll = Unit(Hash(gx, gz, 11));
+                const float roll = HashUnit(CellHash(gx, gz, 11));
                 const float density = InGlade(x, z) ? 0.16f : 0.55f;
                 const Vec2 c = cam.At({x, 0, z});
                 if (roll < density) {
-                    const float r = (1.6f + 1.6f * Unit(Hash(gx, gz, 13))) * cam.scale;
+                    const float r = (1.6f + 1.6f * HashUnit(CellHash(gx, gz, 13))) * cam.scale;
                     if (pass == 0) {
                         painter.Soft({c.x + r * 0.35f, c.y + r * 0.45f}, r * 1.35f, Color{0, 0, 0, 0.42f});
                         continue;
                     }
-                    const float hue = Unit(Hash(gx, gz, 17));
+                    const float hue = HashUnit(CellHash(gx, gz, 17));
                     const Color base = Mix(Color{0.08f, 0.26f, 0.1f, 1}, Color{0.16f, 0.34f, 0.08f, 1}, hue);
                     painter.Disc(c, r, base);
                     painter.Disc({c.x - r * 0.18f, c.y - r * 0.2f}, r * 0.72f, Shade(base, 1.25f));
                     painter.Disc({c.x - r * 0.3f, c.y - r * 0.34f}, r * 0.38f, Shade(base, 1.55f));
                 } else if (pass == 0 && roll < density + 0.12f) {
                     // Bushes, stones and flowers between the trees.
-                    const float kind = Unit(Hash(gx, gz, 19));
-                    const float r = (0.5f + 0.5f * Unit(Hash(gx, gz, 23))) * cam.scale;
+                    const float kind = HashUnit(CellHash(gx, gz, 19));
+                    const float r = (0.5f + 0.5f * HashUnit(CellHash(gx, gz, 23))) * cam.scale;
                     if (kind < 0.5f) {
                         painter.Disc(c, r, Color{0.18f, 0.36f, 0.12f, 1});
                         painter.Disc({c.x - r * 0.25f, c.y - r * 0.25f}, r * 0.55f, Color{0.28f, 0.46f, 0.16f, 1});

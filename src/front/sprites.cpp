@@ -9,6 +9,7 @@
 #include <set>
 
 #include "front/picture.h"
+#include "platform/engine/hash.h"
 #include "hunting/quest_missions.h"
 
 namespace th::front {
@@ -54,11 +55,6 @@ private:
     uint32_t s_;
 };
 
-uint32_t Hash(std::string_view s) {
-    uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    return h;
-}
 
 // ---- geometry ---------------------------------------------------------------------------------
 
@@ -756,7 +752,7 @@ void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
 }
 
 void PaintSkin(Picture& p, const PaintContext& ctx) {
-    Rng rng(Hash(ctx.name));
+    Rng rng(NameHash(ctx.name));
     TigerHead(p, CoatOfSkinPicture(ctx), rng);
 }
 
@@ -963,7 +959,7 @@ void GrassFront(Picture& p, Rng& rng, Color c, float y) {
 }
 
 void PaintForest(Picture& p, const PaintContext& ctx) {
-    Rng rng(Hash(ctx.name));
+    Rng rng(NameHash(ctx.name));
     p.LinearGradient({0, 0}, Rgb(0.42f, 0.68f, 0.94f), {0, 150}, Rgb(0.98f, 0.9f, 0.72f));
     SunAt(p, 320, 58, 22, Rgb(1, 0.97f, 0.85f));
     Mountains(p, 124, 44, rng, Rgb(0.58f, 0.7f, 0.82f));
@@ -996,7 +992,7 @@ void PaintForest(Picture& p, const PaintContext& ctx) {
 }
 
 void PaintHunt(Picture& p, const PaintContext& ctx) {
-    Rng rng(Hash(ctx.name));
+    Rng rng(NameHash(ctx.name));
     p.LinearGradient({0, 0}, Rgb(0.96f, 0.55f, 0.32f), {0, 140}, Rgb(1, 0.9f, 0.6f));
     SunAt(p, 96, 118, 30, Rgb(1, 0.95f, 0.72f));
     Hills(p, 140, 12, rng, Rgb(0.78f, 0.55f, 0.42f));
@@ -1024,7 +1020,7 @@ void PaintHunt(Picture& p, const PaintContext& ctx) {
 }
 
 void PaintRivals(Picture& p, const PaintContext& ctx) {
-    Rng rng(Hash(ctx.name));
+    Rng rng(NameHash(ctx.name));
     p.LinearGradient({0, 0}, Rgb(0.2f, 0.14f, 0.36f), {0, 150}, Rgb(0.96f, 0.52f, 0.36f));
     SunAt(p, 370, 44, 16, Rgb(1, 0.97f, 0.88f));
     for (int i = 0; i < 24; ++i) p.Disc(rng.Range(0, 440), rng.Range(0, 70), rng.Range(0.6f, 1.3f), Alpha(kWhite, rng.Range(0.4f, 0.9f)));

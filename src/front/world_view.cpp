@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "hunting/game_manager.h"
+#include "platform/engine/hash.h"
 #include "platform/engine/renderers.h"
 #include "platform/engine/terrain.h"
 #include "platform/packages/animal_controller.h"
@@ -139,42 +140,14 @@ void main() {
 }
 )";
 
-uint32_t Compile(GLenum type, const std::string& source, std::string& error) {
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("world shader: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
-uint32_t Hash(int32_t x, int32_t z, uint32_t salt) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u ^ salt * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
-}
-float Unit(uint32_t h) { return static_cast<float>(h & 0xffffu) / 65535.0f; }
-uint32_t NameSeed(std::string_view s) {
-    uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    return h;
-}
+
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // The ground's colour: grass in its shades, drier on slopes, lighter in the glades.
 Color GroundColour(float x, float z, float slope, bool glade) {
-    const float n = Unit(Hash(static_cast<int32_t>(std::floor(x / 6)), static_cast<int32_t>(std::floor(z / 6)), 5));
-    const float m = Unit(Hash(static_cast<int32_t>(std::floor(x / 23)), static_cast<int32_t>(std::floor(z / 23)), 9));
+    const float n = HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 6)), static_cast<int32_t>(std::floor(z / 6)), 5));
+    const float m = HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 23)), static_cast<int32_t>(std::floor(z / 23)), 9));
     Color c{0.25f + 0.08f * n, 0.42f + 0.1f * m, 0.16f + 0.04f * n, 1};
     if (glade) c = {c.r + 0.08f, c.g + 0.06f, c.b + 0.02f, 1};
     const float dry = std::clamp((slope - 0.12f) * 4.0f, 0.0f, 0.7f);
@@ -226,25 +199,9 @@ bool WorldView::Attach(bool es, std::string& error) {
     for (const int animated : {0, 1}) {
         Shader& shader = shaders_[static_cast<size_t>(animated)];
         const std::string define = std::string("#define ANIMATED ") + (animated ? "1\n" : "0\n");
-        const uint32_t vs = Compile(GL_VERTEX_SHADER, header + define + kVertex, error);
-        const uint32_t fs = vs ? Compile(GL_FRAGMENT_SHADER, header + define + kFragment, error) : 0;
-        if (!vs || !fs) return false;
-        shader.id = glCreateProgram();
-        glAttachShader(shader.id, vs);
-        glAttachShader(shader.id, fs);
-        const char* names[] = {"aPos", "aNormalPart", "aColor", "iPlace", "iScale", "iTint", "iMotion", "iTurn"};
-        for (GLuint i = 0; i < 8; ++i) glBindAttribLocation(shader.id, i, names[i]);
-        glLinkProgram(shader.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(shader.id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(shader.id, sizeof log, nullptr, log);
-            error = std::string("world program: ") + log;
-            return false;
-        }
+        static constexpr const char* kAttributes[] = {"aPos", "aNormalPart", "aColor", "iPlace", "iScale", "iTint", "iMotion", "iTurn"};
+        shader.id = BuildProgram(header + define + kVertex, header + define + kFragment, kAttributes, "world", error);
+        if (!shader.id) return false;
         shader.uViewProj = glGetUniformLocation(shader.id, "uViewProj");
         shader.uCamRight = glGetUniformLocation(shader.id, "uCamRight");
         shader.uBillboard = glGetUniformLocation(shader.id, "uBillboard");
@@ -273,7 +230,7 @@ bool WorldView::Attach(bool es, std::string& error) {
             m.Clear();
             const auto& rivals = content_->hunting.rivalTiger.coats->materials;
             const bool rival = std::find(rivals.begin(), rivals.end(), material) != rivals.end();
-            const ModelRig rig = BuildTiger(m, coat, NameSeed(material), rival ? rivalRadius : tigerRadius);
+            const ModelRig rig = BuildTiger(m, coat, NameHash(material), rival ? rivalRadius : tigerRadius);
             tigerMeshes_[far].emplace(material, Upload(m, rig));
         }
         m.Clear();
@@ -308,6 +265,7 @@ bool WorldView::Attach(bool es, std::string& error) {
     for (const GpuMesh& t : trees_) batch(t);
     for (const GpuMesh& c : cards_) batch(c, true);
     batch(grass_), batch(stone_), batch(flowers_), batch(meadow_), batch(grass_), batch(meadow_);
+    creatureFirst_ = batches_.size();
     for (size_t far = 0; far < kModelFrom.size(); ++far) {
         for (const GpuMesh& p : preyMeshes_[far]) batch(p, false, false, true);
         for (const auto& [material, mesh] : tigerMeshes_[far]) batch(mesh, false, false, true);
@@ -432,18 +390,18 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {
             const int32_t gx = static_cast<int32_t>(std::floor(x0 / kCell)) + i, gz = static_cast<int32_t>(std::floor(z0 / kCell)) + j;
-            const uint32_t h = Hash(gx, gz, 7);
-            const float x = (static_cast<float>(gx) + 0.15f + 0.7f * Unit(h)) * kCell;
-            const float z = (static_cast<float>(gz) + 0.15f + 0.7f * Unit(h >> 16)) * kCell;
+            const uint32_t h = CellHash(gx, gz, 7);
+            const float x = (static_cast<float>(gx) + 0.15f + 0.7f * HashUnit(h)) * kCell;
+            const float z = (static_cast<float>(gz) + 0.15f + 0.7f * HashUnit(h >> 16)) * kCell;
             if (x < corner.x || z < corner.z || x > corner.x + terrain.size.x || z > corner.z + terrain.size.z) continue;
             const float dx = x - start.x, dz = z - start.z;
-            const float roll = Unit(Hash(gx, gz, 11));
+            const float roll = HashUnit(CellHash(gx, gz, 11));
             const bool glade = inGlade(x, z);
             const float trees = dx * dx + dz * dz < 14 * 14 ? 0.0f : glade ? 0.14f : 0.55f;
-            const float yaw = Unit(Hash(gx, gz, 13)) * 2 * kPi;
+            const float yaw = HashUnit(CellHash(gx, gz, 13)) * 2 * kPi;
             if (roll < trees) {
-                const uint8_t kind = Unit(Hash(gx, gz, 17)) < 0.55f ? 0 : 1;
-                const float scale = (kind == 0 ? 11.0f : 9.0f) * (0.75f + 0.5f * Unit(Hash(gx, gz, 19)));
+                const uint8_t kind = HashUnit(CellHash(gx, gz, 17)) < 0.55f ? 0 : 1;
+                const float scale = (kind == 0 ? 11.0f : 9.0f) * (0.75f + 0.5f * HashUnit(CellHash(gx, gz, 19)));
                 s.items.push_back({x, terrain.HeightAt(x, z), z, yaw, scale, 0, 0, kind});
             }
             // A patch of grass in every cell (a thicker one in the glades), a stone in some and
@@ -452,17 +410,17 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
             const float sx = normal.y > 0.2f ? -normal.x / normal.y : 0, sz = normal.y > 0.2f ? -normal.z / normal.y : 0;
             const float cx = (static_cast<float>(gx) + 0.5f) * kCell, cz = (static_cast<float>(gz) + 0.5f) * kCell;
             s.items.push_back({cx, terrain.HeightAt(cx, cz), cz, yaw, 1.0f, sx, sz, static_cast<uint8_t>(glade ? 5 : 2)});
-            const uint32_t p = Hash(gx, gz, 23);
-            if (Unit(p) < (glade ? 0.12f : 0.22f)) {
-                const float px = (static_cast<float>(gx) + 0.1f + 0.8f * Unit(p >> 16)) * kCell;
-                const float pz = (static_cast<float>(gz) + 0.1f + 0.8f * Unit(Hash(gx, gz, 31))) * kCell;
-                s.items.push_back({px, terrain.HeightAt(px, pz), pz, Unit(p >> 8) * 2 * kPi, 0.8f + 0.9f * Unit(p >> 4), 0, 0, 3});
+            const uint32_t p = CellHash(gx, gz, 23);
+            if (HashUnit(p) < (glade ? 0.12f : 0.22f)) {
+                const float px = (static_cast<float>(gx) + 0.1f + 0.8f * HashUnit(p >> 16)) * kCell;
+                const float pz = (static_cast<float>(gz) + 0.1f + 0.8f * HashUnit(CellHash(gx, gz, 31))) * kCell;
+                s.items.push_back({px, terrain.HeightAt(px, pz), pz, HashUnit(p >> 8) * 2 * kPi, 0.8f + 0.9f * HashUnit(p >> 4), 0, 0, 3});
             }
-            const uint32_t f = Hash(gx, gz, 29);
-            if (Unit(f) < (glade ? 0.4f : 0.2f)) {
-                const float fx = (static_cast<float>(gx) + 0.25f + 0.5f * Unit(f >> 16)) * kCell;
-                const float fz = (static_cast<float>(gz) + 0.25f + 0.5f * Unit(Hash(gx, gz, 37))) * kCell;
-                s.items.push_back({fx, terrain.HeightAt(fx, fz), fz, Unit(f >> 8) * 2 * kPi, 1.0f, sx, sz, 4});
+            const uint32_t f = CellHash(gx, gz, 29);
+            if (HashUnit(f) < (glade ? 0.4f : 0.2f)) {
+                const float fx = (static_cast<float>(gx) + 0.25f + 0.5f * HashUnit(f >> 16)) * kCell;
+                const float fz = (static_cast<float>(gz) + 0.25f + 0.5f * HashUnit(CellHash(gx, gz, 37))) * kCell;
+                s.items.push_back({fx, terrain.HeightAt(fx, fz), fz, HashUnit(f >> 8) * 2 * kPi, 1.0f, sx, sz, 4});
             }
         }
 }
@@ -506,6 +464,19 @@ bool WorldView::ToScreen(Vec3 p, Vec2& screen) const {
     if (c[3] <= 0.01f) return false;
     screen = {(c[0] / c[3] * 0.5f + 0.5f) * static_cast<float>(width_), (0.5f - c[1] / c[3] * 0.5f) * static_cast<float>(height_)};
     return true;
+}
+
+int32_t WorldView::ModelOf(const GameObject& o, const CreatureAI* ai) const {
+    // Prey by species, in content's order; tigers by coat after them, the fallback coat last.
+    if (ai && !ai->isRival) {
+        for (size_t k = 0; k < content_->hunting.prey.size(); ++k)
+            if (content_->hunting.prey[k].creature->creatureName == ai->creatureName) return static_cast<int32_t>(k);
+        return -2;
+    }
+    const SkinnedMeshRenderer* skin = o.GetComponent<SkinnedMeshRenderer>();
+    const auto it = skin ? tigerMeshes_[0].find(skin->material) : tigerMeshes_[0].end();
+    const size_t coat = static_cast<size_t>(std::distance(tigerMeshes_[0].begin(), it));  // the fallback when none
+    return static_cast<int32_t>(preyMeshes_[0].size() + coat);
 }
 
 WorldView::Track& WorldView::TrackOf(uint32_t id, int64_t frame) {
@@ -776,7 +747,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                         Put(patch, at, item.yaw, size, Color{1, 1, 1, 1}, 0, item.slopeX, item.slopeZ);
                         stats_.props += static_cast<int>(static_cast<float>(item.kind == 5 ? kPatchTufts * 5 / 3 : kPatchTufts) * patch.share);
                     } else {
-                        if (!near && (Hash(static_cast<int32_t>(item.x * 4), static_cast<int32_t>(item.z * 4), 41) & 3u)) continue;
+                        if (!near && (CellHash(static_cast<int32_t>(item.x * 4), static_cast<int32_t>(item.z * 4), 41) & 3u)) continue;
                         Put(item.kind == 3 ? stoneBatch : flowerBatch, at, item.yaw, size, Color{1, 1, 1, 1}, 0, item.slopeX, item.slopeZ);
                         stats_.props += item.kind == 3 ? 1 : 2;
                     }
@@ -788,7 +759,6 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     // The creatures.
     const GameManager* hunt = GameManager::instance.Get();
     const GameObject* player = hunt ? hunt->player.Get() : nullptr;
-    const size_t preyFirst = 10;
     const int64_t frame = engine.FrameCount();
     engine.ForEachObject([&](const GameObject& o) {
         if (!o.ActiveInHierarchy() || o.Parent()) return;
@@ -802,22 +772,14 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         const float ex = o.position.x - eye_.x, ez = o.position.z - eye_.z;
         size_t far = 0;
         while (far + 1 < kModelFrom.size() && ex * ex + ez * ez > kModelFrom[far + 1] * kModelFrom[far + 1]) ++far;
-        const size_t first = preyFirst + far * (preyMeshes_[0].size() + tigerMeshes_[0].size() + 1);
-        Batch* batch = nullptr;
-        if (ai && !ai->isRival) {
-            for (size_t k = 0; k < content_->hunting.prey.size(); ++k)
-                if (content_->hunting.prey[k].creature->creatureName == ai->creatureName) batch = &batches_[first + k];
-        } else {
-            const SkinnedMeshRenderer* skin = o.GetComponent<SkinnedMeshRenderer>();
-            auto it = skin ? tigerMeshes_[0].find(skin->material) : tigerMeshes_[0].end();
-            const size_t index = it == tigerMeshes_[0].end() ? tigerMeshes_[0].size()
-                                                             : static_cast<size_t>(std::distance(tigerMeshes_[0].begin(), it));
-            batch = &batches_[first + preyMeshes_[0].size() + index];
-        }
-        if (!batch) return;
+        // The model is found once, when the view first sees the creature.
+        Track& track = TrackOf(o.Id(), frame);
+        if (track.model == -1) track.model = ModelOf(o, ai);
+        if (track.model < 0) return;  // a species without a model
+        Batch* batch = &batches_[creatureFirst_ + far * (preyMeshes_[0].size() + tigerMeshes_[0].size() + 1) +
+                                 static_cast<size_t>(track.model)];
         // The walk follows the ground covered between game frames; the death pose comes in over
         // half a second.
-        Track& track = TrackOf(o.Id(), frame);
         if (track.frame != frame) {
             const int64_t frames = track.frame < 0 ? 0 : std::min<int64_t>(frame - track.frame, 60);
             const float dx = o.position.x - track.x, dz = o.position.z - track.z;

@@ -115,6 +115,7 @@ private:
         uint32_t id = 0;
         float x = 0, z = 0, phase = 0, walk = 0, dead = 0;
         int64_t frame = -1;
+        int32_t model = -1;  // its model among the creatures' (-1: not yet found, -2: it has none)
     };
 
     GpuMesh Upload(const MeshBuilder& mesh, const ModelRig& rig = {}, bool instanced = true);
@@ -124,6 +125,7 @@ private:
     void ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& scatter);
     void UpdateCamera(const Engine& engine);
     Track& TrackOf(uint32_t id, int64_t frame);
+    int32_t ModelOf(const GameObject& o, const CreatureAI* ai) const;
     const Shader& Use(bool animated);
     void Upload();  // the frame's instances, every batch's, into the instance buffer
     void Flush(Batch& batch);
@@ -148,6 +150,7 @@ private:
     std::map<uint64_t, Chunk> chunks_;
 
     std::vector<Batch> batches_;  // reused every frame: one per mesh drawn
+    size_t creatureFirst_ = 0;    // the first creature batch (then by level of detail: prey, coats, fallback)
     std::vector<Instance> staging_;
     std::array<Track, 1024> tracks_{};
 

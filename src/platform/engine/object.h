@@ -35,6 +35,7 @@ class Terrain;
 // The cell of a terrain's sampled grid that a body last stood in, with its four corners' heights:
 // the height of another point of the same cell comes from them without the grid.
 struct GroundCell {
+    // Only compared, never followed: a terrain that comes or goes changes the ground's version.
     const Terrain* terrain = nullptr;
     uint32_t version = 0;  // the engine's ground version when the corners were read
     int i = -1, j = -1;

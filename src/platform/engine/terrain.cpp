@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/hash.h"
 
 namespace th {
 
@@ -11,21 +12,13 @@ TH_DEFINE_COMPONENT(Terrain)
 
 namespace {
 
-uint32_t Hash(int32_t x, int32_t z, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
-}
-
 // Smooth value noise in [0, 1].
 float Noise(float x, float z, uint32_t seed) {
     const float fx = std::floor(x), fz = std::floor(z);
     const int32_t x0 = static_cast<int32_t>(fx), z0 = static_cast<int32_t>(fz);
     const float tx = x - fx, tz = z - fz;
     const float sx = tx * tx * (3 - 2 * tx), sz = tz * tz * (3 - 2 * tz);
-    auto v = [&](int32_t i, int32_t j) { return static_cast<float>(Hash(i, j, seed) & 0xffffu) / 65535.0f; };
+    auto v = [&](int32_t i, int32_t j) { return HashUnit(CellHash(i, j, seed)); };
     const float a = v(x0, z0) + (v(x0 + 1, z0) - v(x0, z0)) * sx;
     const float b = v(x0, z0 + 1) + (v(x0 + 1, z0 + 1) - v(x0, z0 + 1)) * sx;
     return a + (b - a) * sz;
