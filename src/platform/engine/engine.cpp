@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -526,7 +527,7 @@ void Engine::RunUpdates() {
 }
 
 namespace {
-bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
+[[gnu::always_inline]] inline bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
     const Vec3 d = p - c;
     if (v.shape == TriggerVolume::Shape::Sphere) {
         const float r = v.radius + bodyRadius;
@@ -538,11 +539,43 @@ bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
     const Vec3 e{d.x - qx, d.y - qy, d.z - qz};
     return e.x * e.x + e.y * e.y + e.z * e.z < bodyRadius * bodyRadius;
 }
+
+// The box around every body's centre, and the smallest and largest body.
+struct BodyBounds {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    float smallest = 1e30f, largest = 0.0f;
+    bool finite = true;
+    void Add(Vec3 p, float radius) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(radius);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        smallest = std::min(smallest, radius);
+        largest = std::max(largest, radius);
+    }
+};
+
+// True when volume `v` at `c` overlaps every body within `b` (as Overlaps would find for each):
+// a box holding every centre, or a sphere, with room to spare, holding the corners of their box.
+bool HoldsAll(Vec3 c, const TriggerVolume& v, const BodyBounds& b) {
+    if (!b.finite || !(b.smallest > 0.0f)) return false;
+    if (v.shape == TriggerVolume::Shape::Box) {
+        const Vec3 h = v.halfExtents;
+        return b.lo.x - c.x >= -h.x && b.hi.x - c.x <= h.x && b.lo.y - c.y >= -h.y && b.hi.y - c.y <= h.y &&
+               b.lo.z - c.z >= -h.z && b.hi.z - c.z <= h.z;
+    }
+    const float dx = std::max(std::abs(b.lo.x - c.x), std::abs(b.hi.x - c.x));
+    const float dy = std::max(std::abs(b.lo.y - c.y), std::abs(b.hi.y - c.y));
+    const float dz = std::max(std::abs(b.lo.z - c.z), std::abs(b.hi.z - c.z));
+    const float r = v.radius + b.smallest;
+    return dx * dx + dy * dy + dz * dz < r * r * 0.999f;
+}
+
+// Below this many bodies a volume tests each of them: sorting them into the grid costs more.
+constexpr size_t kGridFrom = 48;
 }  // namespace
 
 void Engine::RunPhysics() {
-    volumes_.clear();
-    bodies_.clear();
+    ++physicsPass_;
     // The objects with a body or a volume: those of the last pass, and those created, given a
     // component or shown since (when a body or a volume is given), in that order.
     for (const Handle<GameObject>& h : touched_) {
@@ -565,7 +598,12 @@ void Engine::RunPhysics() {
     });
 #endif
     const bool ground = !terrains_.empty();
-    size_t kept = 0;
+    // Room for every listed object in both lists, so that filling them is plain stores.
+    if (volumes_.size() < physical_.size()) volumes_.resize(physical_.size());
+    if (bodies_.size() < physical_.size()) bodies_.resize(physical_.size());
+    if (bodyIds_.size() < physical_.size()) bodyIds_.resize(physical_.size());
+    size_t volumeCount = 0, bodyCount = 0, kept = 0;
+    BodyBounds bounds;
     for (size_t i = 0; i < physical_.size(); ++i) {
         GameObject* found = physical_[i].Get();
         if (!found || found->removed_) continue;
@@ -585,19 +623,70 @@ void Engine::RunPhysics() {
             o.groundY_ = o.position.y;
             o.groundVersion_ = groundVersion_;
         }
-        if (o.trigger && o.trigger->enabled) volumes_.push_back({&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0});
-        if (o.body && o.body->enabled) bodies_.push_back({&o, &o.Root(), o.WorldPosition(), o.body->radius});
+        if (o.trigger && o.trigger->enabled) volumes_[volumeCount++] = {&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0};
+        if (o.body && o.body->enabled) {
+            const Vec3 at = o.WorldPosition();
+            bodies_[bodyCount] = {&o, &o.Root(), at, o.body->radius};
+            bodyIds_[bodyCount++] = o.Id();
+            bounds.Add(at, o.body->radius);
+        }
     }
     physical_.resize(kept);
+    const bool sameBodies = hierarchyVersion_ == lastHierarchyVersion_ && bodyCount == lastBodyIds_.size() &&
+                            std::equal(lastBodyIds_.begin(), lastBodyIds_.end(), bodyIds_.begin());
+    lastBodyIds_.assign(bodyIds_.begin(), bodyIds_.begin() + static_cast<std::ptrdiff_t>(bodyCount));
+    lastHierarchyVersion_ = hierarchyVersion_;
+    bool gridBuilt = false;
+
     nextContacts_.clear();
-    for (const Placed& v : volumes_) {
+    auto meet = [this](const Placed& v, const Placed& b) {
+        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Id()) << 32) | b.object->Id(), v.object->SlotIndex(),
+                                 v.object->SlotGeneration(), b.object->SlotIndex(), b.object->SlotGeneration()});
+    };
+    for (size_t n = 0; n < volumeCount; ++n) {
+        const Placed& v = volumes_[n];
         const TriggerVolume& volume = *v.object->trigger;
-        for (const Placed& b : bodies_) {
-            if (v.root == b.root) continue;  // an object's own parts do not touch it
-            if (Overlaps(v.at, volume, b.at, b.radius))
-                nextContacts_.push_back({(static_cast<uint64_t>(v.object->Id()) << 32) | b.object->Id(),
-                                         v.object->SlotIndex(), v.object->SlotGeneration(), b.object->SlotIndex(),
-                                         b.object->SlotGeneration()});
+        const size_t first = nextContacts_.size();
+        if (bodyCount > 0 && HoldsAll(v.at, volume, bounds)) {
+            // A volume holding every body meets them all. When it held the same bodies in the last
+            // pass, its contacts are those of the last pass, and are kept as they were.
+            if (v.object->coveredPass_ + 1 == physicsPass_ && sameBodies) {
+                const uint64_t id = v.object->Id();
+                auto it = std::lower_bound(contacts_.begin(), contacts_.end(), Contact{id << 32, 0, 0, 0, 0});
+                while (it != contacts_.end() && (it->key >> 32) == id) nextContacts_.push_back(*it++);
+            } else {
+                for (size_t i = 0; i < bodyCount; ++i)
+                    if (bodies_[i].root != v.root) meet(v, bodies_[i]);  // an object's own parts do not touch it
+            }
+            v.object->coveredPass_ = physicsPass_;
+            continue;
+        }
+        // A volume meets the bodies near it: through the grid among many bodies, one by one among few.
+        const Vec3 reach = volume.shape == TriggerVolume::Shape::Sphere
+                               ? Vec3{volume.radius, volume.radius, volume.radius}
+                               : volume.halfExtents;
+        const float x0 = v.at.x - reach.x - bounds.largest, x1 = v.at.x + reach.x + bounds.largest;
+        const float z0 = v.at.z - reach.z - bounds.largest, z1 = v.at.z + reach.z + bounds.largest;
+        // One that cannot reach the box of all bodies meets none.
+        if (bounds.finite && (x1 < bounds.lo.x || x0 > bounds.hi.x || z1 < bounds.lo.z || z0 > bounds.hi.z ||
+                              v.at.y + reach.y + bounds.largest < bounds.lo.y || v.at.y - reach.y - bounds.largest > bounds.hi.y))
+            continue;
+        if (bodyCount >= kGridFrom && bodyGrid_.CellsIn(x0, z0, x1, z1) < static_cast<int64_t>(bodyCount / 4)) {
+            if (!gridBuilt) {
+                bodyGrid_.Clear(bodyCount);
+                for (size_t i = 0; i < bodyCount; ++i) bodyGrid_.Add(i, bodies_[i].at.x, bodies_[i].at.z);
+                gridBuilt = true;
+            }
+            bodyGrid_.Near(x0, z0, x1, z1, [&](size_t i) {
+                const Placed& b = bodies_[i];
+                if (v.root != b.root && Overlaps(v.at, volume, b.at, b.radius)) meet(v, b);
+            });
+            std::sort(nextContacts_.begin() + static_cast<std::ptrdiff_t>(first), nextContacts_.end());
+        } else {
+            for (size_t i = 0; i < bodyCount; ++i) {
+                const Placed& b = bodies_[i];
+                if (v.root != b.root && Overlaps(v.at, volume, b.at, b.radius)) meet(v, b);
+            }
         }
     }
     // Objects are listed in creation order almost always, so the pairs usually come out sorted.

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/cell_grid.h"
 #include "platform/engine/device.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scheduler.h"
@@ -261,6 +262,13 @@ private:
         float radius;  // a body's
     };
     std::vector<Placed> volumes_, bodies_;
+    // The pass's bodies by their place on the ground, for volumes that meet only a few of many.
+    CellGrid bodyGrid_{8.0f};
+    // The bodies of this pass and of the last (their ids, in order): a volume that held all of them
+    // then and holds all of them now keeps its contacts.
+    std::vector<uint32_t> bodyIds_, lastBodyIds_;
+    uint64_t physicsPass_ = 1;  // the first pass is 2: an object that never held every body says 0
+    uint64_t hierarchyVersion_ = 0, lastHierarchyVersion_ = 0;  // changes when an object changes parent
     // The objects that have a body or a trigger volume, in the order they got one, and the objects
     // to look at for one at the next physics pass (created, given a component or shown since).
     std::vector<Handle<GameObject>> physical_, touched_;

@@ -9,14 +9,6 @@ namespace th {
 
 // ---- Component ------------------------------------------------------------------------------------
 
-Engine& Component::GetEngine() const { return owner_->GetEngine(); }
-Vec3& Component::Position() const { return owner_->position; }
-Vec3& Component::Euler() const { return owner_->euler; }
-
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_ && owner_->GetScene().Live() && owner_->ActiveInHierarchy();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
@@ -94,6 +86,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::SetParent(GameObject* parent) {
     if (parent_ == parent) return;
+    ++engine_->hierarchyVersion_;
     const bool was = ActiveInHierarchy();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;

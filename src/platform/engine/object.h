@@ -54,13 +54,13 @@ public:
     virtual void Fields(FieldVisitor&) {}
 
     GameObject& GetObject() const { return *owner_; }
-    Engine& GetEngine() const;
-    Vec3& Position() const;
-    Vec3& Euler() const;
+    inline Engine& GetEngine() const;
+    inline Vec3& Position() const;
+    inline Vec3& Euler() const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    inline bool IsActiveAndEnabled() const;
 
     // Timed routines (see routine.h). They stop when the component is disabled or destroyed.
     void StartCoroutine(Routine routine);
@@ -191,6 +191,7 @@ private:
     bool removed_ = false;  // taken out of its scene by the frame's flush
     bool physical_ = false;  // listed by the engine as having a body or a trigger volume
     bool touched_ = false;   // to be looked at for one at the next physics pass
+    uint64_t coveredPass_ = 0;  // the last physics pass in which its volume held every body
     // Where its body last stood on the ground, and the ground then: a body that has not moved
     // since, on unchanged ground, stands where it stood.
     float groundX_ = 0, groundZ_ = 0, groundY_ = 0;
@@ -226,6 +227,14 @@ struct Prefab {
     bool active = true;
     std::function<void(GameObject&)> build;
 };
+
+// Asked of every component every frame: defined here, where the objects they read are known.
+Engine& Component::GetEngine() const { return owner_->GetEngine(); }
+Vec3& Component::Position() const { return owner_->position; }
+Vec3& Component::Euler() const { return owner_->euler; }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->GetScene().Live() && owner_->ActiveInHierarchy();
+}
 
 template <class T>
 T* GameObject::GetComponentInChildren() const {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/cell_grid.h"
 #include "platform/engine/engine.h"
 #include "platform/packages/animal_controller.h"
 
@@ -55,71 +56,34 @@ struct CreatureRoster {
         float x, z, radius;
         uint32_t serial;
         CreatureAI::Temperament temperament;
-        int32_t cellX = 0, cellZ = 0;
     };
-    // The live creatures sorted into square cells, so that one looks only at its neighbourhood:
-    // a hash of the cell picks a bucket (a list through `next`); a bucket may hold other cells'
-    // creatures, which are passed over. One grid holds every creature, another only the stalkers
-    // (the few that the timid look out for from afar).
+    // The live creatures sorted into square cells, so that one looks only at its neighbourhood: one
+    // grid holds every creature, another only the stalkers (the few that the timid look out for
+    // from afar).
     static constexpr float kCell = 8.0f;
-    static int32_t CellOf(float v) { return static_cast<int32_t>(std::floor(v / kCell)); }
-    struct Grid {
-        std::vector<int32_t> heads, next;
-        uint32_t mask = 0;
-        uint32_t Bucket(int32_t cx, int32_t cz) const {
-            return ((static_cast<uint32_t>(cx) * 73856093u) ^ (static_cast<uint32_t>(cz) * 19349663u)) & mask;
-        }
-        void Clear(size_t count) {
-            size_t want = 256;
-            while (want < count * 2) want <<= 1;
-            if (heads.size() < want) heads.resize(want);  // grows with the population, never shrinks
-            std::fill(heads.begin(), heads.end(), -1);
-            mask = static_cast<uint32_t>(heads.size() - 1);
-        }
-        void Add(const std::vector<Seen>& seen, size_t i) {
-            const uint32_t b = Bucket(seen[i].cellX, seen[i].cellZ);
-            next[i] = heads[b];
-            heads[b] = static_cast<int32_t>(i);
-        }
-        // Calls `f` with every creature of the grid in the cells within `reach` of (x, z).
-        template <class F>
-        void Near(const std::vector<Seen>& seen, float x, float z, float reach, F&& f) const {
-            const int32_t x0 = CellOf(x - reach), x1 = CellOf(x + reach), z0 = CellOf(z - reach), z1 = CellOf(z + reach);
-            for (int32_t cz = z0; cz <= z1; ++cz)
-                for (int32_t cx = x0; cx <= x1; ++cx)
-                    for (int32_t i = heads[Bucket(cx, cz)]; i >= 0; i = next[static_cast<size_t>(i)]) {
-                        const Seen& c = seen[static_cast<size_t>(i)];
-                        if (c.cellX == cx && c.cellZ == cz) f(c);
-                    }
-        }
-    };
     void Index() {
-        size_t stalkers = 0;
-        for (const Seen& c : seen) stalkers += c.temperament == CreatureAI::Temperament::Stalk ? 1 : 0;
         all.Clear(seen.size());
-        stalking.Clear(stalkers);
-        all.next.resize(seen.size());
-        stalking.next.resize(seen.size());
+        stalking.Clear(seen.size());
         largest = 0.5f;
         for (size_t i = 0; i < seen.size(); ++i) {
-            Seen& c = seen[i];
-            c.cellX = CellOf(c.x);
-            c.cellZ = CellOf(c.z);
-            all.Add(seen, i);
-            if (c.temperament == CreatureAI::Temperament::Stalk) stalking.Add(seen, i);
+            const Seen& c = seen[i];
+            all.Add(i, c.x, c.z);
+            // The stalkers' grid numbers them as `seen` does; the others are left out of it.
+            if (c.temperament == CreatureAI::Temperament::Stalk) stalking.Add(i, c.x, c.z);
             largest = std::max(largest, c.radius);
         }
     }
-    Grid all, stalking;
+    // Calls `f` with every creature of `grid` in the cells within `reach` of (x, z).
+    template <class F>
+    void Near(const CellGrid& grid, float x, float z, float reach, F&& f) const {
+        grid.Near(x, z, reach, [&](size_t i) { f(seen[i]); });
+    }
+    CellGrid all{kCell}, stalking{kCell};
     float largest = 0.5f;  // the largest body among them
 
     CreatureRoster() {
         members.reserve(64);
         seen.reserve(64);
-        all.heads.assign(256, -1);
-        stalking.heads.assign(256, -1);
-        all.next.reserve(64);
-        stalking.next.reserve(64);
     }
     std::vector<Handle<CreatureAI>> members;  // every enabled creature, of every engine
     std::vector<Seen> seen;                   // this frame's live creatures of `engine`
@@ -328,7 +292,7 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
     // fleeing animal within its notice); for a fleeing animal, the stalkers within its notice.
     const float touch = radius + roster.largest + kKeepApart;
     const float reach = temperament == Temperament::Stalk ? std::max(touch, noticeRadius) : touch;
-    roster.all.Near(roster.seen, at.x, at.z, reach, [&](const CreatureRoster::Seen& s) {
+    roster.Near(roster.all, at.x, at.z, reach, [&](const CreatureRoster::Seen& s) {
         if (s.ai == this) return;
         const float dx = at.x - s.x, dz = at.z - s.z;
         const float d2 = dx * dx + dz * dz;
@@ -350,7 +314,7 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
         }
     });
     if (temperament == Temperament::Flee)
-        roster.stalking.Near(roster.seen, at.x, at.z, noticeRadius, [&](const CreatureRoster::Seen& s) {
+        roster.Near(roster.stalking, at.x, at.z, noticeRadius, [&](const CreatureRoster::Seen& s) {
             const float dx = at.x - s.x, dz = at.z - s.z;
             const float d2 = dx * dx + dz * dz;
             if (d2 < stalkerDistance * stalkerDistance) {

@@ -1,5 +1,6 @@
 // Triggers: each physics step compares volumes with bodies; enter and leave once per pair, told
 // to the enabled components of the volume's object.
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine_fixture.h"
@@ -208,6 +209,90 @@ TEST_F(TriggerTest, AFailingTriggerHookIsLoggedAndTheOthersAreStillTold) {
     EXPECT_THAT(seen, ElementsAre("Den.Enter Tiger", "Second.Enter Tiger"));
     EXPECT_THAT(Errors(), ElementsAre(::testing::HasSubstr("the den collapsed")));
     EXPECT_EQ(tiger->updates, 2) << "the frame went on";
+}
+
+
+// Many bodies wandering under volumes of every kind: one holding all of them, one holding them at
+// times, one far from all, small ones among them (which search a grid of the bodies). Every frame's
+// notices are those of testing every pair, in the order of the volumes' and then the bodies' creation.
+TEST_F(TriggerTest, ManyBodiesUnderLargeAndSmallVolumesGetEveryPairsNotices) {
+    struct Placement {
+        const char* name;
+        TriggerVolume volume;
+        Vec3 at;
+    };
+    const std::vector<Placement> volumes = {
+        {"Glade", Box({200, 50, 200}), {0, 0, 0}},    // holds every body always
+        {"Ridge", Box({200, 50, 200}), {500, 0, 0}},  // holds none
+        {"Field", Box({30, 50, 30}), {0, 0, 0}},      // holds them all at times
+        {"Den", Sphere(4.0f), {0, 0, 0}},             // a few
+        {"Lair", Box({3, 1, 3}, {5, 0, 0}), {-10, 0, 5}},
+    };
+    constexpr int kBodies = 70;
+    std::vector<Probe*> vols, bodies;
+    LaunchScene([&](Engine&, Scene&) {
+        for (const Placement& p : volumes) {
+            Probe& v = AddProbe(p.name);
+            v.GetObject().trigger = p.volume;
+            v.GetObject().position = p.at;
+            vols.push_back(&v);
+        }
+        for (int i = 0; i < kBodies; ++i) {
+            Probe& b = AddProbe("B" + std::to_string(i));
+            b.GetObject().body = Body{0.3f + 0.01f * static_cast<float>(i % 7), true};
+            bodies.push_back(&b);
+        }
+    });
+    // The lair's object carries a body of its own as well, which its own volume never meets.
+    vols[4]->GetObject().body = Body{0.5f, true};
+    std::vector<Probe*> carriers = {vols[4]};  // in the order of creation
+    carriers.insert(carriers.end(), bodies.begin(), bodies.end());
+
+    auto overlaps = [](const TriggerVolume& v, Vec3 c, Vec3 p, float r) {
+        const Vec3 d = p - c;
+        if (v.shape == TriggerVolume::Shape::Sphere) return Length(d) < v.radius + r;
+        const Vec3 e{d.x - std::clamp(d.x, -v.halfExtents.x, v.halfExtents.x),
+                     d.y - std::clamp(d.y, -v.halfExtents.y, v.halfExtents.y),
+                     d.z - std::clamp(d.z, -v.halfExtents.z, v.halfExtents.z)};
+        return Length(e) < r;
+    };
+    std::vector<std::vector<bool>> inside(vols.size(), std::vector<bool>(carriers.size(), false));
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int enters = 0, heldAll = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        // Most frames everybody keeps within the field; some frames a few stray far out (but inside
+        // the glade); one body is hidden for a while, another is made a part of the glade for a while.
+        const bool stray = frame % 40 >= 30;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const float spread = stray && i % 9 == 0 ? 150.0f : 25.0f;
+            bodies[i]->GetObject().position = {(next() * 2 - 1) * spread, (next() * 2 - 1) * 3, (next() * 2 - 1) * spread};
+        }
+        bodies[3]->GetObject().SetActive(frame % 60 < 45);
+        if (frame == 100) bodies[5]->GetObject().SetParent(&vols[0]->GetObject());  // a part of the glade
+        if (frame == 160) bodies[5]->GetObject().SetParent(nullptr);
+        heldAll += stray ? 0 : 1;
+        std::vector<std::string> expected;
+        for (size_t v = 0; v < vols.size(); ++v) {
+            const GameObject& vo = vols[v]->GetObject();
+            for (size_t b = 0; b < carriers.size(); ++b) {
+                const GameObject& bo = carriers[b]->GetObject();
+                const bool shown = bo.ActiveInHierarchy();  // a hidden body leaves without a notice
+                const bool now = shown && &bo.Root() != &vo.Root() &&
+                                 overlaps(*vo.trigger, vo.WorldPosition() + vo.trigger->offset, bo.WorldPosition(), bo.body->radius);
+                if (now != inside[v][b] && shown) expected.push_back(vo.name + (now ? ".Enter " : ".Exit ") + bo.name);
+                enters += now && !inside[v][b] ? 1 : 0;
+                inside[v][b] = now;
+            }
+        }
+        ASSERT_EQ(StepNotices(), expected) << "frame " << frame;
+    }
+    EXPECT_GT(enters, 300) << "the small volumes met bodies often";
+    EXPECT_GT(heldAll, 100);
+    EXPECT_THAT(Errors(), IsEmpty());
 }
 
 }  // namespace
