@@ -70,6 +70,7 @@ void DrawnFrame(benchmark::State& state, const char* scene, int seconds, const c
     if (window.World()) {
         const front::WorldView::Stats& world = window.World()->LastFrame();
         state.counters["drawn_creatures"] = world.creatures;
+        state.counters["creature_calls"] = world.creatureCalls;
         state.counters["triangles"] = static_cast<double>(world.triangles);
         state.counters["props"] = world.props;
         state.counters["trees"] = world.trees + world.cards;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -32,75 +33,116 @@ const Color kSky{0.62f, 0.76f, 0.86f, 1};
 
 // ---- shaders ------------------------------------------------------------------------------------
 
+// The creatures' textures have rows of 1 << kRowBits texels. A creature's vertex is drawn as the
+// number (its slot among the frame's creatures) << kSlotBits | (the vertex in its model).
+constexpr int kRowBits = 10;
+constexpr int kSlotBits = 12;
+constexpr int kCreatureTexels = 4;  // a creature's texels in the frame's creature texture
+
+// ANIMATED: a creature, pulled from the creature textures by its vertex's number, whose legs, head
+// and tail move. FADES: seen through when its fade is below 1 (a screen door).
 const char* kVertex = R"(
 uniform mat4 uViewProj;
 uniform vec3 uCamera;
 uniform vec3 uCamRight;
 uniform float uBillboard;
-uniform float uLegTop;
-uniform float uLunge;
 uniform vec2 uFogRange;
+#if ANIMATED
+uniform highp usampler2D uVertices;   // the models' vertices: the position's bits; the normal's bytes and the part
+uniform highp sampler2D uColours;     // the models' vertices' colours
+uniform highp usampler2D uCreatures;  // the frame's creatures, four texels each
+#else
 in vec3 aPos;
 in vec4 aNormalPart;
 in vec4 aColor;
 in vec4 iPlace;   // x, y, z, yaw
 in vec4 iScale;   // sx, sy, sz, walk phase
 in vec4 iTint;
-in vec4 iMotion;  // walk, attack, dead, fade
+in vec4 iMotion;  // walk, attack, dead, fade (what stands still: the slope of the ground under it first)
 in vec2 iTurn;    // the cosine and sine of yaw
+#endif
 out vec3 vNormal;
 out vec4 vColor;
 out float vFog;
 out float vFade;
 
 vec3 turnX(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(p.x, c * p.y - s * p.z, s * p.y + c * p.z); }
-vec3 turnY(vec3 p) { return vec3(iTurn.x * p.x + iTurn.y * p.z, p.y, -iTurn.y * p.x + iTurn.x * p.z); }
+vec3 turnY(vec3 p, vec2 t) { return vec3(t.x * p.x + t.y * p.z, p.y, -t.y * p.x + t.x * p.z); }
 vec3 turnZ(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(c * p.x - s * p.y, s * p.x + c * p.y, p.z); }
+#if ANIMATED
+float snorm(uint b) { return max(float(int(b) - (b > 127u ? 256 : 0)) / 127.0, -1.0); }
+ivec2 texelOf(int i) { return ivec2(i & ((1 << ROW_BITS) - 1), i >> ROW_BITS); }
+#endif
 
 void main() {
-    vec3 p = aPos;
-    vec3 n = aNormalPart.xyz;
 #if ANIMATED
-    int part = int(floor(aNormalPart.w * 127.0 + 0.5));
-    float phase = iScale.w;
-    float walk = iMotion.x;
+    // The creature: where it stands, its walk and the rest, and its model's first vertex.
+    ivec2 at = texelOf((gl_VertexID >> SLOT_BITS) * 4);
+    uvec4 c0 = texelFetch(uCreatures, at, 0);
+    uvec4 c1 = texelFetch(uCreatures, at + ivec2(1, 0), 0);
+    uvec4 c2 = texelFetch(uCreatures, at + ivec2(2, 0), 0);
+    uvec4 c3 = texelFetch(uCreatures, at + ivec2(3, 0), 0);
+    vec3 place = uintBitsToFloat(c0.xyz);
+    float phase = uintBitsToFloat(c0.w);
+    vec2 turn = uintBitsToFloat(c1.xy);
+    vec4 motion = uintBitsToFloat(uvec4(c1.zw, c2.xy));  // walk, attack, dead, fade
+    float legTop = uintBitsToFloat(c2.z), lunge = uintBitsToFloat(c2.w);
+    vec4 tint = vec4((uvec4(c3.y) >> uvec4(0u, 8u, 16u, 24u)) & 255u) / 255.0;
+    vec3 scale = vec3(uintBitsToFloat(c3.z));
+    // The vertex of its model.
+    ivec2 texel = texelOf(int(c3.x) + (gl_VertexID & ((1 << SLOT_BITS) - 1)));
+    uvec4 fetched = texelFetch(uVertices, texel, 0);
+    vec3 p = uintBitsToFloat(fetched.xyz);
+    vec3 n = vec3(snorm(fetched.w & 255u), snorm((fetched.w >> 8) & 255u), snorm((fetched.w >> 16) & 255u));
+    vec4 colour = texelFetch(uColours, texel, 0);
+    int part = int(fetched.w >> 24);
+    float walk = motion.x;
     if (part >= 1 && part <= 4) {
         // Legs swing about their hips, opposite pairs together.
         float swing = sin(phase + ((part == 1 || part == 4) ? 0.0 : 3.14159)) * 0.55 * walk;
-        vec3 hip = vec3(p.x, uLegTop, p.z);
+        vec3 hip = vec3(p.x, legTop, p.z);
         p = hip + turnX(p - hip, swing);
         n = turnX(n, swing);
     } else if (part == 5) {
-        p.z += iMotion.y * uLunge;
+        p.z += motion.y * lunge;
         p.y += sin(phase * 2.0) * 0.02 * walk;
     } else if (part == 6) {
         p.x += sin(phase * 0.5 + p.z * 1.5) * (0.08 + 0.06 * walk) * min(1.0, abs(p.z));
     }
     // A dead creature lies on its side.
-    float lie = iMotion.z * 1.5708;
+    float lie = motion.z * 1.5708;
     if (lie > 0.0) {
         vec3 pivot = vec3(0.0, 0.0, 0.0);
         p = pivot + turnZ(p - pivot, lie);
         n = turnZ(n, lie);
-        p.y += iMotion.z * uLegTop * 0.4;
+        p.y += motion.z * legTop * 0.4;
     }
+#else
+    vec3 place = iPlace.xyz;
+    vec3 scale = iScale.xyz;
+    vec2 turn = iTurn;
+    vec4 motion = iMotion;
+    vec4 tint = iTint;
+    vec3 p = aPos;
+    vec3 n = aNormalPart.xyz;
+    vec4 colour = aColor;
 #endif
-    p *= iScale.xyz;
+    p *= scale;
     vec3 world;
     if (uBillboard > 0.5) {
-        world = iPlace.xyz + uCamRight * p.x + vec3(0.0, p.y, 0.0);
+        world = place + uCamRight * p.x + vec3(0.0, p.y, 0.0);
         n = normalize(vec3(0.0, 0.4, 0.0) + cross(uCamRight, vec3(0.0, 1.0, 0.0)) * -1.0);
     } else {
-        vec3 off = turnY(p);
-#if !ANIMATED
-        off.y += dot(iMotion.xy, off.xz);  // a patch follows the slope of the ground under it
+        vec3 off = turnY(p, turn);
+#if !FADES
+        off.y += dot(motion.xy, off.xz);  // a patch follows the slope of the ground under it (what fades stands upright)
 #endif
-        world = iPlace.xyz + off;
-        n = turnY(n);
+        world = place + off;
+        n = turnY(n, turn);
     }
     vNormal = n;
-    vColor = aColor * iTint;
-    vFade = iMotion.w;
+    vColor = colour * tint;
+    vFade = motion.w;
     float d = length(world - uCamera);
     vFog = clamp((d - uFogRange.x) / max(1.0, uFogRange.y - uFogRange.x), 0.0, 1.0);
     gl_Position = uViewProj * vec4(world, 1.0);
@@ -122,10 +164,11 @@ void main() {
         fragColor = vec4(0.0, 0.0, 0.0, a);
         return;
     }
-#if ANIMATED
+#if FADES
     if (vFade < 0.999) {
-        // Fading out: a screen-door pattern, so no sorting is needed. (Only the creatures fade: the
-        // program for what stands still keeps the rasteriser's early depth test.)
+        // Fading out: a screen-door pattern, so no sorting is needed. (Only the creatures and the
+        // trees in the way fade: the program for what stands still keeps the rasteriser's early
+        // depth test.)
         ivec2 q = ivec2(gl_FragCoord.xy) & 3;
         int i = q.x + q.y * 4;
         float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
@@ -171,11 +214,10 @@ WorldView::WorldView(std::shared_ptr<const GameContent> content) : content_(std:
 
 WorldView::~WorldView() {
     if (!shaders_[0].id) return;
-    for (size_t far = 0; far < kModelFrom.size(); ++far) {
-        for (GpuMesh& m : preyMeshes_[far]) Free(m);
-        for (auto& [name, m] : tigerMeshes_[far]) Free(m);
-        Free(fallbackTiger_[far]);
-    }
+    if (creatureVao_) glDeleteVertexArrays(1, &creatureVao_);
+    if (creatureIbo_) glDeleteBuffers(1, &creatureIbo_);
+    for (uint32_t* texture : {&creatureVertices_, &creatureColours_, &creatureTexture_})
+        if (*texture) glDeleteTextures(1, texture);
     for (GpuMesh& m : trees_) Free(m);
     for (GpuMesh& m : cards_) Free(m);
     Free(grass_), Free(meadow_), Free(stone_), Free(flowers_), Free(shadow_);
@@ -194,11 +236,15 @@ WorldView::~WorldView() {
 bool WorldView::Attach(bool es, std::string& error) {
     es_ = es;
     const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    // Two programs: the models that move (creatures: legs, head, tail, the death pose), and the
-    // ones that stand still (the ground, trees, props, shadows), whose vertices cost less.
-    for (const int animated : {0, 1}) {
-        Shader& shader = shaders_[static_cast<size_t>(animated)];
-        const std::string define = std::string("#define ANIMATED ") + (animated ? "1\n" : "0\n");
+    // Three programs: the models that stand still (the ground, trees, props, shadows), whose
+    // vertices and pixels cost least; the trees in the way, seen through; and the models that move
+    // (creatures: legs, head, tail, the death pose, the fade), fetched from the creature textures.
+    for (const Program program : {Program::Still, Program::SeenThrough, Program::Creatures}) {
+        Shader& shader = shaders_[static_cast<size_t>(program)];
+        const std::string define = std::string("#define ANIMATED ") + (program == Program::Creatures ? "1" : "0") +
+                                   "\n#define FADES " + (program == Program::Still ? "0" : "1") +
+                                   "\n#define ROW_BITS " + std::to_string(kRowBits) + "\n#define SLOT_BITS " +
+                                   std::to_string(kSlotBits) + "\n";
         static constexpr const char* kAttributes[] = {"aPos", "aNormalPart", "aColor", "iPlace", "iScale", "iTint", "iMotion", "iTurn"};
         shader.id = BuildProgram(header + define + kVertex, header + define + kFragment, kAttributes, "world", error);
         if (!shader.id) return false;
@@ -210,34 +256,11 @@ bool WorldView::Attach(bool es, std::string& error) {
         shader.uFogRange = glGetUniformLocation(shader.id, "uFogRange");
         shader.uCamera = glGetUniformLocation(shader.id, "uCamera");
         shader.uSun = glGetUniformLocation(shader.id, "uSun");
-        shader.uLegTop = glGetUniformLocation(shader.id, "uLegTop");
-        shader.uLunge = glGetUniformLocation(shader.id, "uLunge");
     }
     glGenBuffers(1, &instanceVbo_);
+    if (!BuildCreatures(error)) return false;
 
-    // The models: every creature near the camera with all its facets, and farther away with few.
     MeshBuilder m;
-    for (size_t far = 0; far < kModelFrom.size(); ++far) {
-        m.detail = kModelDetail[far];
-        m.smallest = far == 0 ? 0.0f : far == 1 ? 0.05f : 0.2f;
-        for (const PreyTemplate& prey : content_->hunting.prey) {
-            m.Clear();
-            const ModelRig rig = BuildPrey(m, prey.look, prey.creature->creatureName, prey.bodyRadius);
-            preyMeshes_[far].push_back(Upload(m, rig));
-        }
-        const float tigerRadius = content_->hunting.playerTiger.bodyRadius, rivalRadius = content_->hunting.rivalTiger.bodyRadius;
-        for (const auto& [material, coat] : content_->hunting.coats) {
-            m.Clear();
-            const auto& rivals = content_->hunting.rivalTiger.coats->materials;
-            const bool rival = std::find(rivals.begin(), rivals.end(), material) != rivals.end();
-            const ModelRig rig = BuildTiger(m, coat, NameHash(material), rival ? rivalRadius : tigerRadius);
-            tigerMeshes_[far].emplace(material, Upload(m, rig));
-        }
-        m.Clear();
-        fallbackTiger_[far] = Upload(m, BuildTiger(m, CoatLook{{0.93f, 0.52f, 0.16f, 1}, {0.1f, 0.07f, 0.05f, 1}}, 1, tigerRadius));
-    }
-    m.detail = 1.0f;
-    m.smallest = 0.0f;
     for (int k = 0; k < kTreeKinds; ++k) {
         m.Clear();
         BuildTree(m, static_cast<TreeKind>(k));
@@ -253,33 +276,27 @@ bool WorldView::Attach(bool es, std::string& error) {
     m.Clear(), m.ShadowDisc(1.0f), shadow_ = Upload(m);
 
     // One batch per model, in drawing order; the shadows last.
-    auto batch = [&](const GpuMesh& mesh, bool billboard = false, bool shadow = false, bool animated = false) {
+    auto batch = [&](const GpuMesh* mesh, bool billboard = false, bool shadow = false, Program program = Program::Still) {
         Batch b;
-        b.mesh = &mesh;
-        b.animated = animated;
+        b.mesh = mesh;
+        b.program = program;
         b.billboard = billboard;
         b.shadow = shadow;
         b.instances.reserve(256);
         batches_.push_back(std::move(b));
     };
-    for (const GpuMesh& t : trees_) batch(t);
-    for (const GpuMesh& c : cards_) batch(c, true);
-    batch(grass_), batch(stone_), batch(flowers_), batch(meadow_), batch(grass_), batch(meadow_);
-    creatureFirst_ = batches_.size();
-    for (size_t far = 0; far < kModelFrom.size(); ++far) {
-        for (const GpuMesh& p : preyMeshes_[far]) batch(p, false, false, true);
-        for (const auto& [material, mesh] : tigerMeshes_[far]) batch(mesh, false, false, true);
-        batch(fallbackTiger_[far], false, false, true);
-    }
-    for (const GpuMesh& t : trees_) batch(t, false, false, true);  // trees between the camera and the tiger, seen through
-    batch(shadow_, false, true);
+    for (const GpuMesh& t : trees_) batch(&t);
+    for (const GpuMesh& c : cards_) batch(&c, true);
+    batch(&grass_), batch(&stone_), batch(&flowers_), batch(&meadow_), batch(&grass_), batch(&meadow_);
+    creatureFirst_ = batches_.size();  // the creatures between
+    for (const GpuMesh& t : trees_) batch(&t, false, false, Program::SeenThrough);  // trees between the camera and the tiger
+    batch(&shadow_, false, true);
     staging_.reserve(16384);
     return true;
 }
 
-WorldView::GpuMesh WorldView::Upload(const MeshBuilder& mesh, const ModelRig& rig, bool instanced) {
+WorldView::GpuMesh WorldView::Upload(const MeshBuilder& mesh, bool instanced) {
     GpuMesh g;
-    g.rig = rig;
     g.count = static_cast<int32_t>(mesh.indices.size());
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
@@ -315,6 +332,99 @@ void WorldView::Free(GpuMesh& g) {
     if (g.vbo) glDeleteBuffers(1, &g.vbo);
     if (g.ibo) glDeleteBuffers(1, &g.ibo);
     g = GpuMesh{};
+}
+
+bool WorldView::BuildCreatures(std::string& error) {
+    // Every model at every level of detail: its vertices one after another in the textures, its
+    // indices into its own vertices.
+    std::vector<uint32_t> vertices;  // four words a vertex: the position's bits; the normal's bytes and the part
+    std::vector<uint8_t> colours;    // four bytes a vertex
+    MeshBuilder m;
+    bool fits = true;
+    auto add = [&](size_t far, const ModelRig& rig) {
+        CreatureModel model;
+        model.firstVertex = static_cast<uint32_t>(vertices.size() / 4);
+        model.firstIndex = modelIndices_.size();
+        model.indices = m.indices.size();
+        model.rig = rig;
+        fits = fits && m.vertices.size() <= (size_t{1} << kSlotBits);
+        auto byte = [](int8_t b, int shift) { return static_cast<uint32_t>(static_cast<uint8_t>(b)) << shift; };
+        for (const MeshVertex& v : m.vertices) {
+            vertices.insert(vertices.end(), {std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z),
+                                             byte(v.nx, 0) | byte(v.ny, 8) | byte(v.nz, 16) | byte(v.part, 24)});
+            colours.insert(colours.end(), {v.r, v.g, v.b, v.a});
+        }
+        for (const uint32_t i : m.indices) modelIndices_.push_back(static_cast<uint16_t>(i));
+        creatureModels_[far].push_back(model);
+        m.Clear();
+    };
+    const HuntingContent& hunting = content_->hunting;
+    int32_t coatModel = static_cast<int32_t>(hunting.prey.size());
+    for (const auto& [material, coat] : hunting.coats) coatModels_.emplace(material, coatModel++);
+    const float tigerRadius = hunting.playerTiger.bodyRadius, rivalRadius = hunting.rivalTiger.bodyRadius;
+    const auto& rivals = hunting.rivalTiger.coats->materials;
+    // Every creature near the camera with all its facets, and farther away with few.
+    for (size_t far = 0; far < kModelFrom.size(); ++far) {
+        m.detail = kModelDetail[far];
+        m.smallest = far == 0 ? 0.0f : far == 1 ? 0.05f : 0.2f;
+        for (const PreyTemplate& prey : hunting.prey) add(far, BuildPrey(m, prey.look, prey.creature->creatureName, prey.bodyRadius));
+        for (const auto& [material, coat] : hunting.coats) {
+            const bool rival = std::find(rivals.begin(), rivals.end(), material) != rivals.end();
+            add(far, BuildTiger(m, coat, NameHash(material), rival ? rivalRadius : tigerRadius));
+        }
+        add(far, BuildTiger(m, CoatLook{{0.93f, 0.52f, 0.16f, 1}, {0.1f, 0.07f, 0.05f, 1}}, 1, tigerRadius));
+    }
+    if (!fits) {
+        error = "world: a creature's model has more than " + std::to_string(1 << kSlotBits) + " vertices";
+        return false;
+    }
+
+    // Whole rows of texels.
+    const size_t row = size_t{1} << kRowBits;
+    const size_t rows = std::max<size_t>(1, (vertices.size() / 4 + row - 1) / row);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxRows_);
+    if (rows > static_cast<size_t>(maxRows_)) {
+        error = "world: the creatures' models take " + std::to_string(rows) + " rows of vertices, the GL's textures at most " +
+                std::to_string(maxRows_);
+        return false;
+    }
+    vertices.resize(rows * row * 4, 0);
+    colours.resize(rows * row * 4, 0);
+    auto texture = [&](uint32_t& id, GLint format, GLenum layout, GLenum type, size_t height, const void* texels) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // an integer texture filters no other way
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, static_cast<GLsizei>(row), static_cast<GLsizei>(height), 0, layout, type, texels);
+    };
+    // Units 1 to 3: unit 0 is the 2D renderer's.
+    creatureRows_ = 4;  // 1,024 creatures; more rows when a frame has more
+    glActiveTexture(GL_TEXTURE1);
+    texture(creatureVertices_, GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, rows, vertices.data());
+    glActiveTexture(GL_TEXTURE2);
+    texture(creatureColours_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rows, colours.data());
+    glActiveTexture(GL_TEXTURE3);
+    texture(creatureTexture_, GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, static_cast<size_t>(creatureRows_), nullptr);
+    glActiveTexture(GL_TEXTURE0);
+    const Shader& shader = shaders_[static_cast<size_t>(Program::Creatures)];
+    glUseProgram(shader.id);
+    glUniform1i(glGetUniformLocation(shader.id, "uVertices"), 1);
+    glUniform1i(glGetUniformLocation(shader.id, "uColours"), 2);
+    glUniform1i(glGetUniformLocation(shader.id, "uCreatures"), 3);
+    glUseProgram(0);
+
+    // The creatures' vertex array: no attributes, the frame's indices.
+    glGenVertexArrays(1, &creatureVao_);
+    glBindVertexArray(creatureVao_);
+    glGenBuffers(1, &creatureIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, creatureIbo_);
+    glBindVertexArray(0);
+    // Room for a thousand creatures about the tiger before the buffers grow.
+    for (std::vector<uint32_t>& indices : creatureIndices_) indices.reserve(size_t{1} << 18);
+    creatureData_.reserve(static_cast<size_t>(creatureRows_) * row * 4);
+    return true;
 }
 
 // ---- terrain -------------------------------------------------------------------------------------
@@ -373,7 +483,7 @@ const WorldView::GpuMesh& WorldView::ChunkMesh(const Terrain& terrain, int terra
     skirt(static_cast<uint32_t>(n) * row, 1, false);   // far edge
     skirt(0, row, false);                              // west edge
     skirt(static_cast<uint32_t>(n), row, true);        // east edge
-    mesh = Upload(m, {}, false);
+    mesh = Upload(m, false);
     return mesh;
 }
 
@@ -474,9 +584,8 @@ int32_t WorldView::ModelOf(const GameObject& o, const CreatureAI* ai) const {
         return -2;
     }
     const SkinnedMeshRenderer* skin = o.GetComponent<SkinnedMeshRenderer>();
-    const auto it = skin ? tigerMeshes_[0].find(skin->material) : tigerMeshes_[0].end();
-    const size_t coat = static_cast<size_t>(std::distance(tigerMeshes_[0].begin(), it));  // the fallback when none
-    return static_cast<int32_t>(preyMeshes_[0].size() + coat);
+    const auto it = skin ? coatModels_.find(skin->material) : coatModels_.end();
+    return it != coatModels_.end() ? it->second : static_cast<int32_t>(content_->hunting.prey.size() + coatModels_.size());
 }
 
 WorldView::Track& WorldView::TrackOf(uint32_t id, int64_t frame) {
@@ -506,8 +615,85 @@ void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, fl
                                Byte(tint.a), walk, attack, dead, fade, std::cos(yaw), std::sin(yaw)});
 }
 
-const WorldView::Shader& WorldView::Use(bool animated) {
-    const Shader& shader = shaders_[animated ? 1 : 0];
+bool WorldView::PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint, float phase, float walk,
+                            float attack, float dead, float fade) {
+    const size_t slot = creatureData_.size() / (kCreatureTexels * 4);
+    const size_t perRow = (size_t{1} << kRowBits) / kCreatureTexels;
+    // Past what can be drawn: a vertex's number is a signed int in the shader, and the texture has
+    // its largest size.
+    if (slot >= (size_t{1} << (31 - kSlotBits)) || slot >= static_cast<size_t>(maxRows_) * perRow) return false;
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const uint32_t rgba = static_cast<uint32_t>(Byte(tint.r)) | static_cast<uint32_t>(Byte(tint.g)) << 8 |
+                          static_cast<uint32_t>(Byte(tint.b)) << 16 | static_cast<uint32_t>(Byte(tint.a)) << 24;
+    creatureData_.insert(creatureData_.end(), {bits(at.x), bits(at.y), bits(at.z), bits(phase),                       //
+                                               bits(std::cos(yaw)), bits(std::sin(yaw)), bits(walk), bits(attack),     //
+                                               bits(dead), bits(fade), bits(model.rig.legTop), bits(model.rig.lunge),  //
+                                               model.firstVertex, rgba, bits(size), 0});
+    // Its model's triangles, numbered for this creature's slot.
+    std::vector<uint32_t>& indices = creatureIndices_[far];
+    const uint32_t base = static_cast<uint32_t>(slot) << kSlotBits;
+    const size_t first = indices.size();
+    indices.resize(first + model.indices);
+    const uint16_t* from = modelIndices_.data() + model.firstIndex;
+    uint32_t* to = indices.data() + first;
+    for (size_t i = 0; i < model.indices; ++i) to[i] = base | from[i];
+    return true;
+}
+
+void WorldView::DrawCreatures() {
+    if (creatureData_.empty()) return;
+    // The frame's creatures into their texture, in whole rows.
+    const size_t row = size_t{1} << kRowBits;
+    const size_t rows = (creatureData_.size() / 4 + row - 1) / row;
+    creatureData_.resize(rows * row * 4, 0);
+    // The creatures' textures on their program's units 1 to 3 (unit 0 is left to the 2D renderer).
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, creatureVertices_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, creatureColours_);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, creatureTexture_);
+    if (rows > static_cast<size_t>(creatureRows_)) {
+        while (static_cast<size_t>(creatureRows_) < rows) creatureRows_ *= 2;
+        creatureRows_ = std::min(creatureRows_, maxRows_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, static_cast<GLsizei>(row), creatureRows_, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(row), static_cast<GLsizei>(rows), GL_RGBA_INTEGER, GL_UNSIGNED_INT,
+                    creatureData_.data());
+    glActiveTexture(GL_TEXTURE0);
+    creatureData_.clear();
+
+    // Their indices, every level's one after another, in a fresh store of the buffer (the driver
+    // hands back one the last frame is done with).
+    glBindVertexArray(creatureVao_);
+    size_t total = 0;
+    for (const std::vector<uint32_t>& indices : creatureIndices_) total += indices.size();
+    if (total > creatureIboCapacity_) creatureIboCapacity_ = total + total / 4;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(creatureIboCapacity_ * sizeof(uint32_t)), nullptr, GL_STREAM_DRAW);
+    size_t offset = 0;
+    for (const std::vector<uint32_t>& indices : creatureIndices_) {
+        if (!indices.empty())
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(uint32_t)),
+                            static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
+        offset += indices.size();
+    }
+    // One call a level of detail, every species and coat in it.
+    Use(Program::Creatures);
+    offset = 0;
+    for (std::vector<uint32_t>& indices : creatureIndices_) {
+        if (indices.empty()) continue;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(offset * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        ++stats_.creatureCalls;
+        stats_.triangles += static_cast<int64_t>(indices.size() / 3);
+        offset += indices.size();
+        indices.clear();
+    }
+}
+
+const WorldView::Shader& WorldView::Use(Program program) {
+    const Shader& shader = shaders_[static_cast<size_t>(program)];
     if (current_ != shader.id) {
         glUseProgram(shader.id);
         current_ = shader.id;
@@ -536,10 +722,9 @@ void WorldView::Upload() {
 }
 
 void WorldView::Flush(Batch& batch) {
-    if (batch.instances.empty() || !batch.mesh || !batch.mesh->vao) {
-        batch.instances.clear();
-        return;
-    }
+    const GLsizei instances = static_cast<GLsizei>(batch.instances.size());
+    batch.instances.clear();
+    if (instances == 0 || !batch.mesh || !batch.mesh->vao) return;
     glBindVertexArray(batch.mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = sizeof(Instance);
@@ -550,16 +735,13 @@ void WorldView::Flush(Batch& batch) {
     glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Instance, r)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, walk)));
     glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, cosYaw)));
-    const Shader& shader = Use(batch.animated);
+    const Shader& shader = Use(batch.program);
     glUniform1f(shader.uBillboard, batch.billboard ? 1.0f : 0.0f);
     glUniform1f(shader.uShadow, batch.shadow ? 1.0f : 0.0f);
-    glUniform1f(shader.uLegTop, batch.mesh->rig.legTop);
-    glUniform1f(shader.uLunge, batch.mesh->rig.lunge);
-    const int32_t count = static_cast<int32_t>(static_cast<float>(batch.mesh->count / 3) * batch.share) * 3;
-    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instances.size()));
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<int64_t>(count / 3) * static_cast<int64_t>(batch.instances.size());
-    batch.instances.clear();
+    const int32_t count = static_cast<int32_t>(static_cast<float>(batch.mesh->count / 3) * batch.share) * 3;
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances);
+    stats_.triangles += static_cast<int64_t>(count / 3) * static_cast<int64_t>(instances);
 }
 
 // ---- a frame -------------------------------------------------------------------------------------------
@@ -638,10 +820,9 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         glUniform2f(shader.uFogRange, far * 0.45f, far);
         glUniform1f(shader.uBillboard, 0);
         glUniform1f(shader.uShadow, 0);
-        glUniform1f(shader.uLegTop, 0);
     }
     current_ = 0;
-    Use(false);
+    Use(Program::Still);
     // A terrain chunk's instance: where it stands, unturned, untinted.
     glVertexAttrib4f(3, 0, 0, 0, 0);
     glVertexAttrib4f(4, 1, 1, 1, 0);
@@ -776,8 +957,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         Track& track = TrackOf(o.Id(), frame);
         if (track.model == -1) track.model = ModelOf(o, ai);
         if (track.model < 0) return;  // a species without a model
-        Batch* batch = &batches_[creatureFirst_ + far * (preyMeshes_[0].size() + tigerMeshes_[0].size() + 1) +
-                                 static_cast<size_t>(track.model)];
+        const CreatureModel& model = creatureModels_[far][static_cast<size_t>(track.model)];
         // The walk follows the ground covered between game frames; the death pose comes in over
         // half a second.
         if (track.frame != frame) {
@@ -785,7 +965,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             const float dx = o.position.x - track.x, dz = o.position.z - track.z;
             const float moved = track.frame < 0 ? 0 : std::sqrt(dx * dx + dz * dz);
             const float speed = frames > 0 ? moved / (static_cast<float>(frames) / 60.0f) : 0;
-            const float stride = std::max(0.5f, batch->mesh->rig.length * 0.9f);
+            const float stride = std::max(0.5f, model.rig.length * 0.9f);
             track.phase = std::fmod(track.phase + moved / stride * 2 * kPi, 2 * kPi * 64);
             const float want = std::clamp(speed / 2.5f, 0.0f, 1.0f);
             for (int64_t k = 0; k < std::max<int64_t>(frames, 1); ++k) track.walk += (want - track.walk) * 0.2f;
@@ -799,7 +979,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         if (dead)
             if (const std::optional<double> left = engine.DestroyDueIn(o)) fade = static_cast<float>(std::clamp(*left / 2.0, 0.0, 1.0));
         const float yaw = o.euler.y * kPi / 180.0f;
-        Put(*batch, o.position, yaw, {1, 1, 1}, Color{1, 1, 1, 1}, track.phase, dead ? 0 : track.walk, 0, track.dead, fade);
+        if (!PutCreature(far, model, o.position, yaw, 1, Color{1, 1, 1, 1}, track.phase, dead ? 0 : track.walk, 0, track.dead, fade))
+            return;
         ++stats_.creatures;
         if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
             const float r = std::max(0.5f, o.body ? o.body->radius * 1.4f : 1.0f);
@@ -808,7 +989,9 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     });
 
     Upload();
-    for (size_t b = 0; b + 1 < batches_.size(); ++b) Flush(batches_[b]);
+    for (size_t b = 0; b < creatureFirst_; ++b) Flush(batches_[b]);
+    DrawCreatures();
+    for (size_t b = creatureFirst_; b + 1 < batches_.size(); ++b) Flush(batches_[b]);
     // The shadows: blended over the ground, writing no depth.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -4,7 +4,9 @@
 // tigers in their striped coats) that walks, dies and fades, soft shadows, fog, and a chase camera
 // behind and above the player's tiger. The quality level chooses the draw distance, shadows,
 // render scale and grass density. Models of one kind are drawn together, instanced, so the cost
-// of a frame does not grow with a draw call per creature or tree.
+// of a frame does not grow with a draw call per creature or tree; the creatures of every species
+// and coat share one call for each level of detail, their models' vertices and their own places
+// fetched from textures.
 //
 // The view reads the game and changes nothing; its camera moves with the game's frames, so the
 // same game frame drawn twice is the same picture.
@@ -62,6 +64,7 @@ public:
 
     struct Stats {
         int drawCalls = 0;
+        int creatureCalls = 0;  // of the draw calls, those that draw creatures
         int64_t triangles = 0;  // drawn in the frame, instances counted
         int creatures = 0, trees = 0, cards = 0, props = 0, chunks = 0;
         float billboardDistance = 0, detailDistance = 0, pixelError = 0;
@@ -74,6 +77,12 @@ private:
     struct GpuMesh {
         uint32_t vao = 0, vbo = 0, ibo = 0;
         int32_t count = 0;
+    };
+    // A creature's model: its run of vertices in the creature vertex textures, its run of indices
+    // (into its own vertices) in modelIndices_, and what animates it.
+    struct CreatureModel {
+        uint32_t firstVertex = 0;
+        size_t firstIndex = 0, indices = 0;
         ModelRig rig;
     };
     struct Instance {
@@ -83,19 +92,22 @@ private:
         float walk, attack, dead, fade;
         float cosYaw, sinYaw;
     };
+    // The three programs: what stands still, what stands still and is seen through (a screen
+    // door), and the creatures (animated, fading, their vertices fetched from the textures).
+    enum class Program : uint8_t { Still = 0, SeenThrough = 1, Creatures = 2 };
     struct Batch {
         const GpuMesh* mesh = nullptr;
         std::vector<Instance> instances;
         bool billboard = false;
         bool shadow = false;
-        bool animated = false;  // drawn with the program that moves legs, head and tail
+        Program program = Program::Still;
         float share = 1.0f;     // of the mesh's indices drawn (a thinner patch of grass)
         size_t first = 0;       // its first instance in the frame's instance buffer
     };
     struct Shader {
         uint32_t id = 0;
         int uViewProj = -1, uCamRight = -1, uBillboard = -1, uShadow = -1, uFogColor = -1, uFogRange = -1, uCamera = -1,
-            uSun = -1, uLegTop = -1, uLunge = -1;
+            uSun = -1;
     };
     struct Scatter {  // what grows in one chunk of a terrain
         struct Item {
@@ -118,7 +130,9 @@ private:
         int32_t model = -1;  // its model among the creatures' (-1: not yet found, -2: it has none)
     };
 
-    GpuMesh Upload(const MeshBuilder& mesh, const ModelRig& rig = {}, bool instanced = true);
+    GpuMesh Upload(const MeshBuilder& mesh, bool instanced = true);
+    // Every creature model at every level of detail into the creature vertex textures.
+    bool BuildCreatures(std::string& error);
     void Free(GpuMesh& mesh);
     const GpuMesh& ChunkMesh(const Terrain& terrain, int terrainIndex, int cx, int cz, int lod);
     Chunk& ChunkAt(int terrainIndex, int cx, int cz);
@@ -126,31 +140,47 @@ private:
     void UpdateCamera(const Engine& engine);
     Track& TrackOf(uint32_t id, int64_t frame);
     int32_t ModelOf(const GameObject& o, const CreatureAI* ai) const;
-    const Shader& Use(bool animated);
+    const Shader& Use(Program program);
     void Upload();  // the frame's instances, every batch's, into the instance buffer
     void Flush(Batch& batch);
     void Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase = 0, float walk = 0, float attack = 0,
              float dead = 0, float fade = 1);
+    // A creature in `model` of level of detail `far`, for this frame's creature calls; false when the
+    // frame has more creatures than can be drawn.
+    bool PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint, float phase, float walk,
+                     float attack, float dead, float fade);
+    void DrawCreatures();  // the frame's creatures, one call a level of detail
 
     std::shared_ptr<const GameContent> content_;
     bool es_ = true;
-    std::array<Shader, 2> shaders_{};  // still, animated
+    std::array<Shader, 3> shaders_{};  // by Program
     uint32_t current_ = 0;             // the program in use
     uint32_t instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;  // instances the buffer holds
     uint32_t fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
     int fboW_ = 0, fboH_ = 0;
 
-    // By distance: near with most facets, far with fewer, distant with fewest.
-    std::array<std::vector<GpuMesh>, 3> preyMeshes_;                       // in content's prey order
-    std::array<std::map<std::string, GpuMesh, std::less<>>, 3> tigerMeshes_;  // by coat material
-    std::array<GpuMesh, 3> fallbackTiger_;
+    // The creatures' models by distance: near with most facets, far with fewer, distant with
+    // fewest. Each level's are the prey in content's order, the tigers' coats, the fallback tiger.
+    std::array<std::vector<CreatureModel>, 3> creatureModels_;
+    std::map<std::string, int32_t, std::less<>> coatModels_;  // a coat material's model
+    std::vector<uint16_t> modelIndices_;                       // every model's, each into its own vertices
+    // Textures of 1024 texels a row: the vertices of every creature model (a vertex is a texel in
+    // each of two: its position with its normal and part, and its colour), and the frame's creatures
+    // (four texels each). The creatures' vertex array has no attributes, only the frame's indices:
+    // a vertex's number is its creature's slot in the frame and its own number in the model.
+    uint32_t creatureVertices_ = 0, creatureColours_ = 0, creatureTexture_ = 0, creatureVao_ = 0, creatureIbo_ = 0;
+    int creatureRows_ = 0;             // the creature texture's
+    int maxRows_ = 0;                  // the GL's largest texture's
+    size_t creatureIboCapacity_ = 0;   // indices
+    std::array<std::vector<uint32_t>, 3> creatureIndices_;  // the frame's, by level of detail
+    std::vector<uint32_t> creatureData_;  // the frame's creatures, the creature texture's words
     std::array<GpuMesh, kTreeKinds> trees_, cards_;
     GpuMesh grass_, meadow_, stone_, flowers_, shadow_;  // patches of grass (a glade's are thicker), stones, flowers
     std::map<uint64_t, Chunk> chunks_;
 
     std::vector<Batch> batches_;  // reused every frame: one per mesh drawn
-    size_t creatureFirst_ = 0;    // the first creature batch (then by level of detail: prey, coats, fallback)
+    size_t creatureFirst_ = 0;    // the batches drawn after the creatures, from here
     std::vector<Instance> staging_;
     std::array<Track, 1024> tracks_{};
 

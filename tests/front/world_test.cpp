@@ -211,8 +211,12 @@ TEST(World, TheCreaturesAreDrawnInAFewCallsWhateverTheirNumber) {
     EXPECT_TRUE(p.window.SavePng(p.P(), TH_SHOT_DIR "/hunt-crowd.png", error)) << error;
     const front::WorldView::Stats crowd = p.window.World()->LastFrame();
     EXPECT_GT(crowd.creatures, stock.creatures + 250);
-    // One call a species, coat and level of detail: at most three more for each kind of prey.
+    // Every creature of a level of detail, whatever its species or coat, is in one call: the crowd
+    // of every kind of prey adds no more calls than there are levels of detail.
     EXPECT_LE(crowd.drawCalls, stock.drawCalls + 3 * static_cast<int>(hunt.enemyAi.size()));
+    EXPECT_LE(crowd.drawCalls, stock.drawCalls + 3) << "stock " << stock.drawCalls << ", crowd " << crowd.drawCalls;
+    EXPECT_GE(crowd.creatureCalls, 1);
+    EXPECT_LE(crowd.creatureCalls, 3);
 }
 
 }  // namespace
