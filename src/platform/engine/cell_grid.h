@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/hash.h"
-
 namespace th {
 
 class CellGrid {
@@ -82,7 +80,10 @@ private:
     struct Coord {
         int32_t x, z;
     };
-    uint32_t Bucket(int32_t cx, int32_t cz) const { return CellHash(cx, cz, 0) & mask_; }
+    // Two multiplies: cheap, and spread enough for neighbouring cells to fall in different buckets.
+    uint32_t Bucket(int32_t cx, int32_t cz) const {
+        return ((static_cast<uint32_t>(cx) * 73856093u) ^ (static_cast<uint32_t>(cz) * 19349663u)) & mask_;
+    }
     float cell_, inverse_;
     std::vector<int32_t> heads_ = std::vector<int32_t>(64, -1), next_;
     std::vector<Coord> cells_;
