@@ -45,6 +45,8 @@ constexpr TapRule kTapRules[] = {
     {"GameManager", "Resume", ""},                // the pause panel
 };
 constexpr int32_t kRuleCount = static_cast<int32_t>(std::size(kTapRules));
+constexpr int32_t kClaimRule = 2;  // the day's reward
+static_assert(kTapRules[kClaimRule].op == "ClaimReward");
 
 constexpr double kLookEvery = 0.1;     // real seconds between two looks at the panels
 constexpr double kAfterTap = 1.5;      // real seconds it waits after a tap to see what it did
@@ -165,8 +167,11 @@ bool Bot::AnswerCover(Engine&, const Platforms& platforms, double now) {
     activity_ = Activity::Watching;
     if (ad) {
         // The close control appears once the ad has opened; a person watches it a little first.
-        if (platforms.ads->AdOnScreenOpened() && now - coverSince_ >= settings_.adWatchTime &&
-            platforms.ads->CloseShownAd()) {
+        const bool watched = platforms.ads->AdOnScreenOpened() && now - coverSince_ >= settings_.adWatchTime;
+        if (watched && settings_.earnRewards && platforms.ads->FormatOnScreen() == AdFormat::Rewarded &&
+            platforms.ads->EarnReward())
+            ++tally_.rewardsEarned;
+        if (watched && platforms.ads->CloseShownAd()) {
             ++tally_.adsClosed;
             coverSeen_ = false;
             activity_ = Activity::Tapping;
@@ -187,6 +192,7 @@ bool Bot::TapPanels(Engine& engine, double now) {
     engine.ForEach<Button>([&](Button& b) {
         if (!Pressable(b)) return;
         const int32_t rule = RuleOf(b);
+        if (rule == kClaimRule && !settings_.claimDailyReward) return;  // it lets the calendar close
         if (rule >= 0 && rule < bestRule) {
             best = &b;
             bestRule = rule;

@@ -38,6 +38,8 @@ struct BotSettings {
     float lowHealth = 0.35f;     // a share of the tiger's maximum health below which every fighter is avoided
     float wariness = 2.0f;       // units beyond a dangerous creature's notice radius at which it is avoided
     double giveUpAfter = 25.0;   // scaled seconds of chasing one animal without a bite before it is let go
+    bool claimDailyReward = true;  // claims the day's reward when offered (else closes the calendar)
+    bool earnRewards = false;      // watches a rewarded video to its reward before closing it
 };
 
 // The platforms' overlays the bot answers; either may be absent (a test's bare engine).
@@ -64,6 +66,7 @@ public:
         int32_t taps = 0;       // buttons tapped and forms answered
         int32_t adsClosed = 0;  // full-screen ads closed
         int32_t bites = 0;      // bites started
+        int32_t rewardsEarned = 0;  // rewarded videos watched to their reward
     };
     using Platforms = BotPlatforms;
 

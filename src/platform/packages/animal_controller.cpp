@@ -60,12 +60,22 @@ Routine AnimalController::Strike() {
     if (!dead) onAttackStrike.Invoke();
 }
 
+namespace {
+AnimalController::DeathWatch& TheDeathWatch() {
+    static AnimalController::DeathWatch watch;
+    return watch;
+}
+}  // namespace
+
+void AnimalController::SetDeathWatch(DeathWatch watch) { TheDeathWatch() = std::move(watch); }
+
 void AnimalController::Die() {
     if (dead) return;
     dead = true;
     health.value = 0;
     input = Vec3{};
     if (GetObject().body) GetObject().body->enabled = false;
+    if (const DeathWatch& watch = TheDeathWatch()) watch(*this);
     onDeath.Invoke();
 }
 

@@ -3,6 +3,8 @@
 // raises its death event when health reaches zero.
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/binding.h"
 #include "platform/engine/object.h"
 
@@ -44,6 +46,10 @@ public:
     void Attack();
     // Dies now (no effect when already dead).
     void Die();
+    // Tools that count what happens in a hunt hear the death of every tiger, as it dies; empty by
+    // default.
+    using DeathWatch = std::function<void(const AnimalController&)>;
+    static void SetDeathWatch(DeathWatch watch);
 
     static void Describe(TypeBuilder<AnimalController>& t);
     void Fields(FieldVisitor& v) override;

@@ -493,12 +493,22 @@ void CreatureAI::Damage(int32_t amount, AttackerKind, Handle<GameObject> attacke
     }
 }
 
+namespace {
+CreatureAI::DeathWatch& TheDeathWatch() {
+    static CreatureAI::DeathWatch watch;
+    return watch;
+}
+}  // namespace
+
+void CreatureAI::SetDeathWatch(DeathWatch watch) { TheDeathWatch() = std::move(watch); }
+
 void CreatureAI::Die() {
     if (dead) return;
     dead = true;
     health = 0.0f;
     statusShown = false;
     if (GetObject().body) GetObject().body->enabled = false;
+    if (const DeathWatch& watch = TheDeathWatch()) watch(*this);
     onDeath.Invoke();
 }
 

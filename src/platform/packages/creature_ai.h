@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,10 @@ public:
                 bool critical);
     // Dies now, whatever its health (no effect when already dead).
     void Die();
+    // Tools that count what happens in a hunt (a balance simulation) hear every creature's death,
+    // as it dies; empty by default.
+    using DeathWatch = std::function<void(const CreatureAI&)>;
+    static void SetDeathWatch(DeathWatch watch);
 
     static void Describe(TypeBuilder<CreatureAI>& t);
     void Fields(FieldVisitor& v) override;
