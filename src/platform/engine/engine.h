@@ -306,7 +306,7 @@ template <class T, class F>
 void Engine::ForEach(F&& f) const {
     ForEachObject([&](GameObject& o) {
         for (const auto& c : o.Components())
-            if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+            if (auto* t = ComponentCast<T>(c.get())) f(*t);
     });
 }
 

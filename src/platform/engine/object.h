@@ -10,12 +10,14 @@
 //   triggers  OnTriggerEnter / OnTriggerExit, for objects that carry a trigger volume
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/fields.h"
@@ -97,6 +99,26 @@ private:
     int32_t updateSlot_ = -1;      // its place in the engine's list of components to update
 };
 
+// `c` as a T, or null. A component of exactly type T is told by its type table (one comparison);
+// whether another type derives from T is found out once per type, by dynamic_cast, and remembered:
+// looking a component up by type is asked of many objects every frame.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (requires { typename T::OwnTypeTable; } && std::is_same_v<typename T::OwnTypeTable, T>) {
+        static const TypeInfo* const wanted = &T::StaticType();
+        const TypeInfo& type = c->Type();
+        if (&type == wanted) return static_cast<T*>(c);
+        // By type number: 0 not known yet, 1 a T, 2 not (room for more types than the game has).
+        thread_local std::array<int8_t, 512> derives{};
+        if (type.id > 0 && type.id < derives.size()) {
+            int8_t& known = derives[type.id];
+            if (known == 0) known = dynamic_cast<T*>(c) ? 1 : 2;
+            return known == 1 ? static_cast<T*>(c) : nullptr;
+        }
+    }
+    return dynamic_cast<T*>(c);
+}
+
 // A trigger volume: a sphere (radius) or an axis-aligned box (half extents) around the object's
 // position plus an offset. Enter and leave are reported to the carrying object's components.
 struct TriggerVolume {
@@ -169,7 +191,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     Component* GetComponentByType(std::string_view typeName) const;

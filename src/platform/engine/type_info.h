@@ -3,6 +3,7 @@
 // and the runner's `call` and `tap`.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +34,7 @@ struct OpInfo {
 struct TypeInfo {
     std::string name;
     std::vector<OpInfo> ops;
+    uint32_t id = 0;  // a number of its own among the component types (from 1; 0: none given)
 
     const OpInfo* FindOp(std::string_view opName) const {
         for (const auto& op : ops)
@@ -111,10 +113,17 @@ private:
 };
 
 // Builds the table of T from its static Describe(TypeBuilder<T>&), if it has one.
+// The next component type's number: one counter for every type of the process.
+inline uint32_t NextComponentTypeId() {
+    static std::atomic<uint32_t> last{0};
+    return ++last;
+}
+
 template <class T>
 TypeInfo BuildTypeInfo(const char* name) {
     TypeInfo info;
     info.name = name;
+    info.id = NextComponentTypeId();
     if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
         TypeBuilder<T> b(info);
         T::Describe(b);
@@ -125,6 +134,7 @@ TypeInfo BuildTypeInfo(const char* name) {
 // Declares the type table of a component class; pair with TH_DEFINE_COMPONENT in its .cpp.
 #define TH_COMPONENT(T)                                                             \
 public:                                                                             \
+    using OwnTypeTable = T; /* a subclass without its own table names its base */   \
     static const ::th::TypeInfo& StaticType();                                      \
     const ::th::TypeInfo& Type() const override { return StaticType(); }            \
                                                                                     \
