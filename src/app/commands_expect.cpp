@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/commands.h"
+#include "app/digest.h"
 #include "platform/packages/animal_controller.h"
 #include "platform/packages/creature_ai.h"
 #include "platform/ui/widgets.h"
@@ -202,6 +203,13 @@ Result Holds(const Session& s, const ex::NoEvent& e) {
 Result Holds(const Session& s, const ex::Events& e) {
     const int64_t n = CountEvents(s, e.kind, e.text);
     return n == e.n ? Result{} : Result{std::to_string(n)};
+}
+
+Result Holds(const Session& s, const ex::Digest& e) {
+    if (!s.Running()) return std::string("no run");
+    const std::string now = FormatDigest(WorldDigest(*s.engine));
+    if (now == e.hex) return std::nullopt;
+    return now;
 }
 
 Result Holds(const Session& s, const ex::Order& e) {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/digest.h"
 #include "scenes/scenes.h"
 
 namespace th::run {
@@ -36,6 +37,18 @@ std::string JsonEscape(std::string_view s) {
         }
     }
     return out;
+}
+
+// One line of the trace: `{"t":2.517,"frame":151,"kind":"scene","text":"MainMenu"}` and the extra
+// members, if any.
+void TraceLine(std::ostream& out, double t, int64_t frame, std::string_view kind, std::string_view text,
+               std::string_view extra) {
+    char tbuf[32];
+    std::snprintf(tbuf, sizeof tbuf, "%.3f", t);
+    out << "{\"t\":" << tbuf << ",\"frame\":" << frame << ",\"kind\":\"" << JsonEscape(kind) << "\",\"text\":\""
+        << JsonEscape(text) << "\"";
+    if (!extra.empty()) out << "," << extra;
+    out << "}\n";
 }
 
 std::optional<FieldRef> FieldOf(Component& c, std::string_view name) {
@@ -88,6 +101,7 @@ Session::Session(const RunnerOptions& runnerOptions, const Content& baseContent,
                  std::ostream& output)
     : options(runnerOptions), out(output), seed(runnerOptions.seed), content(std::make_shared<Content>(baseContent)) {
     device.populationCap = runnerOptions.populationCap;
+    lastDigest.reserve(16);  // a digest a second, written over this one string
     if (sharedStore) {
         store = sharedStore;
     } else {
@@ -110,14 +124,7 @@ Session::~Session() {
 void Session::Record(std::string_view kind, std::string text, std::string_view extra) {
     const double t = engine ? engine->RealtimeSinceStartup() : 0.0;
     const int64_t frame = engine ? engine->FrameCount() : 0;
-    if (options.trace) {
-        char tbuf[32];
-        std::snprintf(tbuf, sizeof tbuf, "%.3f", t);
-        out << "{\"t\":" << tbuf << ",\"frame\":" << frame << ",\"kind\":\"" << JsonEscape(kind) << "\",\"text\":\""
-            << JsonEscape(text) << "\"";
-        if (!extra.empty()) out << "," << extra;
-        out << "}\n";
-    }
+    if (options.trace) TraceLine(out, t, frame, kind, text, extra);
     if (options.narrate) {
         char tbuf[32];
         std::snprintf(tbuf, sizeof tbuf, "%9.3fs", t);
@@ -167,6 +174,8 @@ Result Session::Launch(const std::optional<std::string>& scene) {
     engine->ProvideService(analytics.get());
     events.clear();
     mark = 0;
+    lastDigest.clear();
+    nextDigestAt_ = 1.0;
     // The splash creates the run-wide objects itself; a launch straight into another scene
     // creates them first, as the splash would have.
     const bool fromSplash = engine->BuildList().front().name == kSplashScene && (!scene || *scene == kSplashScene);
@@ -188,7 +197,22 @@ void Session::StepFrame() {
     analytics->WaitForWorkers();
     analytics->DeliverPending();
     if (engine->QuitRequested() && engine->Running()) engine->Shutdown();
+    if (engine->Running()) TakeDigest();
     if (options.presenter) options.presenter->Stepped(*this);
+}
+
+void Session::TakeDigest() {
+    // The game time adds up sixtieths of a second: the sixtieth frame of a second may fall a hair
+    // short of it.
+    constexpr double kSlack = 1e-9;
+    const double now = engine->Time() + kSlack;
+    if (now < nextDigestAt_) return;
+    nextDigestAt_ = std::floor(now) + 1.0;
+    char digits[16];
+    FormatDigest(WorldDigest(*engine), digits);
+    lastDigest.assign(digits, sizeof digits);
+    if (options.trace)
+        TraceLine(out, engine->RealtimeSinceStartup(), engine->FrameCount(), "digest", lastDigest, {});
 }
 
 Result Session::RunFrames(int64_t n) {

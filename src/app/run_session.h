@@ -87,6 +87,12 @@ public:
 
     void Record(std::string_view kind, std::string text, std::string_view extra);
 
+    // ---- the world's digest ------------------------------------------------------------------------
+    // Taken after the frame in which the game time passes each whole second of the launch (and
+    // written to the trace then, as a `digest` line, never an event): the last one, as
+    // FormatDigest gives it; empty before the first.
+    std::string lastDigest;
+
     // ---- running -----------------------------------------------------------------------------------
     bool Running() const { return engine && engine->Running(); }
     Result NeedRun() const;
@@ -102,6 +108,8 @@ public:
     std::variant<Target, std::string> Resolve(const script::Path& path) const;
 
 private:
+    void TakeDigest();
+    double nextDigestAt_ = 1.0;  // the game time of the next digest
     std::unique_ptr<PreferenceStore> ownStore_;  // a fresh in-memory store, without --store
 };
 

@@ -280,7 +280,7 @@ Expectation ParseInteractable(Cursor& c, bool interactable) {
     return EndExpectation(c, ex::Interactable{std::move(path), interactable});
 }
 
-const std::array<Form, 17> kForms = {{
+const std::array<Form, 18> kForms = {{
     {"scene",
      [](Cursor& c) { return EndExpectation(c, ex::Scene{TakeName(c, "a scene name")}); }},
     {"store",
@@ -361,6 +361,18 @@ const std::array<Form, 17> kForms = {{
                   std::to_string(order.texts.size()));
          }
          return Expectation(std::move(order));
+     }},
+    {"digest",
+     [](Cursor& c) {
+         constexpr std::string_view kWanted = "a world digest (16 hexadecimal digits)";
+         const Token& token = c.Take(kWanted);
+         if (token.quoted || token.text.size() != 16) c.Bad(kWanted, token);
+         std::string hex = token.text;
+         for (char& ch : hex) {
+             if (ch >= 'A' && ch <= 'F') ch = static_cast<char>(ch - 'A' + 'a');
+             if (!IsDigit(ch) && !(ch >= 'a' && ch <= 'f')) c.Bad(kWanted, token);
+         }
+         return EndExpectation(c, ex::Digest{std::move(hex)});
      }},
 }};
 

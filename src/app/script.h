@@ -63,11 +63,13 @@ struct Event { std::string kind; std::string text; };             // text ending
 struct NoEvent { std::string kind; std::string text; };
 struct Events { std::string kind; std::string text; int64_t n; };
 struct Order { std::string kind; std::vector<std::string> texts; };
+struct Digest { std::string hex; };                               // 16 lowercase hex digits
 }  // namespace ex
 
 using Expectation = std::variant<ex::Scene, ex::Store, ex::Text, ex::Shown, ex::Interactable,
                                  ex::ValueAt, ex::Sprite, ex::Count, ex::Timescale, ex::Quality,
-                                 ex::Volume, ex::Event, ex::NoEvent, ex::Events, ex::Order>;
+                                 ex::Volume, ex::Event, ex::NoEvent, ex::Events, ex::Order,
+                                 ex::Digest>;
 
 // ---- commands ---------------------------------------------------------------------------------
 namespace cmd {

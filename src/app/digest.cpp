@@ -1,0 +1,107 @@
+#include "app/digest.h"
+
+#include <bit>
+#include <cmath>
+#include <string_view>
+
+#include "platform/engine/engine.h"
+#include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
+
+namespace th {
+
+namespace {
+
+// FNV-1a over bytes. Every value goes in as its bytes from the lowest up, whatever the machine's
+// byte order, and only values go in: never a struct's memory, whose padding holds anything.
+class Fnv1a64 {
+public:
+    void Byte(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void U64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void Bool(bool b) { Byte(b ? 1 : 0); }
+    // A float to the bit, but -0 as 0 and every NaN as the one quiet NaN.
+    void Float(float f) {
+        if (std::isnan(f)) {
+            U32(0x7fc00000u);
+        } else {
+            U32(std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f));
+        }
+    }
+    void Vec(Vec3 v) {
+        Float(v.x);
+        Float(v.y);
+        Float(v.z);
+    }
+    // Its length first: "ab" then "c" is not "a" then "bc".
+    void Text(std::string_view s) {
+        U64(s.size());
+        for (const char c : s) Byte(static_cast<uint8_t>(c));
+    }
+    uint64_t Value() const { return h_; }
+
+private:
+    uint64_t h_ = 14695981039346656037ull;
+};
+
+// What tells the parts of an object apart in the stream.
+enum Tag : uint8_t { kScene = 1, kObject = 2, kCreature = 3, kTiger = 4, kSceneEnd = 5 };
+
+void HashObject(Fnv1a64& h, const GameObject& o) {
+    h.Byte(kObject);
+    h.Text(o.name);
+    h.Bool(o.ActiveSelf());
+    h.Vec(o.position);
+    h.Vec(o.euler);
+    for (const auto& c : o.Components()) {
+        if (const auto* ai = dynamic_cast<const CreatureAI*>(c.get())) {
+            h.Byte(kCreature);
+            h.Float(ai->Health());
+            h.Bool(ai->IsDead());
+            h.U32(static_cast<uint32_t>(ai->CurrentMode()));
+        } else if (const auto* tiger = dynamic_cast<const AnimalController*>(c.get())) {
+            h.Byte(kTiger);
+            h.Float(tiger->health.value);
+            h.Float(tiger->health.maxValue);
+            h.Bool(tiger->IsDead());
+        }
+    }
+}
+
+}  // namespace
+
+uint64_t WorldDigest(const Engine& engine) {
+    Fnv1a64 h;
+    // The scenes in the order the engine goes through its objects: the active one, the run-wide one.
+    for (const Scene* scene : {engine.ActiveScene(), engine.PersistentScene()}) {
+        if (!scene) continue;
+        h.Byte(kScene);
+        h.Text(scene->Name());
+        uint64_t live = 0;
+        for (const auto& o : scene->Objects()) {
+            if (o->PendingDestroy()) continue;
+            HashObject(h, *o);
+            ++live;
+        }
+        h.Byte(kSceneEnd);
+        h.U64(live);
+    }
+    return h.Value();
+}
+
+void FormatDigest(uint64_t digest, std::span<char, 16> out) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    for (size_t i = 0; i < out.size(); ++i) out[i] = kDigits[(digest >> (60 - 4 * i)) & 0xfu];
+}
+
+std::string FormatDigest(uint64_t digest) {
+    std::string text(16, '0');
+    FormatDigest(digest, std::span<char, 16>(text.data(), 16));
+    return text;
+}
+
+}  // namespace th
