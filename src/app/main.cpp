@@ -18,6 +18,7 @@
 
 #include "app/play.h"
 #include "app/runner.h"
+#include "app/sim.h"
 
 #ifndef TH_CONTENT_DIR
 #define TH_CONTENT_DIR "content"
@@ -260,6 +261,7 @@ int PlayCommand(int argc, char** argv, int first) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return Run(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlayCommand(argc, argv, 2);
+    if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return th::sim::SimCommand(argc, argv, 2, ContentDir(), std::cout, std::cerr);
     if (argc == 1 || (argv[1][0] == '-' && std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
         return PlayCommand(argc, argv, 1);
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;

@@ -1,0 +1,680 @@
+#include "app/sim.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bot.h"
+#include "app/digest.h"
+#include "app/sim_books.h"
+#include "app/run_session.h"
+#include "hunting/free_mode.h"
+#include "menu/main_menu.h"
+#include "platform/ads_sdk/ads_sdk.h"
+#include "platform/engine/engine.h"
+#include "platform/packages/animal_controller.h"
+#include "platform/packages/creature_ai.h"
+#include "platform/store/preference_store.h"
+#include "progress/balance.h"
+#include "progress/keys.h"
+#include "rewards/zell_daily_reward_button.h"
+#include "scenes/game_content.h"
+#include "sim/record_io.h"
+#include "sim/report.h"
+
+namespace th::sim {
+
+namespace {
+
+constexpr double kFrame = run::kFrame;
+constexpr int kPurchasesPerVisit = 3;  // at most, one after another, while the coins last
+
+// SplitMix64: a player's own numbers, from its seed (the sim's choices, never the game's).
+struct Rng {
+    uint64_t state;
+    uint64_t Next() {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+};
+
+std::optional<int64_t> ParseInt(std::string_view text) {
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+// The keys whose type the game fixes, and that type's index in StoreValue.
+struct TypedKey {
+    std::string_view key;
+    size_t type;  // 0 int, 1 float, 2 string
+};
+constexpr TypedKey kTypedKeys[] = {
+    {keys::Coins, 0},  {keys::Start, 0},  {keys::Level, 0},   {keys::Health, 0},   {keys::Defence, 0},
+    {keys::AttackSpeed, 0}, {keys::MoveSpeed, 0}, {keys::HealthMultiplier, 0}, {keys::DefenceMultiplier, 0},
+    {keys::AttackMultiplier, 0}, {keys::SpeedMultiplier, 0}, {keys::Mission1, 0}, {keys::Mission2, 0},
+    {keys::Mission3, 0}, {keys::Mission4, 0}, {keys::Character, 0}, {keys::Skil, 0}, {keys::Volume, 1},
+    {keys::Quality, 2},
+};
+
+// `PRAGMA integrity_check` of the store file: "ok" or what SQLite found.
+std::string IntegrityOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::string e = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close(db);
+        return e;
+    }
+    std::string result;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!result.empty()) result += "; ";
+            result += text ? text : "";
+        }
+    } else {
+        result = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return result;
+}
+
+// For each day of the reward calendar, whether its claim pays into a balance (a special day grants
+// nothing through the store).
+std::vector<bool> PayingDays(const Content& content) {
+    std::vector<bool> pays;
+    for (const auto& day : ReadGameContent(content).rewards.calendar) pays.push_back(day->_reward != Zell_DailyRewardButton::_Reward::Special);
+    return pays;
+}
+
+const Profile& ChooseProfile(const std::vector<Profile>& profiles, uint64_t seed) {
+    double total = 0;
+    for (const Profile& p : profiles) total += p.share;
+    Rng rng{seed ^ 0x51afd6ed4e2b1c3dull};
+    double pick = rng.Unit() * total;
+    for (const Profile& p : profiles) {
+        if (pick < p.share) return p;
+        pick -= p.share;
+    }
+    return profiles.back();
+}
+
+// One player's life: the session it plays in, and the books it keeps.
+class Player {
+public:
+    Player(const Content& content, const Profile& profile, const ItemCatalogue& catalogue, const RunSettings& run,
+           int32_t index, const std::string& storePath)
+        : content_(content), profile_(profile), catalogue_(catalogue), run_(run), storePath_(storePath),
+          books_(record_, catalogue_, PayingDays(content)) {
+        record_.index = index;
+        record_.seed = PlayerSeed(run.seed, index);
+        record_.profile = profile.name;
+        rng_.state = record_.seed;
+    }
+
+    PlayerRecord Play() {
+        std::error_code ignored;
+        std::filesystem::remove(storePath_, ignored);
+        std::filesystem::remove(storePath_ + "-journal", ignored);
+        std::filesystem::remove(storePath_ + ".lock", ignored);
+        {
+            auto store = PreferenceStore::OpenFile(storePath_, [this](std::string_view line) {
+                Violation("the store reported: " + std::string(line));
+            });
+            store->SetErrorLog([this](std::string_view line) { Violation("a stored value of the wrong type: " + std::string(line)); });
+            RunnerOptions options;
+            options.seed = record_.seed;
+            std::ostringstream quiet;
+            run::Session session(options, content_, store.get(), quiet);
+            session.device.memoryMB = 4096;
+            Watch(session, *store);
+            record_.coins.push_back({0, store->GetInt(keys::Coins)});
+            for (int32_t day = 0; day < run_.days; ++day) {
+                claimToday_ = rng_.Unit() < profile_.claimDaily;
+                for (int32_t sitting = 0; sitting < run_.sessionsPerDay; ++sitting) PlaySession(session, *store, day, sitting);
+            }
+            Unwatch();
+            CheckTypes(*store);
+            books_.Close(store->GetInt(keys::Coins));
+            store->Close();
+        }
+        const std::string integrity = IntegrityOf(storePath_);
+        if (integrity != "ok") Violation("the store file failed its integrity check: " + integrity);
+        {  // What was committed is what the game held.
+            auto reopened = PreferenceStore::OpenFile(storePath_, [this](std::string_view line) {
+                Violation("the store reported on reopening: " + std::string(line));
+            });
+            if (reopened->GetInt(keys::Coins) != books_.Coins())
+                Violation("the store file holds " + std::to_string(reopened->GetInt(keys::Coins)) + " coins after closing, not " +
+                          std::to_string(books_.Coins()));
+            reopened->Close();
+        }
+        std::error_code e;
+        std::filesystem::remove(storePath_, e);
+        std::filesystem::remove(storePath_ + "-journal", e);
+        std::filesystem::remove(storePath_ + ".lock", e);
+        return std::move(record_);
+    }
+
+private:
+    void Violation(std::string what) { books_.Violation(std::move(what)); }
+    PlayMinute Now() const { return static_cast<double>(playedFrames_) * kFrame / 60.0; }
+    static std::array<bool, 4> Completed(const FreeMode* t) {
+        if (!t) return {};
+        return {t->isMission1Completed, t->isMission2Completed, t->isMission3Completed, t->isMission4Completed};
+    }
+
+    void Watch(run::Session& session, PreferenceStore& store) {
+        Balance::SetLedger([this, &store](std::string_view key, int64_t change, std::string_view who) {
+            books_.Changed(key, change, who, store.GetInt(key), Now());
+        });
+        CreatureAI::SetDeathWatch([this](const CreatureAI& ai) {
+            ++record_.kills[ai.isRival ? std::string("rival") : ai.creatureName];
+        });
+        AnimalController::SetDeathWatch([this](const AnimalController&) { ++record_.deaths; });
+        (void)session;
+    }
+    static void Unwatch() {
+        Balance::SetLedger({});
+        CreatureAI::SetDeathWatch({});
+        AnimalController::SetDeathWatch({});
+    }
+
+    void PlaySession(run::Session& session, PreferenceStore& store, int32_t day, int32_t sitting) {
+        // Sittings spread over the waking day, the first at 8 in the morning.
+        const int hour = 8 + (run_.sessionsPerDay > 1 ? sitting * 14 / run_.sessionsPerDay : 0);
+        LocalDateTime start = FromEpochSeconds(ToEpochSeconds(LocalDateTime{2026, 1, 1, 0, 0, 0}) + int64_t{day} * 86400 + hour * 3600);
+        session.device.SetClock(start);
+        if (auto e = session.Launch(std::nullopt)) {
+            Violation("day " + std::to_string(day + 1) + ": the game did not start: " + *e);
+            return;
+        }
+        BotSettings settings;
+        settings.claimDailyReward = claimToday_;
+        settings.earnRewards = true;
+        session.bot = std::make_unique<Bot>(settings);
+        const double minutes = run_.minutes * profile_.sessionLength;
+        const int64_t frames = static_cast<int64_t>(std::llround(minutes * 60.0 / kFrame));
+        bool menuSeen = false;
+        for (int64_t f = 0; f < frames && session.Running(); ++f) {
+            const Scene* scene = session.engine->ActiveScene();
+            const bool inMenu = scene && scene->Name() == kMainMenuScene && MainMenu::instance.Get();
+            if (inMenu && !menuSeen && !session.ads->AdOnScreen()) {
+                menuSeen = true;
+                Shop(store);
+            }
+            if (!inMenu) menuSeen = false;
+            const FreeMode* tracker = FreeMode::instance.Get();
+            const std::array<bool, 4> before = Completed(tracker);
+            session.StepFrame();
+            ++playedFrames_;
+            ReadEvents(session, day);
+            if (const FreeMode* t = FreeMode::instance.Get(); t && t == tracker) {
+                const std::array<bool, 4> after = Completed(t);
+                for (int slot = 0; slot < 4; ++slot)
+                    if (after[slot] && !before[slot]) books_.Completed(store.GetInt(keys::MissionSlot(slot + 1)), Now());
+            }
+            // A purchase at the menu, before the frame, counts in it.
+            books_.EndFrame();
+        }
+        const int64_t earned = session.bot ? session.bot->Done().rewardsEarned : 0;
+        session.bot.reset();
+        // The world as the sitting ends, folded into the player's digest: the same run gives the
+        // same digest, whatever process or job played it.
+        if (session.engine) digest_ = (digest_ ^ WorldDigest(*session.engine)) * 0x100000001b3ull;
+        record_.digest = FormatDigest(digest_);
+        if (session.Running()) session.engine->Shutdown();
+        session.EndRun();
+        session.events.clear();
+        ++record_.sessions;
+        record_.minutesPlayed = Now();
+        record_.coins.push_back({Now(), store.GetInt(keys::Coins)});
+        books_.EndSitting(day, earned);
+    }
+
+    void ReadEvents(run::Session& session, int32_t day) {
+        for (const run::RecordedEvent& e : session.events) {
+            if (e.kind == "store") {
+                const size_t eq = e.text.find('=');
+                if (eq == std::string::npos) continue;
+                const std::string_view key = std::string_view(e.text).substr(0, eq), value = std::string_view(e.text).substr(eq + 1);
+                books_.Stored(key, value, day);
+            } else if (e.kind == "ad") {
+                if (e.text.rfind("interstitial show", 0) == 0) ++record_.interstitials;
+            }
+        }
+        session.events.clear();
+    }
+
+    // At the menu: perhaps a rewarded video for coins, then the purchases it wants and can afford.
+    void Shop(PreferenceStore& store) {
+        MainMenu* menu = MainMenu::instance.Get();
+        if (!menu) return;
+        int bought = 0;
+        for (const std::string& want : profile_.buyFirst) {
+            if (bought >= kPurchasesPerVisit) break;
+            const size_t colon = want.find(':');
+            if (colon == std::string::npos) continue;
+            const std::string_view kind = std::string_view(want).substr(0, colon), arg = std::string_view(want).substr(colon + 1);
+            const int32_t coins = store.GetInt(keys::Coins);
+            const auto index = ParseInt(arg);
+            const ItemCatalogue::Item* item = nullptr;
+            for (const auto& it : catalogue_.items)
+                if (it.id == want) item = &it;
+            if (!item) continue;
+            if (kind == "skin" && index) {
+                if (store.GetString(keys::CharacterOwned(static_cast<int32_t>(*index))) == keys::kUnlocked) continue;
+                if (coins < item->price) break;  // it saves up for what it wants most
+                menu->TigerButton();
+                for (size_t i = 0; i < menu->tigers.size(); ++i) menu->Previous();
+                for (int64_t i = 0; i < *index; ++i) menu->Next();
+                menu->BuyTigerSkin();
+                ++bought;
+            } else if (kind == "skill" && index) {
+                if (store.GetString(keys::SkilOwned(static_cast<int32_t>(*index))) == keys::kUnlocked) continue;
+                if (coins < item->price) break;
+                menu->Skil();
+                menu->SkilButtoon(static_cast<int32_t>(*index));
+                menu->SkillUnlocked();
+                menu->CloseSkillUnlockPanel();
+                ++bought;
+            } else if (kind == "attribute") {
+                const int32_t before = coins;
+                menu->Atribute();
+                if (arg == "health") menu->HealthPlus();
+                else if (arg == "defence") menu->DefencePlus();
+                else if (arg == "attack") menu->AttackPlus();
+                else if (arg == "speed") menu->SpeedPlus();
+                menu->CloseLowCoinsPanel();
+                if (store.GetInt(keys::Coins) == before) break;  // too few coins: it saves up
+                ++bought;
+            }
+        }
+        menu->Skin();  // back to the skin panel, whose Play the autoplayer taps
+        // The menu's offer of coins for a rewarded video, last: the video covers the menu.
+        ++record_.rewardedOffers;
+        if (rng_.Unit() < profile_.watchRewarded) menu->WatchAdToGetCoins();
+    }
+
+    void CheckTypes(const PreferenceStore& store) {
+        for (const TypedKey& k : kTypedKeys) {
+            const StoreValue* v = store.Find(k.key);
+            if (v && v->index() != k.type)
+                Violation("the store holds " + std::string(k.key) + " as the wrong type (" + FormatStoreValue(*v) + ")");
+        }
+        for (const ItemCatalogue::Item& it : catalogue_.items) {
+            std::string key;
+            if (it.id.rfind("skin:", 0) == 0) key = keys::CharacterOwned(static_cast<int32_t>(ParseInt(it.id.substr(5)).value_or(-1)));
+            if (it.id.rfind("skill:", 0) == 0) key = keys::SkilOwned(static_cast<int32_t>(ParseInt(it.id.substr(6)).value_or(-1)));
+            if (key.empty()) continue;
+            if (const StoreValue* v = store.Find(key); v && v->index() != 2)
+                Violation("the store holds " + key + " as the wrong type (" + FormatStoreValue(*v) + ")");
+        }
+    }
+
+    const Content& content_;
+    const Profile& profile_;
+    const ItemCatalogue& catalogue_;
+    const RunSettings& run_;
+    std::string storePath_;
+    PlayerRecord record_;
+    Books books_;
+    Rng rng_{0};
+    bool claimToday_ = true;
+    int64_t playedFrames_ = 0;
+    uint64_t digest_ = 0xcbf29ce484222325ull;
+};
+
+// ---- the command ------------------------------------------------------------------------------------
+
+struct Options {
+    RunSettings run{100, 7, 3, 10, 1};
+    std::string contentDir;
+    int32_t jobs = 0;
+    int32_t shard = 0, shards = 1;
+    bool quiet = false;
+    std::string out;
+};
+
+void Usage(std::ostream& err) {
+    err << "usage: tigerhunt sim [--players N] [--days D] [--sessions-per-day S] [--minutes M] [--seed N]\n"
+           "                     [--content DIR] [--jobs J] [--shard I/N] [--quiet] --out DIR\n"
+           "       tigerhunt sim merge DIR... --out DIR\n";
+}
+
+// Draws the progress line on a terminal: players done, the rate and the time left.
+class Progress {
+public:
+    Progress(int64_t total, bool shown) : total_(total), shown_(shown), start_(std::chrono::steady_clock::now()) {}
+    void Done(int64_t done) {
+        if (!shown_) return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+        constexpr int kWidth = 30;
+        const int filled = total_ > 0 ? static_cast<int>(kWidth * done / total_) : kWidth;
+        std::fprintf(stderr, "\r[%.*s%.*s] %lld/%lld players  %.1f/s  %02d:%02d left ", filled,
+                     "##############################", kWidth - filled, "                              ",
+                     static_cast<long long>(done), static_cast<long long>(total_), rate, static_cast<int>(left) / 60,
+                     static_cast<int>(left) % 60);
+        if (done == total_) std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+    }
+
+private:
+    int64_t total_;
+    bool shown_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
+    std::vector<std::filesystem::path> dirs;
+    std::string to;
+    for (int i = first; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--out" && i + 1 < argc) {
+            to = argv[++i];
+        } else if (!a.empty() && a[0] != '-') {
+            dirs.emplace_back(a);
+        } else {
+            Usage(err);
+            return 2;
+        }
+    }
+    if (dirs.empty() || to.empty()) {
+        Usage(err);
+        return 2;
+    }
+    std::string error;
+    if (!MergeSlices(dirs, to, error)) {
+        err << "tigerhunt sim merge: " << error << "\n";
+        return 1;
+    }
+    out << "merged " << dirs.size() << " slices into " << to << "\n";
+    return 0;
+}
+
+}  // namespace
+
+uint64_t PlayerSeed(uint64_t runSeed, int32_t index) {
+    Rng rng{runSeed * 0x2545f4914f6cdd1dull + static_cast<uint64_t>(index)};
+    rng.Next();
+    return rng.Next();
+}
+
+std::vector<Profile> ReadProfiles(const Content& content, std::string& error) {
+    std::vector<Profile> profiles;
+    const nlohmann::json* file = content.File("players.json");
+    if (!file || !file->contains("profiles") || !(*file)["profiles"].is_array()) {
+        error = "players.json: a list \"profiles\" is expected";
+        return {};
+    }
+    for (const auto& p : (*file)["profiles"]) {
+        if (!p.is_object()) {
+            error = "players.json: every profile is an object";
+            return {};
+        }
+        try {
+            Profile profile;
+            profile.name = p.at("name").get<std::string>();
+            profile.share = p.value("share", 1.0);
+            profile.watchRewarded = p.value("watchRewarded", 0.5);
+            profile.claimDaily = p.value("claimDaily", 0.9);
+            profile.sessionLength = p.value("sessionLength", 1.0);
+            profile.buyFirst = p.value("buyFirst", std::vector<std::string>{});
+            if (!(profile.share >= 0) || !(profile.watchRewarded >= 0 && profile.watchRewarded <= 1) ||
+                !(profile.claimDaily >= 0 && profile.claimDaily <= 1) || !(profile.sessionLength > 0 && profile.sessionLength <= 10)) {
+                error = "players.json: profile '" + profile.name + "' has a share, chance or length out of range";
+                return {};
+            }
+            profiles.push_back(std::move(profile));
+        } catch (const nlohmann::json::exception& e) {
+            error = std::string("players.json: ") + e.what();
+            return {};
+        }
+    }
+    double total = 0;
+    for (const Profile& p : profiles) total += p.share;
+    if (profiles.empty() || !(total > 0)) {
+        error = "players.json: at least one profile with a share above 0 is needed";
+        return {};
+    }
+    return profiles;
+}
+
+ItemCatalogue MakeCatalogue(const Content& content) {
+    const GameContent game = ReadGameContent(content);
+    ItemCatalogue c;
+    for (size_t i = 0; i < game.skins.size(); ++i)
+        if (game.skins[i].price > 0)  // the first skin is owned from the start
+            c.items.push_back({"skin:" + std::to_string(i), "skin " + game.skins[i].name, game.skins[i].price});
+    for (const std::string_view a : {"health", "defence", "attack", "speed"})
+        c.items.push_back({"attribute:" + std::string(a), std::string(a) + " level", 20});
+    for (size_t i = 0; i < game.menu.skills.size(); ++i)
+        if (game.menu.skills[i].price > 0)
+            c.items.push_back({"skill:" + std::to_string(i), "skill " + game.menu.skills[i].name, game.menu.skills[i].price});
+    for (const QuestMissions& m : game.missions) c.missions.push_back(m.missionMessage);
+    for (const std::string_view s : SpeciesWords()) c.species.emplace_back(s);
+    c.species.emplace_back("rival");
+    return c;
+}
+
+PlayerRecord PlayPlayer(const Content& content, const std::vector<Profile>& profiles, const ItemCatalogue& catalogue,
+                        const RunSettings& run, int32_t index, const std::string& scratch) {
+    const Profile& profile = ChooseProfile(profiles, PlayerSeed(run.seed, index));
+    Player player(content, profile, catalogue, run, index, scratch + "/player-" + std::to_string(index) + ".db");
+    return player.Play();
+}
+
+int SimCommand(int argc, char** argv, int first, const std::string& defaultContentDir, std::ostream& out, std::ostream& err) {
+    if (first < argc && std::string_view(argv[first]) == "merge") return Merge(argc, argv, first + 1, out, err);
+    Options o;
+    o.contentDir = defaultContentDir;
+    for (int i = first; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto number = [&](int64_t lo, int64_t hi) -> std::optional<int64_t> {
+            if (!v) return std::nullopt;
+            auto n = ParseInt(v);
+            if (!n || *n < lo || *n > hi) return std::nullopt;
+            ++i;
+            return n;
+        };
+        std::optional<int64_t> n;
+        if (a == "--players" && (n = number(1, 10'000'000))) {
+            o.run.players = static_cast<int32_t>(*n);
+        } else if (a == "--days" && (n = number(1, 365))) {
+            o.run.days = static_cast<int32_t>(*n);
+        } else if (a == "--sessions-per-day" && (n = number(1, 24))) {
+            o.run.sessionsPerDay = static_cast<int32_t>(*n);
+        } else if (a == "--minutes" && v) {
+            double m = 0;
+            const auto [end, ec] = std::from_chars(v, v + std::strlen(v), m);
+            if (ec != std::errc() || *end != '\0' || !(m > 0 && m <= 24 * 60)) {
+                err << "tigerhunt sim: --minutes takes a number of minutes above 0\n";
+                return 2;
+            }
+            o.run.minutes = m;
+            ++i;
+        } else if (a == "--seed" && (n = number(0, INT64_MAX))) {
+            o.run.seed = static_cast<uint64_t>(*n);
+        } else if (a == "--jobs" && (n = number(1, 1024))) {
+            o.jobs = static_cast<int32_t>(*n);
+        } else if (a == "--content" && v) {
+            o.contentDir = v;
+            ++i;
+        } else if (a == "--out" && v) {
+            o.out = v;
+            ++i;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--shard" && v) {
+            const std::string_view s = v;
+            const size_t slash = s.find('/');
+            const auto index = slash == std::string_view::npos ? std::nullopt : ParseInt(s.substr(0, slash));
+            const auto count = slash == std::string_view::npos ? std::nullopt : ParseInt(s.substr(slash + 1));
+            if (!index || !count || *count < 1 || *index < 0 || *index >= *count || *count > 100000) {
+                err << "tigerhunt sim: --shard takes I/N with 0 <= I < N\n";
+                return 2;
+            }
+            o.shard = static_cast<int32_t>(*index);
+            o.shards = static_cast<int32_t>(*count);
+            ++i;
+        } else {
+            Usage(err);
+            return 2;
+        }
+    }
+    if (o.out.empty()) {
+        Usage(err);
+        return 2;
+    }
+    Content content;
+    std::vector<Profile> profiles;
+    ItemCatalogue catalogue;
+    try {
+        content = Content::LoadDirectory(o.contentDir);
+        std::string error;
+        profiles = ReadProfiles(content, error);
+        if (!error.empty()) {
+            err << "tigerhunt sim: " << error << "\n";
+            return 2;
+        }
+        catalogue = MakeCatalogue(content);
+    } catch (const std::exception& e) {
+        err << "tigerhunt sim: " << e.what() << "\n";
+        return 2;
+    }
+    std::vector<int32_t> mine;  // this shard's players
+    for (int32_t i = o.shard; i < o.run.players; i += o.shards) mine.push_back(i);
+
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    const std::filesystem::path work = std::filesystem::path(o.out) / ".work";
+    std::filesystem::remove_all(work, ec);
+    std::filesystem::create_directories(work, ec);
+    if (ec) {
+        err << "tigerhunt sim: cannot write to " << o.out << ": " << ec.message() << "\n";
+        return 2;
+    }
+    const int32_t jobs = std::max<int32_t>(1, std::min<int32_t>(o.jobs > 0 ? o.jobs : static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN)),
+                                                                 static_cast<int32_t>(std::max<size_t>(1, mine.size()))));
+    Progress progress(static_cast<int64_t>(mine.size()), !o.quiet && isatty(STDERR_FILENO));
+    progress.Done(0);
+
+    // Each job is a process of its own (the game keeps process-wide state), playing every jobs-th
+    // player of the shard and writing their records to its own file; a byte down the pipe for
+    // each player done tells the progress line.
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        err << "tigerhunt sim: cannot make a pipe\n";
+        return 2;
+    }
+    std::vector<pid_t> children;
+    for (int32_t j = 0; j < jobs; ++j) {
+        std::cout.flush();
+        std::cerr.flush();
+        const pid_t pid = fork();
+        if (pid < 0) {
+            err << "tigerhunt sim: cannot start job " << j << "\n";
+            return 2;
+        }
+        if (pid == 0) {
+            close(pipeFds[0]);
+            int status = 0;
+            try {
+                std::ofstream file(work / ("job-" + std::to_string(j) + ".jsonl"));
+                for (size_t k = static_cast<size_t>(j); k < mine.size(); k += static_cast<size_t>(jobs)) {
+                    const PlayerRecord r = PlayPlayer(content, profiles, catalogue, o.run, mine[k], work.string());
+                    WritePlayers(file, {r});
+                    file.flush();
+                    const char one = 1;
+                    if (write(pipeFds[1], &one, 1) != 1) status = 3;
+                }
+                if (!file) status = 3;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "tigerhunt sim: job %d: %s\n", j, e.what());
+                status = 3;
+            }
+            close(pipeFds[1]);
+            std::fflush(nullptr);
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    close(pipeFds[1]);
+    int64_t done = 0;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        done += got;
+        progress.Done(done);
+    }
+    close(pipeFds[0]);
+    bool jobsOk = true;
+    for (pid_t pid : children) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) jobsOk = false;
+    }
+    std::vector<PlayerRecord> players;
+    for (int32_t j = 0; j < jobs; ++j) {
+        std::ifstream file(work / ("job-" + std::to_string(j) + ".jsonl"));
+        std::string error;
+        std::vector<PlayerRecord> part = ReadPlayers(file, error);
+        if (!error.empty()) {
+            err << "tigerhunt sim: job " << j << "'s records: " << error << "\n";
+            jobsOk = false;
+        }
+        for (PlayerRecord& r : part) players.push_back(std::move(r));
+    }
+    std::filesystem::remove_all(work, ec);
+    if (!jobsOk || players.size() != mine.size()) {
+        err << "tigerhunt sim: " << players.size() << " of " << mine.size() << " players finished\n";
+        return 1;
+    }
+    size_t broken = 0;
+    std::string brokenLines;
+    for (const PlayerRecord& r : players) {
+        broken += r.violations.empty() ? 0 : 1;
+        for (size_t k = 0; k < r.violations.size() && k < 3; ++k)
+            brokenLines += "  player " + std::to_string(r.index) + ": " + r.violations[k] + "\n";
+    }
+    const size_t played = players.size();
+    std::string reportError;
+    if (!WriteReport(o.out, o.run, catalogue, std::move(players), reportError)) {
+        err << "tigerhunt sim: " << reportError << "\n";
+        return 1;
+    }
+    if (!o.quiet) out << played << " players played; report in " << (std::filesystem::path(o.out) / "report.html").string() << "\n";
+    if (broken > 0) {
+        err << "tigerhunt sim: " << broken << " players broke the game's rules (see the violations in " << o.out
+            << "/summary.json)\n"
+            << brokenLines;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace th::sim

@@ -1,0 +1,126 @@
+// The balance simulation end to end: small runs of `tigerhunt sim` on the real game and content.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/sim.h"
+#include "scenes/content.h"
+
+namespace th::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs `tigerhunt sim ARGS --out DIR`; returns the exit status.
+int Sim(std::vector<std::string> args, const fs::path& out, std::string* errors = nullptr) {
+    args.insert(args.begin(), {"tigerhunt", "sim"});
+    args.insert(args.end(), {"--quiet", "--out", out.string()});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::ostringstream o, e;
+    const int status = SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e);
+    if (errors) *errors = e.str();
+    return status;
+}
+
+class SimRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / ("sim-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    // 20 players, 2 days of one short sitting each: enough for purchases, missions and rewards.
+    const std::vector<std::string> small = {"--players", "20", "--days", "2", "--sessions-per-day", "1", "--minutes", "2", "--seed", "5"};
+    // Fewer and shorter, for the runs that are compared with each other.
+    const std::vector<std::string> tiny = {"--players", "7", "--days", "2", "--sessions-per-day", "1", "--minutes", "1", "--seed", "3"};
+    fs::path root;
+};
+
+TEST_F(SimRun, WritesTheReportAndKeepsEveryPlayersBooks) {
+    std::string errors;
+    ASSERT_EQ(Sim(small, root / "a", &errors), 0) << errors;
+    for (const char* file : {"report.html", "summary.json", "players.csv", "players.jsonl", "run.json"})
+        EXPECT_TRUE(fs::is_regular_file(root / "a" / file)) << file;
+    const nlohmann::json summary = nlohmann::json::parse(Slurp(root / "a" / "summary.json"));
+    EXPECT_EQ(summary.at("violationCount").get<int>(), 0) << summary.at("violations").dump();
+    // One header and a row per player.
+    const std::string csv = Slurp(root / "a" / "players.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 21);
+    // The players played, earned and spent: the books are not empty.
+    std::ifstream lines(root / "a" / "players.jsonl");
+    int players = 0, spenders = 0, missions = 0, sittings = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json p = nlohmann::json::parse(line);
+        ++players;
+        sittings += p.at("sessions").get<int>();
+        spenders += p.at("purchases").empty() ? 0 : 1;
+        missions += static_cast<int>(p.at("missions").size());
+    }
+    EXPECT_EQ(players, 20);
+    EXPECT_EQ(sittings, 40);
+    EXPECT_GT(missions, 10);  // 18 with this seed: one in the first few minutes of most players
+    EXPECT_GT(spenders, 0);
+}
+
+TEST_F(SimRun, TheSameSeedGivesTheSameReportWhateverTheJobsAndSlices) {
+    std::vector<std::string> one = tiny, four = tiny;
+    one.insert(one.end(), {"--jobs", "1"});
+    four.insert(four.end(), {"--jobs", "4"});
+    ASSERT_EQ(Sim(one, root / "one"), 0);
+    ASSERT_EQ(Sim(four, root / "four"), 0);
+    for (const char* file : {"summary.json", "players.csv", "report.html"})
+        EXPECT_EQ(Slurp(root / "one" / file), Slurp(root / "four" / file)) << file;
+
+    // Two slices, merged, are the whole run.
+    std::vector<std::string> first = tiny, second = tiny;
+    first.insert(first.end(), {"--shard", "0/2", "--jobs", "2"});
+    second.insert(second.end(), {"--shard", "1/2", "--jobs", "3"});
+    ASSERT_EQ(Sim(first, root / "s0"), 0);
+    ASSERT_EQ(Sim(second, root / "s1"), 0);
+    std::vector<std::string> merge = {"tigerhunt", "sim", "merge", (root / "s0").string(), (root / "s1").string(), "--out",
+                                      (root / "merged").string()};
+    std::vector<char*> argv;
+    for (std::string& a : merge) argv.push_back(a.data());
+    std::ostringstream o, e;
+    ASSERT_EQ(SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e), 0) << e.str();
+    for (const char* file : {"summary.json", "players.csv", "report.html"})
+        EXPECT_EQ(Slurp(root / "one" / file), Slurp(root / "merged" / file)) << file;
+
+    // A slice is not the whole: merging one slice twice is refused.
+    std::vector<std::string> twice = {"tigerhunt", "sim", "merge", (root / "s0").string(), (root / "s0").string(), "--out",
+                                      (root / "bad").string()};
+    argv.clear();
+    for (std::string& a : twice) argv.push_back(a.data());
+    EXPECT_NE(SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e), 0);
+}
+
+TEST_F(SimRun, RefusesWhatItCannotRun) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--players", "0"}, {"--days", "-1"}, {"--minutes", "0"}, {"--shard", "2/2"}, {"--shard", "1"}, {"--jobs", "x"}, {"--frobnicate"},
+    };
+    for (const auto& args : bad) EXPECT_EQ(Sim(args, root / "x"), 2) << args[0];
+    // Profiles from content are checked.
+    Content content = Content::FromTexts({{"players.json", R"({"profiles": [{"name": "odd", "watchRewarded": 2}]})"}});
+    std::string error;
+    EXPECT_TRUE(ReadProfiles(content, error).empty());
+    EXPECT_THAT(error, ::testing::HasSubstr("odd"));
+}
+
+}  // namespace
+}  // namespace th::sim
