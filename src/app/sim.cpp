@@ -150,13 +150,15 @@ public:
             std::ostringstream quiet;
             run::Session session(options, content_, store.get(), quiet);
             session.device.memoryMB = 4096;
-            Watch(session, *store);
+            Watch(*store);
+            struct Unwatching {  // the hooks go with the player, however it stops
+                ~Unwatching() { Unwatch(); }
+            } unwatching;
             record_.coins.push_back({0, store->GetInt(keys::Coins)});
             for (int32_t day = 0; day < run_.days; ++day) {
                 claimToday_ = rng_.Unit() < profile_.claimDaily;
                 for (int32_t sitting = 0; sitting < run_.sessionsPerDay; ++sitting) PlaySession(session, *store, day, sitting);
             }
-            Unwatch();
             CheckTypes(*store);
             books_.Close(store->GetInt(keys::Coins));
             store->Close();
@@ -187,7 +189,7 @@ private:
         return {t->isMission1Completed, t->isMission2Completed, t->isMission3Completed, t->isMission4Completed};
     }
 
-    void Watch(run::Session& session, PreferenceStore& store) {
+    void Watch(PreferenceStore& store) {
         Balance::SetLedger([this, &store](std::string_view key, int64_t change, std::string_view who) {
             books_.Changed(key, change, who, store.GetInt(key), Now());
         });
@@ -195,7 +197,6 @@ private:
             ++record_.kills[ai.isRival ? std::string("rival") : ai.creatureName];
         });
         AnimalController::SetDeathWatch([this](const AnimalController&) { ++record_.deaths; });
-        (void)session;
     }
     static void Unwatch() {
         Balance::SetLedger({});
