@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     if (help) {
         Usage(std::cout, 0);
+        th::sim::PrintUsage(std::cout);
         return PlayUsage(std::cout, 0);
     }
     std::cerr << "tigerhunt: unknown command " << argv[1] << "\n";

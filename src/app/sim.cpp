@@ -360,11 +360,17 @@ struct Options {
     std::string out;
 };
 
-void Usage(std::ostream& err) {
+void Usage(std::ostream& err) { PrintUsage(err); }
+
+}  // namespace
+
+void PrintUsage(std::ostream& err) {
     err << "usage: tigerhunt sim [--players N] [--days D] [--sessions-per-day S] [--minutes M] [--seed N]\n"
            "                     [--content DIR] [--jobs J] [--shard I/N] [--quiet] --out DIR\n"
            "       tigerhunt sim merge DIR... --out DIR\n";
 }
+
+namespace {
 
 // Draws the progress line on a terminal: players done, the rate and the time left.
 class Progress {

@@ -44,6 +44,9 @@ ItemCatalogue MakeCatalogue(const Content& content);
 PlayerRecord PlayPlayer(const Content& content, const std::vector<Profile>& profiles, const ItemCatalogue& catalogue,
                         const RunSettings& run, int32_t index, const std::string& scratch);
 
+// The command's usage lines.
+void PrintUsage(std::ostream& out);
+
 // The command: `argv[first]` is the first argument after "sim". Returns the exit status.
 int SimCommand(int argc, char** argv, int first, const std::string& defaultContentDir, std::ostream& out,
                std::ostream& err);
