@@ -1,8 +1,8 @@
 #include "front/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
+
+#include "front/gl.h"
 
 namespace th::front {
 

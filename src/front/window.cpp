@@ -1,13 +1,13 @@
 #include "front/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "front/gl.h"
 #include "hunting/game_manager.h"
 #include "platform/packages/creature_ai.h"
 

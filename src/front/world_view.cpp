@@ -1,12 +1,11 @@
 #include "front/world_view.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 
+#include "front/gl.h"
 #include "hunting/game_manager.h"
 #include "platform/engine/hash.h"
 #include "platform/engine/renderers.h"
@@ -182,8 +181,6 @@ void main() {
     fragColor = vec4(mix(c, uFogColor, vFog), 1.0);
 }
 )";
-
-
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
