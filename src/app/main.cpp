@@ -16,9 +16,12 @@
 #include <system_error>
 #include <vector>
 
-#include "app/play.h"
 #include "app/runner.h"
+// The web build is headless: no window (play) and no simulation (sim forks worker processes).
+#if !defined(__EMSCRIPTEN__)
+#include "app/play.h"
 #include "app/sim.h"
+#endif
 
 #ifndef TH_CONTENT_DIR
 #define TH_CONTENT_DIR "content"
@@ -48,6 +51,7 @@ std::string ContentDir() {
     return TH_CONTENT_DIR;
 }
 
+#if !defined(__EMSCRIPTEN__)
 // The font: the installed game's, the build's copy, or the system's.
 std::string FontFile() {
     std::error_code ec;
@@ -57,6 +61,7 @@ std::string FontFile() {
         if (fs::is_regular_file(candidate, ec)) return candidate.string();
     return (fs::path(TH_FONT_DIR) / "DejaVuSans.ttf").string();
 }
+#endif
 
 // A seed: digits only, within 64 bits ("-1" or a 30-digit seed is refused, not bent).
 bool ParseSeed(std::string_view text, uint64_t& seed) {
@@ -152,7 +157,7 @@ int Run(int argc, char** argv) {
     }
 }
 
-
+#if !defined(__EMSCRIPTEN__)
 int PlayUsage(std::ostream& out, int status) {
     out << "usage: tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] [--mute]\n"
            "                        [--frames N] [--screenshot FILE] [--script FILE] [--bot] [--content DIR]\n"
@@ -255,11 +260,18 @@ int PlayCommand(int argc, char** argv, int first) {
         return 1;
     }
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return Run(argc, argv);
+#if defined(__EMSCRIPTEN__)
+    // The web build plays scripts only.
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(std::cout, 0);
+    if (argc >= 2) std::cerr << "tigerhunt: unknown command " << argv[1] << "\n";
+    return Usage(std::cerr, 2);
+#else
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlayCommand(argc, argv, 2);
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return th::sim::SimCommand(argc, argv, 2, ContentDir(), std::cout, std::cerr);
     if (argc == 1 || (argv[1][0] == '-' && std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
@@ -273,4 +285,5 @@ int main(int argc, char** argv) {
     std::cerr << "tigerhunt: unknown command " << argv[1] << "\n";
     Usage(std::cerr, 2);
     return PlayUsage(std::cerr, 2);
+#endif
 }
