@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/store/number_text.h"
+
 namespace th::script {
 namespace {
 
@@ -648,7 +650,7 @@ std::optional<double> ParseDuration(std::string_view token) {
     }
     if (digits == 0) return std::nullopt;
     double number = 0;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + i, number);
+    const auto [end, ec] = ReadDouble(token.data(), token.data() + i, number);
     if (ec != std::errc() || end != token.data() + i) return std::nullopt;
     const std::string_view unit = token.substr(i);
     double scale = 0;
@@ -703,7 +705,7 @@ std::optional<Value> ParseValue(const Token& token) {
     const char* last = s.data() + s.size();
     if (isFloat) {
         double x = 0;
-        const auto [end, ec] = std::from_chars(first, last, x);
+        const auto [end, ec] = ReadDouble(first, last, x);
         if (ec != std::errc() || end != last || !std::isfinite(x)) return std::nullopt;
         return Value(x);
     }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ads/ads_manager.h"
+#include "platform/store/number_text.h"
 
 namespace th {
 
@@ -63,7 +64,7 @@ std::string LogNumber(float value) {
 
     // The shortest digits that read back as the same float, as d.ddde±x.
     char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const auto [end, ec] = ShortestScientific(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc{}) return "NaN";
     std::string_view text(buffer, static_cast<size_t>(end - buffer));
 

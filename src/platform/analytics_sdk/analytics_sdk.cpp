@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/store/number_text.h"
 
 namespace th {
 
@@ -63,7 +64,7 @@ void AnalyticsSdk::LogEvent(std::string_view name) {
     if (log_.is_open()) {
         std::array<char, 32> t{};
         const auto written =
-            std::to_chars(t.data(), t.data() + t.size(), engine_.RealtimeSinceStartup(), std::chars_format::fixed, 3);
+            FixedText(t.data(), t.data() + t.size(), engine_.RealtimeSinceStartup(), 3);
         // Invalid UTF-8 in a name is replaced (U+FFFD) so that every line stays valid JSON.
         const std::string quoted =
             nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/store/sqlite_backend.h"
+#include "platform/store/number_text.h"
 
 namespace th {
 
@@ -187,7 +188,7 @@ std::string FormatStoreValue(const StoreValue& value) {
     if (const float* f = std::get_if<float>(&value)) {
         // The shortest text that reads back as the same float: 0.5, 12, 0.1, 1e+20.
         char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, *f);
+        const auto result = ShortestText(buffer, buffer + sizeof buffer, *f);
         return std::string(buffer, result.ptr);
     }
     return std::get<std::string>(value);
