@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/exact_math.h"
 
 namespace th {
 
@@ -35,7 +36,7 @@ void AnimalController::Update() {
     const float dt = static_cast<float>(GetEngine().DeltaTime());
     const Vec3 step = input * (std::min(length, 1.0f) / length * moveSpeed * dt);
     GetObject().position = GetObject().position + step;
-    GetObject().euler.y = std::atan2(input.x, input.z) * 57.29578f;
+    GetObject().euler.y = exact::Atan2(input.x, input.z) * 57.29578f;
 }
 
 void AnimalController::TakeDamage(float amount) {

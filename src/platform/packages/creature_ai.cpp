@@ -7,6 +7,7 @@
 
 #include "platform/engine/cell_grid.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/exact_math.h"
 #include "platform/packages/animal_controller.h"
 
 namespace th {
@@ -43,7 +44,7 @@ float FlatDistance(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
-Vec3 Bearing(float angle) { return Vec3{std::cos(angle), 0.0f, std::sin(angle)}; }
+Vec3 Bearing(float angle) { return Vec3{exact::Cos(angle), 0.0f, exact::Sin(angle)}; }
 
 }  // namespace
 
@@ -221,7 +222,7 @@ void CreatureAI::Face(float dx, float dz, float length) {
     const float ux = dx / length, uz = dz / length;
     float& yaw = GetObject().euler.y;
     if (yaw == facedYaw && ux * facedX + uz * facedZ > 0.99996f) return;
-    yaw = std::atan2(dx, dz) * 57.29578f;
+    yaw = exact::Atan2(dx, dz) * 57.29578f;
     facedYaw = yaw;
     facedX = ux;
     facedZ = uz;
@@ -255,7 +256,7 @@ void CreatureAI::NextWanderGoal() {
             curiousDebt = std::max(0.0f, curiousDebt - 1.0f);
             const Vec3 from = distance > 1e-3f ? Flat(at - t) * (1.0f / distance) : Bearing(wanderAngle);
             const float side = (serial & 1u) ? 0.45f : -0.45f;
-            const float c = std::cos(side), s = std::sin(side);
+            const float c = exact::Cos(side), s = exact::Sin(side);
             const Vec3 dir{from.x * c - from.z * s, 0.0f, from.x * s + from.z * c};
             wanderGoal = t + dir * std::max(distance * 0.5f, kClosestCuriousApproach);
             wanderGoal.y = at.y;
@@ -434,7 +435,7 @@ void CreatureAI::Update() {
     if (dt <= 0.0f) return;
     if (knockback.x != 0.0f || knockback.z != 0.0f) {
         StepBy(knockback, dt, false);
-        knockback = knockback * std::exp(-dt / kKnockbackTime);
+        knockback = knockback * exact::Exp(-dt / kKnockbackTime);
         if (Length(knockback) < kKnockbackStop) knockback = Vec3{};
     }
     if (dead || Length(knockback) > kStaggerSpeed) return;  // a body only slides; a staggered one waits
@@ -468,7 +469,7 @@ void CreatureAI::Damage(int32_t amount, AttackerKind, Handle<GameObject> attacke
         const float distance = FlatDistance(at, source);
         const float yaw = GetObject().euler.y / 57.29578f;
         // Straight away from the attacker; from right on top of it, backwards.
-        const Vec3 away = distance > 1e-3f ? Flat(at - source) * (1.0f / distance) : Vec3{-std::sin(yaw), 0.0f, -std::cos(yaw)};
+        const Vec3 away = distance > 1e-3f ? Flat(at - source) * (1.0f / distance) : Vec3{-exact::Sin(yaw), 0.0f, -exact::Cos(yaw)};
         const float speed = static_cast<float>(ragdollForce) / mass * (critical ? 1.5f : 1.0f);
         knockback = knockback + away * speed;
     }
