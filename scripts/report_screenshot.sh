@@ -26,11 +26,8 @@ for b in chromium chromium-browser; do
   if command -v "$b" >/dev/null 2>&1; then browser=$b; break; fi
 done
 if [ -z "$browser" ]; then
-  echo "Installing: chromium"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq chromium fonts-dejavu-core >/dev/null
+  . "$(dirname "$0")/lib/packages.sh"
+  install_missing -- chromium fonts-dejavu-core >/dev/null
   browser=chromium
 fi
 

@@ -17,21 +17,11 @@ cache=${TIGERHUNT_WEB_CACHE:-$HOME/.cache/tigerhunt-web}
 prefix=$cache/prefix
 mkdir -p "$cache"
 
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-
 # --- The toolchain and the tools that make SQLite's amalgamation --------------------------------
 # Recommends are left out: emcc needs none of them (they are d3 and numpy for its test pages).
 packages=(emscripten nodejs gcc make tcl dpkg-dev xz-utils nlohmann-json3-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. "$(dirname "$0")/lib/packages.sh"
+install_missing --no-install-recommends -- "${packages[@]}"
 
 # --- emcc's settings -----------------------------------------------------------------------------
 # Debian's emcc runs its JavaScript tools (the acorn optimiser of -O1 and above) with the node on

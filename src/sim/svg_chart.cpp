@@ -323,6 +323,19 @@ std::string BandChart(const std::vector<BandPoint>& points, const std::string& x
     return Open(kWidth, height, yLabel + " over " + xLabel) + body + "</svg>";
 }
 
+namespace {
+
+// A row's label left of the plot, shortened to `chars` with the whole of it as a tooltip.
+void RowLabel(std::string& body, const Frame& f, double mid, const std::string& text, size_t chars) {
+    const std::string label = Shorten(text, chars);
+    body += "<g>";
+    if (label != text) body += "<title>" + Escape(text) + "</title>";
+    Put(body, {f.left - 12, mid + 4.5, label, "end", kLabelFont, kInk});
+    body += "</g>";
+}
+
+}  // namespace
+
 std::string RangeChart(const std::vector<RangeRow>& rows, const std::string& xLabel, const std::string& noteHeading,
                        const std::string& missing, const std::vector<Key>& keys) {
     constexpr double rowHeight = 30;
@@ -354,11 +367,7 @@ std::string RangeChart(const std::vector<RangeRow>& rows, const std::string& xLa
     for (size_t i = 0; i < rows.size(); ++i) {
         const RangeRow& r = rows[i];
         const double mid = f.top + rowHeight * (static_cast<double>(i) + 0.5);
-        const std::string label = Shorten(r.label, labelChars);
-        body += "<g>";
-        if (label != r.label) body += "<title>" + Escape(r.label) + "</title>";
-        Put(body, {f.left - 12, mid + 4.5, label, "end", kLabelFont, kInk});
-        body += "</g>";
+        RowLabel(body, f, mid, r.label, labelChars);
         if (r.has) {
             double x1 = f.X(r.lo), x2 = f.X(r.hi);
             if (x2 - x1 < 4) {
@@ -409,11 +418,7 @@ std::string BarChart(const std::vector<BarRow>& rows, const std::string& xLabel,
     for (size_t i = 0; i < rows.size(); ++i) {
         const BarRow& r = rows[i];
         const double mid = f.top + rowHeight * (static_cast<double>(i) + 0.5);
-        const std::string label = Shorten(r.label, labelChars);
-        body += "<g>";
-        if (label != r.label) body += "<title>" + Escape(r.label) + "</title>";
-        Put(body, {f.left - 12, mid + 4.5, label, "end", kLabelFont, kInk});
-        body += "</g>";
+        RowLabel(body, f, mid, r.label, labelChars);
         const double x0 = f.X(std::max(0.0, f.x.lo)), x1 = f.X(std::max(0.0, r.value));
         Rect(body, x0, mid - 9, x1 - x0, 18, colour, " rx=\"2\"");
         double end = x1;
