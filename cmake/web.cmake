@@ -2,6 +2,7 @@
 # Its libraries come from scripts/web_setup.sh, under TH_WEB_PREFIX: SQLite built with emcc from
 # Debian's source, and the header-only nlohmann JSON headers.
 set(TH_WEB_PREFIX "$ENV{HOME}/.cache/tigerhunt-web/prefix" CACHE PATH "Where scripts/web_setup.sh put the web build's libraries")
+set(TH_WEB_SDL2_PREFIX "$ENV{HOME}/.cache/tigerhunt-web/sdl2" CACHE PATH "Where scripts/web_sdl2.sh put SDL2 for the browser")
 
 find_path(TH_WEB_SQLITE_INCLUDE sqlite3.h PATHS ${TH_WEB_PREFIX}/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_library(TH_WEB_SQLITE_LIBRARY libsqlite3.a PATHS ${TH_WEB_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
@@ -30,6 +31,8 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env ${_th_tool_env})
 # checks its dependencies on a std::thread, so the build has threads: node runs them as workers,
 # started before main (a pool of two; a check's thread is joined before the next is made).
 add_compile_options(-fexceptions -pthread)
+# SDL2 is our own build (scripts/web_sdl2.sh): emscripten's SDL 1 headers stay off the include path.
+add_compile_options(-sUSE_SDL=0)
 add_link_options(-fexceptions -pthread -sPTHREAD_POOL_SIZE=2)
 
 # What emscripten 3.1.6's libc++ (13) lacks of C++20 and the game uses, supplied for the web build

@@ -45,7 +45,12 @@ if (( JOBS > 6 )); then JOBS=6; fi
 log() { printf '[web_sdl2] %s\n' "$*" >&2; }
 die() { printf '[web_sdl2] error: %s\n' "$*" >&2; exit 1; }
 
-if [[ $FORCE -eq 0 && -f "$STAMP" && -f "$PREFIX/lib/libSDL2.a" && -f "$PREFIX/include/SDL2/SDL.h" ]]; then
+# The game is built with -pthread (its analytics check runs on a thread), and wasm-ld links no
+# object without the atomics feature into shared memory: SDL is compiled with -pthread as well,
+# though it starts no threads of its own. A cached build of another flavour is rebuilt.
+FLAVOUR="pthread"
+if [[ $FORCE -eq 0 && -f "$STAMP" && -f "$PREFIX/lib/libSDL2.a" && -f "$PREFIX/include/SDL2/SDL.h" ]] \
+   && grep -q " $FLAVOUR\$" "$STAMP"; then
     log "already built: $PREFIX/lib/libSDL2.a ($(cat "$STAMP")); use --force to rebuild"
     exit 0
 fi
@@ -174,6 +179,7 @@ mkdir -p "$BUILD_DIR"
 cmake_args=(
     -S "$src_dir" -B "$BUILD_DIR" -G Ninja
     -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_C_FLAGS=-pthread
     -DCMAKE_INSTALL_PREFIX="$PREFIX"
     -DCMAKE_INSTALL_LIBDIR=lib
     -DSDL_SHARED=OFF
@@ -267,12 +273,12 @@ int main(int, char**) {
 }
 EOF
 em++ -std=c++20 -O1 -I"$PREFIX/include" "$smoke/smoke.cpp" "$PREFIX/lib/libSDL2.a" \
-    "@$RSP" -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
+    "@$RSP" -pthread -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
     -o "$smoke/smoke.js" > "$smoke/link.log" 2>&1 || {
     cat "$smoke/link.log" >&2; die "smoke link against $PREFIX/lib/libSDL2.a failed"; }
 [[ -s "$smoke/smoke.wasm" ]] || die "smoke link produced no .wasm"
 grep -q "function autoResumeAudioContext" "$smoke/smoke.js" \
     || die "smoke link did not pull in the autoResumeAudioContext JS helper"
 
-printf '%s emscripten-%s\n' "$SRC_VER" "$(emcc -dumpversion 2>/dev/null || echo unknown)" > "$STAMP"
+printf '%s emscripten-%s %s\n' "$SRC_VER" "$(emcc -dumpversion 2>/dev/null || echo unknown)" "$FLAVOUR" > "$STAMP"
 log "done: $PREFIX/lib/libSDL2.a ($(stat -c %s "$PREFIX/lib/libSDL2.a") bytes), SDL2 $SRC_VER"

@@ -9,8 +9,18 @@
 #   its amalgamation generated natively and compiled with emcc into a static library, and the
 #   header-only nlohmann JSON headers from nlohmann-json3-dev, all under
 #   ~/.cache/tigerhunt-web/prefix, where the `web` preset finds them.
+# - SDL2 for the browser, built once from Debian's source (scripts/web_sdl2.sh);
+# - with --browser, what the browser test needs as well: Debian's chromium, and puppeteer-core and
+#   pngjs from npm at the versions tests/web/package-lock.json pins, in ~/.cache/tigerhunt-web/npm.
 # Then: cmake --preset web && cmake --build --preset web -j 6
 set -euo pipefail
+browser=0
+for arg in "$@"; do
+  case "$arg" in
+    --browser) browser=1 ;;
+    *) echo "usage: scripts/web_setup.sh [--browser]" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 
 cache=${TIGERHUNT_WEB_CACHE:-$HOME/.cache/tigerhunt-web}
@@ -19,7 +29,10 @@ mkdir -p "$cache"
 
 # --- The toolchain and the tools that make SQLite's amalgamation --------------------------------
 # Recommends are left out: emcc needs none of them (they are d3 and numpy for its test pages).
-packages=(emscripten nodejs gcc make tcl dpkg-dev xz-utils nlohmann-json3-dev)
+packages=(emscripten nodejs gcc make tcl dpkg-dev xz-utils nlohmann-json3-dev cmake ninja-build fonts-dejavu-core libstb-dev)
+[ "$browser" -eq 1 ] && packages+=(chromium)
+# npm comes with a nodejs from elsewhere (NodeSource's has it built in); Debian's is a package of its own.
+[ "$browser" -eq 1 ] && ! command -v npm >/dev/null && packages+=(npm)
 . "$(dirname "$0")/lib/packages.sh"
 install_missing --no-install-recommends -- "${packages[@]}"
 
@@ -133,5 +146,21 @@ echo "SQLite for the web: $sqlite_lib ($(grep -m1 '#define SQLITE_VERSION ' "$pr
 if [ ! -f "$prefix/include/nlohmann/json.hpp" ] || ! diff -qr /usr/include/nlohmann "$prefix/include/nlohmann" >/dev/null; then
   rm -rf "$prefix/include/nlohmann"
   cp -r /usr/include/nlohmann "$prefix/include/nlohmann"
+fi
+# --- SDL2 for the browser -----------------------------------------------------------------------
+"$(dirname "$0")/web_sdl2.sh"
+
+# --- The browser test's npm packages -------------------------------------------------------------
+if [ "$browser" -eq 1 ]; then
+  npm_dir=$cache/npm
+  lock=tests/web/package-lock.json
+  if ! cmp -s "$lock" "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
+    rm -rf "$npm_dir"
+    mkdir -p "$npm_dir"
+    cp tests/web/package.json "$lock" "$npm_dir/"
+    # puppeteer-core drives the installed chromium and downloads no browser of its own.
+    (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  echo "Browser test: $(chromium --version 2>/dev/null | head -n1), puppeteer-core and pngjs in $npm_dir"
 fi
 echo "Ready: cmake --preset web && cmake --build --preset web -j 6"

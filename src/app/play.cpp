@@ -133,71 +133,113 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     }
 
     // The player's own session.
-    const Content content = Content::LoadDirectory(run.contentDir);
-    ReadGameContent(content);  // content that cannot be read stops here, with its reason
-    std::unique_ptr<PreferenceStore> store;
-    try {
-        store = PreferenceStore::OpenFile(*storeFile, [&err](std::string_view line) { err << line << "\n"; });
-    } catch (const StoreInUse&) {
-        err << "tigerhunt play: another copy of the game is playing on " << *storeFile << "\n";
-        return 1;
-    }
     int status = 0;
-    {
-        WindowFollower shower(window);
-        run.presenter = &shower;
-        run::Session session(run, content, store.get(), out);
-        if (!options.frames) session.device.SetClock(LocalNow());
-        if (options.bot) session.bot = std::make_unique<Bot>();  // it plays inside each step
-        if (auto e = session.Launch(std::nullopt)) {
-            err << "tigerhunt play: " << *e << "\n";
-            return 1;
+    PlayOptions played = options;
+    played.storeFile = storeFile;
+    std::unique_ptr<PlayedGame> game = PlayedGame::Start(played, window, out, err, status);
+    if (!game) return status;
+    if (options.frames) {
+        for (int64_t i = 0; i < *options.frames && game->CountedFrame(); ++i) {
         }
-        auto step = [&] {
-            window.BeforeStep(PlatformsOf(session), true);
-            session.StepFrame();
-        };
-        if (options.frames) {
-            for (int64_t i = 0; i < *options.frames && session.Running(); ++i) {
-                if (!window.PumpEvents(PlatformsOf(session), true)) break;
-                step();
-                window.Draw(PlatformsOf(session));
-                window.Present();
-            }
-        } else {
-            // The game's clock is the fixed step; the display shows the latest state at its own rate.
-            uint64_t last = SDL_GetPerformanceCounter();
-            const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-            double owed = 0;
-            while (session.Running()) {
-                if (!window.PumpEvents(PlatformsOf(session), true)) break;
-                const uint64_t now = SDL_GetPerformanceCounter();
-                owed = std::min(owed + static_cast<double>(now - last) / frequency, 0.25);  // a stall is not caught up
-                last = now;
-                int steps = 0;
-                while (owed >= kStep && session.Running() && steps < 8) {
-                    step();
-                    owed -= kStep;
-                    ++steps;
-                }
-                if (!session.Running()) break;
-                window.Draw(PlatformsOf(session));
-                window.Present();
-                if (steps == 0) SDL_Delay(1);
-            }
+    } else {
+        while (game->Frame()) {
         }
-        if (options.screenshot) {
-            if (!window.SavePng(PlatformsOf(session), *options.screenshot, error)) {
-                err << "tigerhunt play: " << error << "\n";
-                status = 1;
-            } else {
-                out << "screenshot: " << *options.screenshot << "\n";
-            }
-        }
-        if (session.Running()) session.engine->Shutdown();
     }
-    store->Close();
+    if (options.screenshot) {
+        if (!window.SavePng(PlatformsOf(game->session()), *options.screenshot, error)) {
+            err << "tigerhunt play: " << error << "\n";
+            status = 1;
+        } else {
+            out << "screenshot: " << *options.screenshot << "\n";
+        }
+    }
+    game->End();
     return status;
+}
+
+std::unique_ptr<PlayedGame> PlayedGame::Start(const PlayOptions& options, front::GameWindow& window, std::ostream& out,
+                                              std::ostream& err, int& status) {
+    std::unique_ptr<PlayedGame> game(new PlayedGame(window));
+    game->run_.contentDir = options.contentDir;
+    game->run_.seed = options.seed;
+    game->run_.analyticsLog = options.analyticsLog;
+    game->run_.trace = options.trace;
+    game->run_.narrate = options.narrate;
+    game->run_.storeFile = options.storeFile;
+    game->run_.presenter = &game->shower_;
+    game->content_ = std::make_unique<Content>(Content::LoadDirectory(options.contentDir));
+    ReadGameContent(*game->content_);  // content that cannot be read stops here, with its reason
+    if (!options.storeFile) {
+        err << "tigerhunt play: no store to play on\n";
+        status = 2;
+        return nullptr;
+    }
+    try {
+        game->store_ = PreferenceStore::OpenFile(*options.storeFile, [&err](std::string_view line) { err << line << "\n"; });
+    } catch (const StoreInUse&) {
+        err << "tigerhunt play: another copy of the game is playing on " << *options.storeFile << "\n";
+        status = 1;
+        return nullptr;
+    }
+    game->session_ = std::make_unique<run::Session>(game->run_, *game->content_, game->store_.get(), out);
+    run::Session& session = *game->session_;
+    if (!options.frames) session.device.SetClock(LocalNow());
+    if (options.bot) session.bot = std::make_unique<Bot>();  // it plays inside each step
+    if (auto e = session.Launch(std::nullopt)) {
+        err << "tigerhunt play: " << *e << "\n";
+        status = 1;
+        return nullptr;
+    }
+    game->last_ = SDL_GetPerformanceCounter();
+    return game;
+}
+
+PlayedGame::PlayedGame(front::GameWindow& window) : window_(window), shower_(window) {}
+
+PlayedGame::~PlayedGame() { End(); }
+
+void PlayedGame::Step() {
+    window_.BeforeStep(PlatformsOf(*session_), true);
+    session_->StepFrame();
+    ++steps_;
+}
+
+void PlayedGame::Show() {
+    window_.Draw(PlatformsOf(*session_));
+    window_.Present();
+}
+
+bool PlayedGame::CountedFrame() {
+    if (!session_->Running() || !window_.PumpEvents(PlatformsOf(*session_), true)) return false;
+    Step();
+    Show();
+    return session_->Running();
+}
+
+bool PlayedGame::Frame() {
+    if (!session_->Running() || !window_.PumpEvents(PlatformsOf(*session_), true)) return false;
+    // The game's clock is the fixed step; the display shows the latest state at its own rate.
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    owed_ = std::min(owed_ + static_cast<double>(now - last_) / frequency, 0.25);  // a stall is not caught up
+    last_ = now;
+    int steps = 0;
+    while (owed_ >= kStep && session_->Running() && steps < 8) {
+        Step();
+        owed_ -= kStep;
+        ++steps;
+    }
+    if (!session_->Running()) return false;
+    Show();
+    if (steps == 0 && !paced_) SDL_Delay(1);
+    return true;
+}
+
+void PlayedGame::End() {
+    if (!session_) return;
+    if (session_->Running()) session_->engine->Shutdown();
+    session_.reset();
+    store_->Close();
 }
 
 }  // namespace th

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/runner.h"
+#include "platform/store/preference_store.h"
+#include "scenes/content.h"
 
 namespace th {
 
@@ -43,6 +46,55 @@ struct PlayOptions {
     std::string analyticsLog;
     bool trace = false, narrate = false;  // with a script, as `tigerhunt run` prints
     bool bot = false;                     // the autoplayer plays (app/bot.h); the player may still steer and tap
+};
+
+namespace run {
+class Session;
+}
+
+// The player's own game in a window: launched on the player's store, stepped at the game's fixed
+// step and drawn once per display frame. The desktop loops on Frame(); a browser calls it once
+// per animation frame.
+class PlayedGame {
+public:
+    // Launches the game on `options.storeFile`; null (with the reason written to `err` and the exit
+    // status in `status`) when it cannot start.
+    static std::unique_ptr<PlayedGame> Start(const PlayOptions& options, front::GameWindow& window, std::ostream& out,
+                                             std::ostream& err, int& status);
+    ~PlayedGame();
+    PlayedGame(const PlayedGame&) = delete;
+    PlayedGame& operator=(const PlayedGame&) = delete;
+
+    // One display frame: the player's input, the steps the real time since the last frame owes
+    // (at most 8: a stall is not caught up), and the picture. False once the game is over or the
+    // window was closed.
+    bool Frame();
+    // One step and one picture, however long it took (frames counted out for a test).
+    bool CountedFrame();
+    // The display paces the frames (a browser's animation frames): Frame() never sleeps.
+    void SetPaced(bool paced) { paced_ = paced; }
+    // Shuts the game down and closes the store (once; also on destruction).
+    void End();
+
+    run::Session& session() { return *session_; }
+    PreferenceStore& store() { return *store_; }
+    uint64_t Steps() const { return steps_; }
+
+private:
+    explicit PlayedGame(front::GameWindow& window);
+    void Step();
+    void Show();
+
+    front::GameWindow& window_;
+    WindowFollower shower_;
+    RunnerOptions run_;
+    std::unique_ptr<Content> content_;
+    std::unique_ptr<PreferenceStore> store_;
+    std::unique_ptr<run::Session> session_;
+    uint64_t last_ = 0;
+    double owed_ = 0;
+    uint64_t steps_ = 0;
+    bool paced_ = false;
 };
 
 // Where the player's store lives: $XDG_DATA_HOME/tigerhunt/tigerhunt.db, or under

@@ -130,6 +130,7 @@ void PreferenceStore::Commit() {
     if (backend_) backend_->Write(dirty_);
     dirty_.clear();
     before_.clear();
+    ++commits_;
 }
 
 void PreferenceStore::DiscardPending() {

@@ -73,6 +73,8 @@ public:
 
     // Commits the writes made since the last commit in one transaction (no-op when none).
     void Commit();
+    // How many commits had writes to make: a change tells that the store's file changed.
+    uint64_t Commits() const { return commits_; }
     // Orderly shutdown: commit, then close the backend.
     void Close();
     // The process dies: pending writes are dropped and nothing more is written.
@@ -113,6 +115,7 @@ private:
     LogFn errorLog_;
     const void* errorLogOwner_ = nullptr;
     mutable std::set<std::string, std::less<>> mistyped_;  // keys whose mistyped read was reported
+    uint64_t commits_ = 0;
     bool closed_ = false;
 };
 

@@ -1,0 +1,218 @@
+// The game in a browser page (web/index.html): the same played game as `tigerhunt play`, its frames
+// driven by the browser's animation frames, its store on the page's IndexedDB-backed folder.
+//
+// The page reads a few things of the running game through the module's exported functions (for
+// the page itself, and for QA in the browser's console):
+//   _th_web_status()      {"scene":"GamePlay","coins":100,"steps":1234,"commits":5,"player":[3.20,-1.05],
+//                          "ad":false,"stepMs":0.2100,"running":true}: the scene, the purse, the
+//                          steps and store commits so far, the player's tiger on the ground, whether
+//                          an advertisement is up, and a running mean of one step's time
+//   _th_web_rect(PATH)    "x y w h" of a shown interface object in drawing-buffer pixels, or "":
+//                         PATH is the object's place in its scene (Canvas/MenuBar/PlayButton), or
+//                         a path as scripts write it (UserConcent.AdPanel); "#ad-close" is the
+//                         close button of the advertisement on screen
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/play.h"
+#include "app/run_session.h"
+#include "app/script.h"
+#include "front/overlay_view.h"
+#include "front/ui_view.h"
+#include "front/window.h"
+#include "platform/store/number_text.h"
+
+namespace {
+
+using th::PlayedGame;
+
+// The page's folder that IndexedDB keeps (mounted by the page before the game starts), and what
+// --preload-file put in the module's file system.
+constexpr const char* kStoreFile = "/data/tigerhunt.db";
+constexpr const char* kContentDir = "/content";
+constexpr const char* kFontFile = "/fonts/DejaVuSans.ttf";
+
+struct WebGame {
+    th::front::GameWindow window;
+    std::unique_ptr<PlayedGame> game;
+    uint64_t committed = 0;  // the store's commits already handed to IndexedDB
+    double stepSeconds = 0;  // a running mean of one game step's time
+    std::string answer;      // what the last exported call returned
+    bool shown = false;      // a frame has been drawn
+};
+
+WebGame* web = nullptr;
+
+std::string Fixed(double value, int decimals) {
+    char text[48];
+    const auto [end, ec] = th::FixedText(text, text + sizeof text, value, decimals);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+// Hands the store's folder to IndexedDB: the commits made so far become what a reload finds. One
+// write runs at a time; commits made meanwhile go in one more write after it.
+void SaveStore() {
+    EM_ASM({
+        if (Module.thSaving) {
+            Module.thSaveAgain = true;
+            return;
+        }
+        const save = function() {
+            Module.thSaving = true;
+            FS.syncfs(false, function(error) {
+                Module.thSaving = false;
+                if (error) console.warn('store: cannot save to IndexedDB: ' + error);
+                else Module.thSaved = (Module.thSaved || 0) + 1;
+                if (Module.thSaveAgain) {
+                    Module.thSaveAgain = false;
+                    save();
+                }
+            });
+        };
+        save();
+    });
+}
+
+void Frame(void*) {
+    if (!web || !web->game) return;
+    const uint64_t stepsBefore = web->game->Steps();
+    const double start = emscripten_get_now();
+    const bool going = web->game->Frame();
+    const uint64_t steps = web->game->Steps() - stepsBefore;
+    if (steps > 0) {
+        // The frame's time is mostly its steps on a quiet page; the mean tells QA the game's pace.
+        const double each = (emscripten_get_now() - start) / 1000.0 / static_cast<double>(steps);
+        web->stepSeconds = web->stepSeconds == 0 ? each : web->stepSeconds * 0.98 + each * 0.02;
+    }
+    if (!web->shown) {
+        web->shown = true;
+        // The page's start: from the navigation to the first frame drawn.
+        EM_ASM({ Module.thFirstFrameMs = performance.now(); });
+    }
+    if (web->game->store().Commits() != web->committed) {
+        web->committed = web->game->store().Commits();
+        SaveStore();
+    }
+    if (!going) {
+        // The game is over (it quit): the store is closed and saved once more, and the page says so.
+        web->game->End();
+        web->game.reset();
+        SaveStore();
+        emscripten_cancel_main_loop();
+        EM_ASM({ if (Module.onGameOver) Module.onGameOver(); });
+    }
+}
+
+const char* RectText(const th::Rect& r) {
+    web->answer = Fixed(r.x, 1) + " " + Fixed(r.y, 1) + " " + Fixed(r.w, 1) + " " + Fixed(r.h, 1);
+    return web->answer.c_str();
+}
+
+// The shown object at `path` (Root/Child/Grandchild) in the open scenes, or null.
+const th::GameObject* ObjectAt(const th::Engine& engine, std::string_view path) {
+    const th::GameObject* found = nullptr;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        const th::GameObject* next = nullptr;
+        if (!found) {
+            for (const th::Scene* scene : {engine.ActiveScene(), engine.PersistentScene()}) {
+                if (!scene) continue;
+                for (const auto& o : scene->Objects())
+                    if (!next && !o->Parent() && !o->PendingDestroy() && o->name == name) next = o.get();
+            }
+        } else {
+            for (const th::GameObject* child : found->Children())
+                if (!next && !child->PendingDestroy() && child->name == name) next = child;
+        }
+        if (!next) return nullptr;
+        found = next;
+    }
+    return found;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* th_web_status() {
+    if (!web) return "{}";
+    std::string& s = web->answer;
+    s = "{";
+    if (web->game && web->game->session().Running()) {
+        th::run::Session& session = web->game->session();
+        const th::Scene* scene = session.engine->ActiveScene();
+        s += "\"scene\":\"" + (scene ? scene->Name() : std::string()) + "\",";
+        s += "\"coins\":" + std::to_string(web->game->store().GetInt("Coins")) + ",";
+        s += "\"steps\":" + std::to_string(web->game->Steps()) + ",";
+        s += "\"commits\":" + std::to_string(web->game->store().Commits()) + ",";
+        if (const th::GameObject* player = session.engine->FindWithTag("Player")) {
+            const th::Vec3 at = player->WorldPosition();
+            s += "\"player\":[" + Fixed(at.x, 2) + "," + Fixed(at.z, 2) + "],";
+        }
+        s += "\"ad\":" + std::string(session.ads && session.ads->AdOnScreenOpened() ? "true" : "false") + ",";
+        s += "\"stepMs\":" + Fixed(web->stepSeconds * 1000.0, 4) + ",";
+    }
+    s += "\"running\":" + std::string(web->game ? "true" : "false") + "}";
+    return s.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* th_web_rect(const char* path) {
+    if (!web || !web->game || !path || !web->game->session().Running()) return "";
+    const std::string_view text(path);
+    const th::front::Screen& screen = web->window.CurrentScreen();
+    if (text == "#ad-close") {
+        const th::AdsSdk* ads = web->game->session().ads.get();
+        if (!ads || !ads->AdOnScreenOpened()) return "";
+        const th::Rect r = th::front::OverlayView::AdCloseButton(screen.width, screen.height);
+        return RectText(r);
+    }
+    const th::GameObject* object = nullptr;
+    if (text.find('/') != std::string_view::npos || text.find('.') == std::string_view::npos) {
+        object = ObjectAt(*web->game->session().engine, text);
+    } else if (const std::optional<th::script::Path> parsed = th::script::ParsePath(text)) {
+        const auto target = web->game->session().Resolve(*parsed);
+        if (const auto* found = std::get_if<th::run::Target>(&target)) object = found->object;
+    }
+    if (!object || !object->ActiveInHierarchy()) return "";
+    const th::Rect r = th::front::UiView::ScreenRect(*object, screen.canvas);
+    return RectText(r);
+}
+
+}  // extern "C"
+
+int main() {
+    web = new WebGame();  // lives as long as the page
+    th::front::WindowOptions look;
+    int width = 1280, height = 720;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    look.width = width > 0 ? width : 1280;
+    look.height = height > 0 ? height : 720;
+    look.fontFile = kFontFile;
+    look.vsync = true;
+    std::string error;
+    if (!web->window.Open(look, error)) {
+        std::cerr << "tigerhunt: " << error << "\n";
+        return 3;
+    }
+    th::PlayOptions options;
+    options.contentDir = kContentDir;
+    options.storeFile = kStoreFile;
+    int status = 0;
+    web->game = PlayedGame::Start(options, web->window, std::cout, std::cerr, status);
+    if (!web->game) return status;
+    web->game->SetPaced(true);
+    web->committed = web->game->store().Commits();
+    SaveStore();  // the launch's own writes (a fresh store's first values)
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
+    return 0;
+}

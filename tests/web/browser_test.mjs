@@ -1,0 +1,290 @@
+// The browser build played in headless Chromium, as a person plays it: the page loads, the
+// splash hands over to the privacy question and then to the menu, a tap claims the daily reward,
+// the coins survive a reload, and Play reaches the hunt. Screenshots of the menu and of the hunt
+// are written to OUT, and what matters in them is checked with a tolerance: the game is drawn in
+// the page's 16:9 box, letterboxed in black, and the interface's buttons are drawn where the game
+// says they are.
+//
+//   node tests/web/browser_test.mjs SITE OUT
+//
+// SITE is build/web/site. Needs Chromium (/usr/bin/chromium, or $CHROMIUM) and puppeteer-core and
+// pngjs from npm (scripts/web_setup.sh installs them; $TH_NODE_MODULES names where).
+import { createRequire } from 'node:module';
+import { promises as fs } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const modules = process.env.TH_NODE_MODULES || path.join(process.env.HOME || '', '.cache/tigerhunt-web/npm/node_modules');
+const require = createRequire(path.join(modules, 'x.js'));
+const puppeteer = require('puppeteer-core');
+const { PNG } = require('pngjs');
+const { serve } = await import(path.join(here, '..', '..', 'scripts', 'web_serve.mjs'));
+
+const [site, out] = process.argv.slice(2);
+if (!site || !out) {
+  console.error('usage: node tests/web/browser_test.mjs SITE OUT');
+  process.exit(2);
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) ++failures;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function status(page) {
+  return page.evaluate(() => {
+    const m = window.Module;
+    if (!m || !m._th_web_status || !m.ready) return {};
+    return JSON.parse(m.UTF8ToString(m._th_web_status()));
+  });
+}
+
+// Waits until `test(status)` holds; the last status, or null after `seconds`.
+async function until(page, seconds, test) {
+  const end = Date.now() + seconds * 1000;
+  let s = {};
+  while (Date.now() < end) {
+    s = await status(page);
+    if (test(s)) return s;
+    await sleep(100);
+  }
+  console.log(`  (gave up waiting; last status ${JSON.stringify(s)})`);
+  return null;
+}
+
+// An interface object's rectangle in CSS pixels of the page, or null while it is not shown.
+async function rectOf(page, objectPath) {
+  return page.evaluate((p) => {
+    const m = window.Module;
+    if (!m || !m.ready) return null;
+    const text = m.UTF8ToString(m.ccall('th_web_rect', 'number', ['string'], [p]));
+    if (!text) return null;
+    const [x, y, w, h] = text.split(' ').map(Number);
+    const box = m.canvas.getBoundingClientRect();
+    const k = box.width / m.canvas.width;
+    return { x: box.left + x * k, y: box.top + y * k, w: w * k, h: h * k };
+  }, objectPath);
+}
+
+async function untilShown(page, objectPath, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const r = await rectOf(page, objectPath);
+    if (r) return r;
+    await sleep(100);
+  }
+  return null;
+}
+
+const centre = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
+
+// Closes the advertisements the game shows (the app-open ad over the menu, an interstitial) with a
+// click on their close button; how many it closed.
+async function closeAds(page, seconds = 1.5) {
+  let closed = 0;
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const r = await rectOf(page, '#ad-close');
+    if (r) {
+      await page.mouse.click(centre(r).x, centre(r).y);
+      ++closed;
+      await sleep(200);
+    } else {
+      await sleep(100);
+    }
+  }
+  return closed;
+}
+
+async function shoot(page, name) {
+  const file = path.join(out, name);
+  const data = await page.screenshot({ path: file });
+  console.log(`     screenshot: ${file}`);
+  return PNG.sync.read(Buffer.from(data));
+}
+
+function pixel(png, x, y) {
+  const i = (Math.round(y) * png.width + Math.round(x)) * 4;
+  return [png.data[i], png.data[i + 1], png.data[i + 2]];
+}
+
+// The mean colour of a box and how far its pixels stray from it.
+function boxStats(png, r) {
+  let n = 0, sum = [0, 0, 0];
+  const px = [];
+  for (let y = Math.ceil(r.y); y < Math.floor(r.y + r.h); y += 2)
+    for (let x = Math.ceil(r.x); x < Math.floor(r.x + r.w); x += 2) {
+      const p = pixel(png, x, y);
+      px.push(p);
+      for (let c = 0; c < 3; ++c) sum[c] += p[c];
+      ++n;
+    }
+  const mean = sum.map((v) => v / Math.max(1, n));
+  let spread = 0;
+  for (const p of px) spread += Math.abs(p[0] - mean[0]) + Math.abs(p[1] - mean[1]) + Math.abs(p[2] - mean[2]);
+  return { mean, spread: spread / Math.max(1, n) };
+}
+
+// Checks of a picture: black bars outside the game's box, a drawn picture inside it, and each
+// named button drawn inside its rectangle (it differs from the picture just around it).
+function checkPicture(png, box, what, buttons) {
+  const bars = box.x > 4 ? [{ x: 0, y: 0, w: box.x - 1, h: png.height }] : [{ x: 0, y: 0, w: png.width, h: box.y - 1 }];
+  for (const bar of bars) {
+    const s = boxStats(png, bar);
+    check(Math.max(...s.mean) < 8 && s.spread < 4, `${what}: the letterbox outside the 16:9 box is black (mean ${s.mean.map(Math.round)})`);
+  }
+  const inside = boxStats(png, { x: box.x + 2, y: box.y + 2, w: box.w - 4, h: box.h - 4 });
+  check(inside.spread > 20, `${what}: the game's box holds a picture, not a flat colour (spread ${inside.spread.toFixed(1)})`);
+  for (const [name, r] of buttons) {
+    const button = boxStats(png, { x: r.x + r.w * 0.15, y: r.y + r.h * 0.2, w: r.w * 0.7, h: r.h * 0.6 });
+    const ring = { x: r.x - 14, y: r.y - 14, w: r.w + 28, h: 10 };
+    const around = boxStats(png, ring);
+    const diff = button.mean.reduce((a, v, c) => a + Math.abs(v - around.mean[c]), 0);
+    check(diff > 30, `${what}: ${name} is drawn in its rectangle (it differs from above it by ${diff.toFixed(0)})`);
+  }
+}
+
+await fs.mkdir(out, { recursive: true });
+const profile = path.join(out, 'profile');
+await fs.rm(profile, { recursive: true, force: true });
+
+const { server, url } = await serve(site, 0);
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  // Chromium's software WebGL 2 (SwiftShader) where there is no GPU.
+  args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  // A window a little taller than 16:9: the game is letterboxed above and below.
+  defaultViewport: { width: 1280, height: 800 },
+});
+let page;
+try {
+  page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !/favicon/.test(m.location()?.url || '')) errors.push(m.text());
+  });
+
+  // ---- the first start: the module, the content, the first frame ----
+  const started = Date.now();
+  await page.goto(url);
+  const first = await until(page, 20, (s) => s.steps > 0);
+  const startMs = await page.evaluate(() => window.Module.thFirstFrameMs || -1);
+  check(first && first.scene === 'Splash', `the first frame is the splash's (${first && first.scene})`);
+  check(startMs > 0 && startMs < 3000, `the page's start (module, content, first frame): ${Math.round(startMs)} ms, under 3 s`);
+  console.log(`     wall time to the first frame seen: ${Date.now() - started} ms`);
+
+  // ---- the splash hands over to the privacy question, a tap answers it ----
+  check((await until(page, 10, (s) => s.scene === 'Consent')) !== null, 'the splash hands over to the consent scene');
+  const accept = await untilShown(page, 'Canvas/PrivacyCanvas/AdPanel/AcceptButton', 20);
+  check(accept !== null, 'the privacy question is asked');
+  if (accept) await page.touchscreen.tap(centre(accept).x, centre(accept).y);
+  const menu = await until(page, 5, (s) => s.scene === 'MainMenu');
+  check(menu !== null, 'a tap on Accept (a touch) reaches the menu');
+
+  // ---- the daily reward: claimed with a click; the store is saved to IndexedDB ----
+  console.log(`     advertisements closed: ${await closeAds(page)}`);
+  const claim = await untilShown(page, 'Canvas/RewardsCanvas/ClaimButton', 5);
+  check(claim !== null, 'the daily reward is offered on a fresh install');
+  await sleep(700);  // the calendar's fade-in
+  const menuShot = await shoot(page, 'menu.png');
+  const box = await page.evaluate(() => {
+    const r = window.Module.canvas.getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height };
+  });
+  check(Math.abs(box.w / box.h - 16 / 9) < 0.01 && Math.abs(box.w - 1280) < 2, `the canvas is the largest 16:9 box (${box.w}x${box.h})`);
+  checkPicture(menuShot, box, 'menu', claim ? [['the claim button', claim]] : []);
+  const before = await status(page);
+  if (claim) await page.mouse.click(centre(claim).x, centre(claim).y);
+  const paid = await until(page, 3, (s) => s.coins > before.coins);
+  check(paid !== null, `the claim pays coins (${before.coins} -> ${paid && paid.coins})`);
+  const saved = await page.evaluate(async () => {
+    for (let i = 0; i < 50 && (window.Module.thSaving || !window.Module.thSaved); ++i) await new Promise((r) => setTimeout(r, 100));
+    return !window.Module.thSaving;
+  });
+  check(saved, 'the store is saved to IndexedDB');
+
+  // ---- a reload keeps the coins; the question is not asked again ----
+  await page.reload();
+  // The second start asks for a rating once: declined.
+  const cancel = await untilShown(page, 'Canvas/PrivacyCanvas/RateUsPrompt/CancelButton', 20);
+  check(cancel !== null, 'the second start asks for a rating');
+  if (cancel) {
+    await sleep(500);  // the prompt's fade-in
+    await page.mouse.click(centre(cancel).x, centre(cancel).y);
+  }
+  const again = await until(page, 20, (s) => s.scene === 'MainMenu');
+  if (!again) await shoot(page, 'failed-reload.png');
+  await closeAds(page);
+  check(again !== null && paid !== null && again.coins === paid.coins,
+    `after a reload the menu comes back with the coins (${again && again.coins}, earned ${paid && paid.coins})`);
+
+  // ---- Play reaches the hunt ----
+  const play = await untilShown(page, 'Canvas/MenuBar/PlayButton', 5);
+  check(play !== null, 'the menu shows its Play button');
+  if (play) {
+    const closeCalendar = await rectOf(page, 'Canvas/RewardsCanvas/CloseButton');
+    if (closeCalendar) await page.mouse.click(centre(closeCalendar).x, centre(closeCalendar).y);
+    await sleep(300);
+    await page.touchscreen.tap(centre(play).x, centre(play).y);
+    // The play button opens the tiger's panel; its own Play starts the hunt.
+    const skinPlay = await untilShown(page, 'Canvas/TigerTab/SkinPanel/PlayButton', 3);
+    if (skinPlay) {
+      await sleep(300);
+      await page.touchscreen.tap(centre(skinPlay).x, centre(skinPlay).y);
+    }
+  }
+  const hunt = await until(page, 8, (s) => s.scene === 'GamePlay');
+  check(hunt !== null, 'a tap on Play reaches the hunt');
+  if (hunt) {
+    console.log(`     advertisements closed: ${await closeAds(page, 2.5)}`);
+    const bite = await rectOf(page, 'Canvas/Controls/BiteButton');
+    const huntShot = await shoot(page, 'hunt.png');
+    checkPicture(huntShot, box, 'hunt', bite ? [['the Bite button', bite]] : []);
+    check(bite !== null, 'the hunt shows its Bite button');
+    // The view follows the player's tiger from behind: its orange coat is at the middle of the box.
+    let coat = 0, seen = 0;
+    for (let y = box.y + box.h * 0.45; y < box.y + box.h * 0.7; y += 2)
+      for (let x = box.x + box.w * 0.47; x < box.x + box.w * 0.53; x += 2) {
+        const [r, g, b] = pixel(huntShot, x, y);
+        if (r > 120 && r - b > 80 && g < r * 0.8) ++coat;
+        ++seen;
+      }
+    check(coat / seen > 0.12, `the tiger's coat is at the middle of the hunt (${(100 * coat / seen).toFixed(0)}% of the pixels there)`);
+
+    // A finger on open ground is the steering stick: pushed up, the tiger walks away from where it was.
+    const from = (await status(page)).player;
+    const base = { x: box.x + box.w * 0.2, y: box.y + box.h * 0.75 };
+    await page.touchscreen.touchStart(base.x, base.y);
+    for (let i = 1; i <= 5; ++i) {
+      await page.touchscreen.touchMove(base.x, base.y - i * 16);
+      await sleep(30);
+    }
+    await sleep(1500);
+    const to = (await status(page)).player;
+    await page.touchscreen.touchEnd();
+    const moved = from && to ? Math.hypot(to[0] - from[0], to[1] - from[1]) : 0;
+    check(moved > 1, `the touch stick walks the tiger (${moved.toFixed(2)} units in 1.5 s)`);
+    const s = await status(page);
+    check(s.scene === 'GamePlay' && s.steps > hunt.steps + 60, `the hunt runs (${s.steps - hunt.steps} steps in 2.5 s)`);
+    console.log(`     a hunt step takes ${s.stepMs} ms in the page (running mean)`);
+  }
+  check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+
+  // ---- the download ----
+  const wasm = await fs.readFile(path.join(site, 'tigerhunt.wasm'));
+  const gz = zlib.gzipSync(wasm, { level: 9 }).length;
+  check(gz < 5 * 1024 * 1024, `tigerhunt.wasm: ${wasm.length} bytes, ${gz} gzip-compressed (under 5 MB)`);
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures === 0 ? 'browser: all passed' : `browser: ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
