@@ -199,9 +199,11 @@ PlayedGame::PlayedGame(front::GameWindow& window) : window_(window), shower_(win
 PlayedGame::~PlayedGame() { End(); }
 
 void PlayedGame::Step() {
+    const uint64_t start = SDL_GetPerformanceCounter();
     window_.BeforeStep(PlatformsOf(*session_), true);
     session_->StepFrame();
     ++steps_;
+    stepSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void PlayedGame::Show() {

@@ -79,6 +79,8 @@ public:
     run::Session& session() { return *session_; }
     PreferenceStore& store() { return *store_; }
     uint64_t Steps() const { return steps_; }
+    // The time the steps took so far (the game's work, without drawing), in seconds.
+    double StepSeconds() const { return stepSeconds_; }
 
 private:
     explicit PlayedGame(front::GameWindow& window);
@@ -94,6 +96,7 @@ private:
     uint64_t last_ = 0;
     double owed_ = 0;
     uint64_t steps_ = 0;
+    double stepSeconds_ = 0;
     bool paced_ = false;
 };
 

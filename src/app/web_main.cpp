@@ -83,12 +83,11 @@ void SaveStore() {
 void Frame(void*) {
     if (!web || !web->game) return;
     const uint64_t stepsBefore = web->game->Steps();
-    const double start = emscripten_get_now();
+    const double secondsBefore = web->game->StepSeconds();
     const bool going = web->game->Frame();
-    const uint64_t steps = web->game->Steps() - stepsBefore;
-    if (steps > 0) {
-        // The frame's time is mostly its steps on a quiet page; the mean tells QA the game's pace.
-        const double each = (emscripten_get_now() - start) / 1000.0 / static_cast<double>(steps);
+    if (const uint64_t steps = web->game->Steps() - stepsBefore; steps > 0) {
+        // A running mean of one step's time (the game's work without drawing), for QA.
+        const double each = (web->game->StepSeconds() - secondsBefore) / static_cast<double>(steps);
         web->stepSeconds = web->stepSeconds == 0 ? each : web->stepSeconds * 0.98 + each * 0.02;
     }
     if (!web->shown) {

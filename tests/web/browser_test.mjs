@@ -36,6 +36,14 @@ function check(ok, what) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The state of the page's Web Audio context, once the game has opened its sound.
+async function soundState(page) {
+  return page.evaluate(() => {
+    const sdl = window.Module && window.Module.SDL2;
+    return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+  });
+}
+
 async function status(page) {
   return page.evaluate(() => {
     const m = window.Module;
@@ -159,7 +167,7 @@ const browser = await puppeteer.launch({
   headless: true,
   userDataDir: profile,
   // Chromium's software WebGL 2 (SwiftShader) where there is no GPU.
-  args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
   // A window a little taller than 16:9: the game is letterboxed above and below.
   defaultViewport: { width: 1280, height: 800 },
 });
@@ -181,6 +189,12 @@ try {
   check(startMs > 0 && startMs < 3000, `the page's start (module, content, first frame): ${Math.round(startMs)} ms, under 3 s`);
   console.log(`     wall time to the first frame seen: ${Date.now() - started} ms`);
 
+  check((await soundState(page)) !== 'none', 'the game opens its sound through Web Audio');
+  // A phone's browser holds the sound until the first tap. Headless Chromium lets it play at
+  // once, so it is held here as a phone would hold it.
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  const soundBefore = await soundState(page);
+
   // ---- the splash hands over to the privacy question, a tap answers it ----
   check((await until(page, 10, (s) => s.scene === 'Consent')) !== null, 'the splash hands over to the consent scene');
   const accept = await untilShown(page, 'Canvas/PrivacyCanvas/AdPanel/AcceptButton', 20);
@@ -188,6 +202,8 @@ try {
   if (accept) await page.touchscreen.tap(centre(accept).x, centre(accept).y);
   const menu = await until(page, 5, (s) => s.scene === 'MainMenu');
   check(menu !== null, 'a tap on Accept (a touch) reaches the menu');
+  const soundAfter = await soundState(page);
+  check(soundBefore === 'suspended' && soundAfter === 'running', `the first tap starts the sound (${soundBefore} -> ${soundAfter})`);
 
   // ---- the daily reward: claimed with a click; the store is saved to IndexedDB ----
   console.log(`     advertisements closed: ${await closeAds(page)}`);
