@@ -1,6 +1,8 @@
 // The game in a browser page (web/index.html): the same played game as `tigerhunt play`, its frames
 // driven by the browser's animation frames, its store on the page's IndexedDB-backed folder.
 //
+// The page's address may ask for the autoplayer: index.html?bot.
+//
 // The page reads a few things of the running game through the module's exported functions (for
 // the page itself, and for QA in the browser's console):
 //   _th_web_status()      {"scene":"GamePlay","coins":100,"steps":1234,"commits":5,"player":[3.20,-1.05],
@@ -206,6 +208,8 @@ int main() {
     th::PlayOptions options;
     options.contentDir = kContentDir;
     options.storeFile = kStoreFile;
+    // index.html?bot: the autoplayer plays, as `tigerhunt play --bot` (the player may still steer and tap).
+    options.bot = emscripten_run_script_int("new URLSearchParams(location.search).has('bot') ? 1 : 0") != 0;
     int status = 0;
     web->game = PlayedGame::Start(options, web->window, std::cout, std::cerr, status);
     if (!web->game) return status;
