@@ -227,6 +227,16 @@ try {
   });
   check(saved, 'the store is saved to IndexedDB');
 
+  // ---- a second tab does not start a second game on the same store ----
+  const second = await browser.newPage();
+  await second.goto(url);
+  await sleep(3000);
+  const secondSays = await second.evaluate(() => [!!(window.Module && window.Module.ready),
+    getComputedStyle(document.getElementById('failed')).display, document.getElementById('reason').textContent]);
+  check(!secondSays[0] && secondSays[1] === 'flex' && /already open/.test(secondSays[2]),
+    `a second tab says the game is already open (${secondSays[2]})`);
+  await second.close();
+
   // ---- a reload keeps the coins; the question is not asked again ----
   await page.reload();
   // The second start asks for a rating once: declined.
