@@ -6,9 +6,10 @@
 // The page reads a few things of the running game through the module's exported functions (for
 // the page itself, and for QA in the browser's console):
 //   _th_web_status()      {"scene":"GamePlay","coins":100,"steps":1234,"commits":5,"player":[3.20,-1.05],
-//                          "ad":false,"stepMs":0.2100,"running":true}: the scene, the purse, the
-//                          steps and store commits so far, the player's tiger on the ground, whether
-//                          an advertisement is up, and a running mean of one step's time
+//                          "volume":1.000,"ad":false,"stepMs":0.2100,"running":true}: the scene, the
+//                          purse, the steps and store commits so far, the player's tiger on the
+//                          ground, the master volume, whether an advertisement is up, and a running
+//                          mean of one step's time
 //   _th_web_rect(PATH)    "x y w h" of a shown interface object in drawing-buffer pixels, or "":
 //                         PATH is the object's place in its scene (Canvas/MenuBar/PlayButton), or
 //                         a path as scripts write it (UserConcent.AdPanel); "#ad-close" is the
@@ -160,6 +161,7 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_status() {
             const th::Vec3 at = player->WorldPosition();
             s += "\"player\":[" + Fixed(at.x, 2) + "," + Fixed(at.z, 2) + "],";
         }
+        s += "\"volume\":" + Fixed(session.engine->MasterVolume(), 3) + ",";
         s += "\"ad\":" + std::string(session.ads && session.ads->AdOnScreenOpened() ? "true" : "false") + ",";
         s += "\"stepMs\":" + Fixed(web->stepSeconds * 1000.0, 4) + ",";
     }

@@ -3,7 +3,8 @@
 // the coins survive a reload, and Play reaches the hunt. Screenshots of the menu and of the hunt
 // are written to OUT, and what matters in them is checked with a tolerance: the game is drawn in
 // the page's 16:9 box, letterboxed in black, and the interface's buttons are drawn where the game
-// says they are.
+// says they are. On the way, the first tap starts the sound, a second tab refuses to start, the
+// settings' slider sets the master volume and a finger steers the tiger.
 //
 //   node tests/web/browser_test.mjs SITE OUT
 //
@@ -251,6 +252,32 @@ try {
   await closeAds(page);
   check(again !== null && paid !== null && again.coins === paid.coins,
     `after a reload the menu comes back with the coins (${again && again.coins}, earned ${paid && paid.coins})`);
+
+  // ---- the master volume: the settings' slider, dragged with the mouse ----
+  const settings = await untilShown(page, 'Canvas/MenuBar/SettingButton', 3);
+  if (settings) {
+    await page.mouse.click(centre(settings).x, centre(settings).y);
+    const slider = await untilShown(page, 'Canvas/SettingsPanel/VolumeSlider', 3);
+    check(slider !== null, 'Settings opens with its volume slider');
+    if (slider) {
+      await sleep(400);
+      const from = (await status(page)).volume;
+      const y = slider.y + slider.h / 2;
+      await page.mouse.move(slider.x + slider.w * 0.9, y);
+      await page.mouse.down();
+      for (let i = 1; i <= 10; ++i) {
+        await page.mouse.move(slider.x + slider.w * (0.9 - i * 0.06), y);
+        await sleep(30);
+      }
+      await page.mouse.up();
+      await sleep(200);
+      const to = (await status(page)).volume;
+      check(to < from - 0.3 && to > 0.1, `dragging the slider turns the master volume down (${from} -> ${to})`);
+      const close = await rectOf(page, 'Canvas/SettingsPanel/CloseButton');
+      if (close) await page.mouse.click(centre(close).x, centre(close).y);
+      await sleep(300);
+    }
+  }
 
   // ---- Play reaches the hunt ----
   const play = await untilShown(page, 'Canvas/MenuBar/PlayButton', 5);
