@@ -4,7 +4,8 @@
 // are written to OUT, and what matters in them is checked with a tolerance: the game is drawn in
 // the page's 16:9 box, letterboxed in black, and the interface's buttons are drawn where the game
 // says they are. On the way, the first tap starts the sound, a second tab refuses to start, the
-// settings' slider sets the master volume and a finger steers the tiger.
+// settings' slider sets the master volume and a finger steers the tiger; at the end the page is
+// a phone, held upright and then sideways.
 //
 //   node tests/web/browser_test.mjs SITE OUT
 //
@@ -141,14 +142,15 @@ function boxStats(png, r) {
 
 // Checks of a picture: black bars outside the game's box, a drawn picture inside it, and each
 // named button drawn inside its rectangle (it differs from the picture just around it).
-function checkPicture(png, box, what, buttons) {
+// `minSpread`: how far the box's pixels must stray from their mean (a blank canvas: 0).
+function checkPicture(png, box, what, buttons, minSpread = 20) {
   const bars = box.x > 4 ? [{ x: 0, y: 0, w: box.x - 1, h: png.height }] : [{ x: 0, y: 0, w: png.width, h: box.y - 1 }];
   for (const bar of bars) {
     const s = boxStats(png, bar);
     check(Math.max(...s.mean) < 8 && s.spread < 4, `${what}: the letterbox outside the 16:9 box is black (mean ${s.mean.map(Math.round)})`);
   }
   const inside = boxStats(png, { x: box.x + 2, y: box.y + 2, w: box.w - 4, h: box.h - 4 });
-  check(inside.spread > 20, `${what}: the game's box holds a picture, not a flat colour (spread ${inside.spread.toFixed(1)})`);
+  check(inside.spread > minSpread, `${what}: the game's box holds a picture, not a flat colour (spread ${inside.spread.toFixed(1)})`);
   for (const [name, r] of buttons) {
     const button = boxStats(png, { x: r.x + r.w * 0.15, y: r.y + r.h * 0.2, w: r.w * 0.7, h: r.h * 0.6 });
     const ring = { x: r.x - 14, y: r.y - 14, w: r.w + 28, h: 10 };
@@ -329,6 +331,29 @@ try {
     check(s.scene === 'GamePlay' && s.steps > hunt.steps + 60, `the hunt runs (${s.steps - hunt.steps} steps in 2.5 s)`);
     console.log(`     a hunt step takes ${s.stepMs} ms in the page (running mean)`);
   }
+  // ---- a phone: held upright it asks to be turned; sideways the game is letterboxed at the
+  // sides and drawn at twice the CSS size, not at the phone's 3x ----
+  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+  await until(page, 20, (s) => s.steps > 0);
+  const upright = await page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
+  check(upright === 'flex', `held upright, the page asks for the phone to be turned (${upright})`);
+  await page.setViewport({ width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+  await sleep(1000);
+  const sideways = await page.evaluate(() => {
+    const c = window.Module.canvas, r = c.getBoundingClientRect();
+    return { rotate: getComputedStyle(document.getElementById('rotate')).display, x: r.left, y: r.top, w: r.width, h: r.height,
+             bufW: c.width, bufH: c.height };
+  });
+  check(sideways.rotate === 'none', 'held sideways, the hint is gone');
+  check(Math.abs(sideways.h - 390) < 2 && Math.abs(sideways.w / sideways.h - 16 / 9) < 0.01 && sideways.x > 50,
+    `held sideways, the game is the largest 16:9 box (${sideways.w}x${sideways.h} at ${sideways.x})`);
+  check(Math.abs(sideways.bufW - 2 * sideways.w) <= 2 && Math.abs(sideways.bufH - 2 * sideways.h) <= 2,
+    `the phone's game draws at 2x (${sideways.bufW}x${sideways.bufH})`);
+  const phoneShot = await shoot(page, 'phone.png');
+  // The screenshot is in device pixels (3 per CSS pixel). The reloaded page shows the splash: a
+  // title on a plain ground.
+  checkPicture(phoneShot, { x: sideways.x * 3, y: sideways.y * 3, w: sideways.w * 3, h: sideways.h * 3 }, 'phone', [], 3);
+
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
 
   // ---- the download ----
