@@ -419,6 +419,7 @@ TEST_F(StoreFileTest, EachCommitIsOneTransactionAndNothingReachesTheFileBefore) 
     store->Commit();
     EXPECT_EQ(raw.Rows(selectAll), (std::vector<std::string>{"coins|int|100", "skin|string|snow", "volume|float|0.25"}));
     EXPECT_EQ(CountWalCommits(path + "-wal"), commitsAtStart + 1);
+    EXPECT_EQ(store->Commits(), 1u);  // what tells the browser build to save the file
 
     // A frame that writes many keys is still one transaction.
     for (int i = 0; i < 300; ++i) store->SetInt("kill_" + std::to_string(i), i);
@@ -429,9 +430,13 @@ TEST_F(StoreFileTest, EachCommitIsOneTransactionAndNothingReachesTheFileBefore) 
     EXPECT_EQ(raw.Rows("SELECT count(*) FROM store_values"), std::vector<std::string>{"303"});
     EXPECT_EQ(raw.Rows("SELECT value FROM store_values WHERE key = 'coins'"), std::vector<std::string>{"50"});
 
-    // A frame without writes writes nothing.
+    // A frame without writes writes nothing, nor does one whose writes were discarded.
+    store->Commit();
+    store->SetInt("coins", 7);
+    store->DiscardPending();
     store->Commit();
     EXPECT_EQ(CountWalCommits(path + "-wal"), commitsAtStart + 2);
+    EXPECT_EQ(store->Commits(), 2u);
     EXPECT_TRUE(errors_.empty());
 }
 
