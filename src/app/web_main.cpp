@@ -5,8 +5,8 @@
 //
 // The page reads a few things of the running game through the module's exported functions (for
 // the page itself, and for QA in the browser's console):
-//   _th_web_status()      {"scene":"GamePlay","coins":100,"steps":1234,"commits":5,"player":[3.20,-1.05],
-//                          "volume":1.000,"ad":false,"stepMs":0.2100,"running":true}: the scene, the
+//   _th_web_status()      {"scene":"GamePlay","coins":100,"steps":1234,"commits":5,"player":[3.2,-1.05],
+//                          "volume":1.0,"ad":false,"stepMs":0.21,"running":true}: the scene, the
 //                          purse, the steps and store commits so far, the player's tiger on the
 //                          ground, the master volume, whether an advertisement is up, and a running
 //                          mean of one step's time
@@ -17,12 +17,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <SDL.h>
-
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/play.h"
 #include "app/run_session.h"
@@ -31,6 +30,7 @@
 #include "front/ui_view.h"
 #include "front/window.h"
 #include "platform/store/number_text.h"
+#include "progress/keys.h"
 
 namespace {
 
@@ -148,25 +148,26 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* th_web_status() {
     if (!web) return "{}";
-    std::string& s = web->answer;
-    s = "{";
+    nlohmann::json status = nlohmann::json::object();
     if (web->game && web->game->session().Running()) {
         th::run::Session& session = web->game->session();
         const th::Scene* scene = session.engine->ActiveScene();
-        s += "\"scene\":\"" + (scene ? scene->Name() : std::string()) + "\",";
-        s += "\"coins\":" + std::to_string(web->game->store().GetInt("Coins")) + ",";
-        s += "\"steps\":" + std::to_string(web->game->Steps()) + ",";
-        s += "\"commits\":" + std::to_string(web->game->store().Commits()) + ",";
+        status["scene"] = scene ? scene->Name() : std::string();
+        status["coins"] = web->game->store().GetInt(th::keys::Coins);
+        status["steps"] = web->game->Steps();
+        status["commits"] = web->game->store().Commits();
         if (const th::GameObject* player = session.engine->FindWithTag("Player")) {
             const th::Vec3 at = player->WorldPosition();
-            s += "\"player\":[" + Fixed(at.x, 2) + "," + Fixed(at.z, 2) + "],";
+            status["player"] = {at.x, at.z};
         }
-        s += "\"volume\":" + Fixed(session.engine->MasterVolume(), 3) + ",";
-        s += "\"ad\":" + std::string(session.ads && session.ads->AdOnScreenOpened() ? "true" : "false") + ",";
-        s += "\"stepMs\":" + Fixed(web->stepSeconds * 1000.0, 4) + ",";
+        status["volume"] = session.engine->MasterVolume();
+        status["ad"] = session.ads && session.ads->AdOnScreenOpened();
+        status["stepMs"] = web->stepSeconds * 1000.0;
     }
-    s += "\"running\":" + std::string(web->game ? "true" : "false") + "}";
-    return s.c_str();
+    status["running"] = web->game != nullptr;
+    // Replaced, not thrown at: a text that is not UTF-8 cannot stop the page's status.
+    web->answer = status.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return web->answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* th_web_rect(const char* path) {

@@ -274,7 +274,7 @@ try {
       await page.mouse.up();
       await sleep(200);
       const to = (await status(page)).volume;
-      check(to < from - 0.3 && to > 0.1, `dragging the slider turns the master volume down (${from} -> ${to})`);
+      check(to < from - 0.3 && to > 0.1, `dragging the slider turns the master volume down (${from.toFixed(2)} -> ${to.toFixed(2)})`);
       const close = await rectOf(page, 'Canvas/SettingsPanel/CloseButton');
       if (close) await page.mouse.click(centre(close).x, centre(close).y);
       await sleep(300);
@@ -329,7 +329,7 @@ try {
     check(moved > 1, `the touch stick walks the tiger (${moved.toFixed(2)} units in 1.5 s)`);
     const s = await status(page);
     check(s.scene === 'GamePlay' && s.steps > hunt.steps + 60, `the hunt runs (${s.steps - hunt.steps} steps in 2.5 s)`);
-    console.log(`     a hunt step takes ${s.stepMs} ms in the page (running mean)`);
+    console.log(`     a hunt step takes ${Number(s.stepMs).toFixed(3)} ms in the page (running mean)`);
   }
   // ---- a phone: held upright it asks to be turned; sideways the game is letterboxed at the
   // sides and drawn at twice the CSS size, not at the phone's 3x ----
