@@ -221,14 +221,17 @@ try {
   check(Math.abs(box.w / box.h - 16 / 9) < 0.01 && Math.abs(box.w - 1280) < 2, `the canvas is the largest 16:9 box (${box.w}x${box.h})`);
   checkPicture(menuShot, box, 'menu', claim ? [['the claim button', claim]] : []);
   const before = await status(page);
+  const savesBefore = await page.evaluate(() => window.Module.thSaved || 0);
   if (claim) await page.mouse.click(centre(claim).x, centre(claim).y);
   const paid = await until(page, 3, (s) => s.coins > before.coins);
   check(paid !== null, `the claim pays coins (${before.coins} -> ${paid && paid.coins})`);
-  const saved = await page.evaluate(async () => {
-    for (let i = 0; i < 50 && (window.Module.thSaving || !window.Module.thSaved); ++i) await new Promise((r) => setTimeout(r, 100));
-    return !window.Module.thSaving;
-  });
-  check(saved, 'the store is saved to IndexedDB');
+  // The frame that paid committed the store and started a save to IndexedDB: it ends.
+  const saves = await page.evaluate(async (from) => {
+    const m = window.Module;
+    for (let i = 0; i < 50 && (m.thSaving || (m.thSaved || 0) <= from); ++i) await new Promise((r) => setTimeout(r, 100));
+    return m.thSaving ? -1 : (m.thSaved || 0) - from;
+  }, savesBefore);
+  check(saves > 0, `the store is saved to IndexedDB after the claim (${saves} saves)`);
 
   // ---- a second tab does not start a second game on the same store ----
   const second = await browser.newPage();
@@ -245,6 +248,7 @@ try {
   // The second start asks for a rating once: declined.
   const cancel = await untilShown(page, 'Canvas/PrivacyCanvas/RateUsPrompt/CancelButton', 20);
   check(cancel !== null, 'the second start asks for a rating');
+  check((await rectOf(page, 'Canvas/PrivacyCanvas/AdPanel/AcceptButton')) === null, 'and does not ask the privacy question again');
   if (cancel) {
     await sleep(500);  // the prompt's fade-in
     await page.mouse.click(centre(cancel).x, centre(cancel).y);
