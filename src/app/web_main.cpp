@@ -29,7 +29,6 @@
 #include "front/overlay_view.h"
 #include "front/ui_view.h"
 #include "front/window.h"
-#include "platform/store/number_text.h"
 #include "progress/keys.h"
 
 namespace {
@@ -52,12 +51,6 @@ struct WebGame {
 };
 
 WebGame* web = nullptr;
-
-std::string Fixed(double value, int decimals) {
-    char text[48];
-    const auto [end, ec] = th::FixedText(text, text + sizeof text, value, decimals);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
-}
 
 // Hands the store's folder to IndexedDB: the commits made so far become what a reload finds. One
 // write runs at a time; commits made meanwhile go in one more write after it.
@@ -113,7 +106,8 @@ void Frame(void*) {
 }
 
 const char* RectText(const th::Rect& r) {
-    web->answer = Fixed(r.x, 1) + " " + Fixed(r.y, 1) + " " + Fixed(r.w, 1) + " " + Fixed(r.h, 1);
+    using th::run::FormatNumber;
+    web->answer = FormatNumber(r.x) + " " + FormatNumber(r.y) + " " + FormatNumber(r.w) + " " + FormatNumber(r.h);
     return web->answer.c_str();
 }
 
