@@ -17,6 +17,8 @@
 #include "platform/packages/animal_controller.h"
 #include "platform/packages/creature_ai.h"
 #include "platform/store/preference_store.h"
+#include "progress/first_run.h"
+#include "progress/keys.h"
 #include "scenes/scenes.h"
 
 namespace th {
@@ -31,11 +33,13 @@ double PeakResidentMB() {
     return 0;
 }
 
-// One frame of the stock hunt with its full population, in which nothing is spawned or ends.
-// The hunting scene launched on the headless runtime, on a device with the most memory.
+// The hunting scene launched on the headless runtime, on a device with the most memory, on the store
+// of a player who has been through the first run: its tiger has the first run's health (on an empty
+// store it would have none and die at the first bite).
 struct StockHunt {
     StockHunt() {
         device.memoryMB = 8192;
+        RunFirstTimeSetup(engine);
         engine.SetBuildList(MakeBuildList(content));
         engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
     }
@@ -46,6 +50,16 @@ struct StockHunt {
     Engine engine{device, store, 1};
 };
 
+// The health the first run gives the tiger.
+int32_t FirstRunHealth() {
+    Device device;
+    PreferenceStore store;
+    Engine engine{device, store, 1};
+    RunFirstTimeSetup(engine);
+    return store.GetInt(keys::Health);
+}
+
+// One frame of the stock hunt with its full population, in which nothing is spawned or ends.
 void SteadyHuntFrame(benchmark::State& state) {
     StockHunt stock;  // the largest population: 25 prey (up to 27) and 2 rival tigers
     Engine& engine = stock.engine;
@@ -120,6 +134,8 @@ BENCHMARK(PopulationFrame)->Arg(25)->Arg(100)->Arg(1000)->Arg(10000)->UseManualT
 // One hour of game time on the headless runtime: 216,000 frames of 1/60 s, and every 2 seconds
 // the tiger kills one of the animals alive (the oldest), as a player would.
 void HourOfHunting(benchmark::State& state) {
+    int deaths = 0;  // of the player's tiger: a living tiger is what the hour measures
+    AnimalController::SetDeathWatch([&](const AnimalController&) { ++deaths; });
     for (auto _ : state) {
         StockHunt stock;
         Engine& engine = stock.engine;
@@ -136,6 +152,8 @@ void HourOfHunting(benchmark::State& state) {
         engine.ForEach<CreatureAI>([&](CreatureAI& ai) { prey += (!ai.isRival && !ai.IsDead()) ? 1 : 0; });
         state.counters["prey_at_end"] = prey;
     }
+    AnimalController::SetDeathWatch({});
+    state.counters["tiger_deaths"] = deaths;
     state.counters["peak_rss_MB"] = PeakResidentMB();
 }
 BENCHMARK(HourOfHunting)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -144,7 +162,7 @@ BENCHMARK(HourOfHunting)->Unit(benchmark::kMillisecond)->Iterations(1);
 // turn, and brings one in when none is alive, so the population grows over the hour.
 void HourOfHuntingScript(benchmark::State& state) {
     std::ostringstream text;
-    text << "device memory 8192\nlaunch GamePlay\nadvance 10s\n";
+    text << "device memory 8192\nstore Health int " << FirstRunHealth() << "\nlaunch GamePlay\nadvance 10s\n";
     const auto words = SpeciesWords();
     for (int k = 0; k < 1800; ++k) text << "advance 2s\nkill " << words[static_cast<size_t>(k) % words.size()] << "\n";
     text << "expect count rival 2\n";
@@ -153,9 +171,13 @@ void HourOfHuntingScript(benchmark::State& state) {
     options.contentDir = TH_CONTENT_DIR;
     std::ostringstream out, err;
     Runner runner(options, out, err);
+    int deaths = 0;
+    AnimalController::SetDeathWatch([&](const AnimalController&) { ++deaths; });
     for (auto _ : state) {
         if (!runner.RunText("hour.scn", script)) state.SkipWithError(err.str().c_str());
     }
+    AnimalController::SetDeathWatch({});
+    state.counters["tiger_deaths"] = deaths;
     state.counters["peak_rss_MB"] = PeakResidentMB();
 }
 BENCHMARK(HourOfHuntingScript)->Unit(benchmark::kMillisecond)->Iterations(1);
