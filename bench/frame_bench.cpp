@@ -13,9 +13,9 @@
 #include "app/play.h"
 #include "app/run_session.h"
 #include "front/window.h"
-#include "hunting/game_manager.h"
-#include "progress/keys.h"
-#include "platform/packages/creature_ai.h"
+#include "game/hunting/game_manager.h"
+#include "game/progress/keys.h"
+#include "sdk/creature_ai.h"
 #include "scenes/content.h"
 
 namespace th {

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "app/runner.h"
-#include "hunting/game_manager.h"
-#include "hunting/quest_missions.h"
-#include "platform/engine/engine.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "platform/store/preference_store.h"
-#include "progress/first_run.h"
-#include "progress/keys.h"
+#include "game/hunting/game_manager.h"
+#include "game/hunting/quest_missions.h"
+#include "engine/engine.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "engine/store/preference_store.h"
+#include "game/progress/first_run.h"
+#include "game/progress/keys.h"
 #include "scenes/scenes.h"
 
 namespace th {

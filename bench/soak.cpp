@@ -20,17 +20,17 @@
 #include <string>
 #include <string_view>
 
-#include "ads/ads_manager.h"
-#include "hunting/game_manager.h"
-#include "hunting/hunt_queries.h"
-#include "menu/main_menu.h"
-#include "platform/ads_sdk/ads_sdk.h"
-#include "platform/analytics_sdk/analytics_sdk.h"
-#include "platform/engine/engine.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "platform/store/preference_store.h"
-#include "progress/balance.h"
+#include "game/ads/ads_manager.h"
+#include "game/hunting/game_manager.h"
+#include "app/hunt_queries.h"
+#include "game/menu/main_menu.h"
+#include "sdk/ads_sdk.h"
+#include "sdk/analytics_sdk.h"
+#include "engine/engine.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "engine/store/preference_store.h"
+#include "game/progress/balance.h"
 #include "scenes/scenes.h"
 
 namespace {

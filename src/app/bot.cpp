@@ -9,18 +9,18 @@
 #include <string_view>
 #include <variant>
 
-#include "hunting/free_mode.h"
-#include "hunting/game_manager.h"
-#include "hunting/quest_missions.h"
-#include "hunting/tiger_controls.h"
-#include "platform/ads_sdk/ads_sdk.h"
-#include "platform/consent/consent_module.h"
-#include "platform/engine/engine.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "platform/store/preference_store.h"
-#include "platform/ui/widgets.h"
-#include "progress/keys.h"
+#include "game/hunting/free_mode.h"
+#include "game/hunting/game_manager.h"
+#include "game/hunting/quest_missions.h"
+#include "game/hunting/tiger_controls.h"
+#include "sdk/ads_sdk.h"
+#include "sdk/consent_module.h"
+#include "engine/engine.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "engine/store/preference_store.h"
+#include "engine/ui/widgets.h"
+#include "game/progress/keys.h"
 
 namespace th {
 

@@ -18,8 +18,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
+#include "engine/handle.h"
+#include "engine/math.h"
 
 namespace th {
 

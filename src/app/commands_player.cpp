@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "app/commands.h"
-#include "hunting/hunt_queries.h"
-#include "hunting/quest_missions.h"
-#include "platform/engine/binding.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "platform/ui/widgets.h"
+#include "app/hunt_queries.h"
+#include "game/hunting/quest_missions.h"
+#include "engine/binding.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "engine/ui/widgets.h"
 
 namespace th::run {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/engine/engine.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
+#include "engine/engine.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 namespace th {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/runner.h"
-#include "platform/store/preference_store.h"
+#include "engine/store/preference_store.h"
 #include "scenes/content.h"
 
 namespace th {

@@ -6,10 +6,10 @@
 
 #include "app/commands.h"
 #include "app/run_session.h"
-#include "platform/files/text_file.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "progress/keys.h"
+#include "engine/files/text_file.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "game/progress/keys.h"
 #include "scenes/scenes.h"
 
 namespace th {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/script.h"
-#include "platform/engine/engine.h"
-#include "platform/store/preference_store.h"
+#include "engine/engine.h"
+#include "engine/store/preference_store.h"
 #include "scenes/content.h"
 
 namespace th {

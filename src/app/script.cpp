@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/store/number_text.h"
+#include "engine/number_text.h"
 
 namespace th::script {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "scenes/content.h"
-#include "sim/records.h"
+#include "report/records.h"
 
 namespace th::sim {
 

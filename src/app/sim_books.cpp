@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "progress/keys.h"
+#include "game/progress/keys.h"
 
 namespace th::sim {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/records.h"
+#include "report/records.h"
 
 namespace th::sim {
 

@@ -29,7 +29,7 @@
 #include "front/overlay_view.h"
 #include "front/ui_view.h"
 #include "front/window.h"
-#include "progress/keys.h"
+#include "game/progress/keys.h"
 
 namespace {
 

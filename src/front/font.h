@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "front/gl_renderer.h"
-#include "platform/ui/widgets.h"
+#include "engine/ui/widgets.h"
 
 namespace th::front {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/math.h"
+#include "engine/math.h"
 
 namespace th::front {
 

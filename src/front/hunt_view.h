@@ -12,7 +12,7 @@
 
 #include "front/painter.h"
 #include "front/ui_view.h"
-#include "platform/engine/engine.h"
+#include "engine/engine.h"
 #include "scenes/game_content.h"
 
 namespace th::front {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "hunting/attack_controller.h"
-#include "hunting/game_manager.h"
-#include "hunting/tiger_controls.h"
+#include "game/hunting/attack_controller.h"
+#include "game/hunting/game_manager.h"
+#include "game/hunting/tiger_controls.h"
 
 namespace th::front {
 

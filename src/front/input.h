@@ -14,7 +14,7 @@
 
 #include "front/overlay_view.h"
 #include "front/ui_view.h"
-#include "platform/engine/engine.h"
+#include "engine/engine.h"
 
 namespace th::front {
 

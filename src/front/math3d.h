@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/engine/math.h"
+#include "engine/math.h"
 
 namespace th::front {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "front/painter.h"
-#include "platform/ads_sdk/ads_sdk.h"
-#include "platform/consent/consent_module.h"
-#include "platform/ui/rect_transform.h"
+#include "sdk/ads_sdk.h"
+#include "sdk/consent_module.h"
+#include "engine/ui/rect_transform.h"
 
 namespace th::front {
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "front/picture.h"
-#include "platform/engine/hash.h"
-#include "hunting/quest_missions.h"
+#include "engine/hash.h"
+#include "game/hunting/quest_missions.h"
 
 namespace th::front {
 

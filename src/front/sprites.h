@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "front/gl_renderer.h"
-#include "platform/engine/math.h"
+#include "engine/math.h"
 #include "scenes/game_content.h"
 
 namespace th::front {

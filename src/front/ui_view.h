@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "front/painter.h"
-#include "platform/engine/engine.h"
-#include "platform/packages/minimap.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/widgets.h"
+#include "engine/engine.h"
+#include "sdk/minimap.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
 
 namespace th::front {
 

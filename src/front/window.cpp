@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "front/gl.h"
-#include "hunting/game_manager.h"
-#include "platform/packages/creature_ai.h"
+#include "game/hunting/game_manager.h"
+#include "sdk/creature_ai.h"
 
 namespace th::front {
 

@@ -6,12 +6,12 @@
 #include <cstddef>
 
 #include "front/gl.h"
-#include "hunting/game_manager.h"
-#include "platform/engine/hash.h"
-#include "platform/engine/renderers.h"
-#include "platform/engine/terrain.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
+#include "game/hunting/game_manager.h"
+#include "engine/hash.h"
+#include "engine/renderers.h"
+#include "engine/terrain.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 namespace th::front {
 

@@ -22,7 +22,7 @@
 #include "front/math3d.h"
 #include "front/models.h"
 #include "front/painter.h"
-#include "platform/engine/engine.h"
+#include "engine/engine.h"
 #include "scenes/game_content.h"
 
 namespace th::front {

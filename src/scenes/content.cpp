@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/files/text_file.h"
+#include "engine/files/text_file.h"
 
 namespace th {
 

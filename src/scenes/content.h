@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/fields.h"
-#include "platform/engine/object.h"
+#include "engine/fields.h"
+#include "engine/object.h"
 
 namespace th {
 

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/math.h"
-#include "platform/engine/object.h"
+#include "engine/math.h"
+#include "engine/object.h"
 #include "scenes/content.h"
 
 namespace th {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/widgets.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
 
 namespace th {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "engine/engine.h"
 #include "scenes/game_content.h"
 
 namespace th {

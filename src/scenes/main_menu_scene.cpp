@@ -2,11 +2,11 @@
 // loading screens that lead into the hunt and the daily reward calendar.
 #include <string>
 
-#include "menu/main_menu.h"
-#include "ads/anr_handler.h"
-#include "ads/video_coin_offer.h"
-#include "menu/settings.h"
-#include "startup/rate_us_screen.h"
+#include "game/menu/main_menu.h"
+#include "game/ads/anr_handler.h"
+#include "game/ads/video_coin_offer.h"
+#include "game/menu/settings.h"
+#include "game/startup/rate_us_screen.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 

@@ -1,15 +1,15 @@
 // The main menu's loading screens into the hunt and its daily reward calendar.
 #include <string>
 
-#include "menu/main_menu.h"
-#include "rewards/zell_custom_reward_methods.h"
-#include "rewards/zell_daily_reward_button.h"
-#include "rewards/zell_daily_rewards.h"
+#include "game/menu/main_menu.h"
+#include "game/rewards/custom_reward_methods.h"
+#include "game/rewards/daily_reward_button.h"
+#include "game/rewards/daily_rewards.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
-#include "startup/loading_image.h"
-#include "startup/loading_manager.h"
-#include "startup/loading_sync.h"
+#include "game/startup/loading_image.h"
+#include "game/startup/loading_manager.h"
+#include "game/startup/loading_sync.h"
 
 namespace th {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "engine/engine.h"
 #include "scenes/content.h"
 #include "scenes/game_content.h"
 

@@ -4,10 +4,10 @@
 
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
-#include "startup/first_time_loading.h"
-#include "startup/gdpr_initilization_form.h"
-#include "startup/splash.h"
-#include "startup/user_concent.h"
+#include "game/startup/first_time_loading.h"
+#include "game/startup/gdpr_initialization_form.h"
+#include "game/startup/splash.h"
+#include "game/startup/user_consent.h"
 
 namespace th {
 

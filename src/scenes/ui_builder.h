@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/engine.h"
-#include "platform/ui/widgets.h"
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
 
 namespace th::ui {
 

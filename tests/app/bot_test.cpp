@@ -12,11 +12,11 @@
 #include <string>
 
 #include "app/run_session.h"
-#include "hunting/game_manager.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "platform/ui/widgets.h"
-#include "progress/balance.h"
+#include "game/hunting/game_manager.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "engine/ui/widgets.h"
+#include "game/progress/balance.h"
 #include "scenes/scenes.h"
 
 #include "support/counting_allocator.h"

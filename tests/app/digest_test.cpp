@@ -19,9 +19,9 @@
 
 #include "app/run_session.h"
 #include "app/runner.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "platform/store/preference_store.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "engine/store/preference_store.h"
 #include "scenes/scenes.h"
 
 #include "support/counting_allocator.h"

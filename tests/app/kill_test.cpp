@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/runner.h"
-#include "platform/store/preference_store.h"
+#include "engine/store/preference_store.h"
 
 namespace th {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "played.h"
-#include "platform/packages/creature_ai.h"
-#include "progress/keys.h"
+#include "sdk/creature_ai.h"
+#include "game/progress/keys.h"
 
 #include "support/counting_allocator.h"
 #include "support/unaware_creatures.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/ui/widgets.h"
+#include "engine/ui/widgets.h"
 #include "support/game_fixture.h"
 
 namespace th::front {

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "front/hunt_view.h"
-#include "hunting/game_manager.h"
+#include "game/hunting/game_manager.h"
 #include "played.h"
-#include "platform/packages/animal_controller.h"
-#include "platform/packages/creature_ai.h"
-#include "progress/keys.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+#include "game/progress/keys.h"
 
 namespace th::testing {
 namespace {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "hunting/game_manager.h"
+#include "game/hunting/game_manager.h"
 #include "played.h"
-#include "platform/engine/terrain.h"
-#include "platform/packages/creature_ai.h"
-#include "progress/keys.h"
+#include "engine/terrain.h"
+#include "sdk/creature_ai.h"
+#include "game/progress/keys.h"
 #include "support/unaware_creatures.h"
 
 namespace th::testing {

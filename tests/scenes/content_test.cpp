@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/store/preference_store.h"
+#include "engine/store/preference_store.h"
 #include "scenes/scenes.h"
 #include <string>
 

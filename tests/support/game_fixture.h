@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
-#include "platform/store/preference_store.h"
+#include "engine/engine.h"
+#include "engine/store/preference_store.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 

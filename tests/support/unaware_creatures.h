@@ -3,8 +3,8 @@
 // never head for the player's tiger.
 #pragma once
 
-#include "platform/engine/engine.h"
-#include "platform/packages/creature_ai.h"
+#include "engine/engine.h"
+#include "sdk/creature_ai.h"
 
 namespace th::testing {
 

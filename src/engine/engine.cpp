@@ -1,0 +1,803 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/terrain.h"
+#include "engine/store/preference_store.h"
+
+namespace th {
+
+// ---- run statics ----------------------------------------------------------------------------------
+
+namespace {
+std::vector<std::function<void()>>& RunStaticResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+}  // namespace
+
+void RunStatics::Register(std::function<void()> reset) { RunStaticResets().push_back(std::move(reset)); }
+void RunStatics::ResetAll() {
+    for (auto& r : RunStaticResets()) r();
+}
+
+// ---- construction ---------------------------------------------------------------------------------
+
+Engine::Engine(Device& device, PreferenceStore& store, uint64_t seed)
+    : device_(device), store_(store), scheduler_(*this), random_(seed) {
+    // A value read with another type than it was stored with is a data fault worth a line.
+    store_.SetErrorLog([this](std::string_view line) { LogError(line); }, this);
+}
+
+Engine::~Engine() {
+    store_.ClearErrorLog(this);
+    // The process ends: no hooks run. Routines are dropped before the objects they belong to.
+    scheduler_.Clear();
+    ClearUpdaters();
+    terrains_.clear();
+    active_.reset();
+    persistent_.reset();
+    graveyard_.clear();
+}
+
+void Engine::SetBuildList(std::vector<SceneDef> scenes) { buildList_ = std::move(scenes); }
+
+int Engine::BuildIndexOf(std::string_view sceneName) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i].name == sceneName) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- hooks ----------------------------------------------------------------------------------------
+
+void Engine::SafeCall(Component& c, void (Component::*hook)()) {
+    try {
+        (c.*hook)();
+    } catch (const std::exception& e) {
+        LogError(c.Type().name + ": " + e.what());
+    } catch (...) {
+        LogError(c.Type().name + ": unknown error");
+    }
+}
+
+void Engine::EnableComponent(Component& c) {
+    if (c.onEnableCalled_ || c.destroyed_) return;
+    c.onEnableCalled_ = true;
+    SafeCall(c, &Component::OnEnable);
+    if (!c.started_) {
+        toStart_.emplace_back(&c);
+    } else if (c.onEnableCalled_) {
+        AddUpdater(c);
+    }
+}
+
+void Engine::DisableComponent(Component& c) {
+    if (!c.onEnableCalled_) return;
+    c.onEnableCalled_ = false;
+    RemoveUpdater(c);
+    SafeCall(c, &Component::OnDisable);
+    scheduler_.StopAll(c);
+}
+
+void Engine::AddUpdater(Component& c) {
+    if (c.noUpdate_ || c.updateSlot_ >= 0) return;
+    c.updateSlot_ = static_cast<int32_t>(updaters_.size());
+    updaters_.push_back(&c);
+}
+
+void Engine::RemoveUpdater(Component& c) {
+    if (c.updateSlot_ < 0) return;
+    const auto slot = static_cast<size_t>(c.updateSlot_);
+    Component* last = updaters_.back();
+    updaters_[slot] = last;
+    last->updateSlot_ = c.updateSlot_;
+    updaters_.pop_back();
+    c.updateSlot_ = -1;
+}
+
+void Engine::ClearUpdaters() {
+    for (Component* c : updaters_) c->updateSlot_ = -1;
+    updaters_.clear();
+}
+
+void Engine::ForgetComponent(Component& c) {
+    RemoveUpdater(c);
+    if (!terrains_.empty())
+        if (auto* t = dynamic_cast<Terrain*>(&c)) RemoveTerrain(*t);
+    for (auto& p : updateBatch_)
+        if (p == &c) p = nullptr;
+}
+
+void Engine::OnBecameActive(GameObject& o) {
+    Touched(o);  // its components' wake may give it a body or a volume
+    // Index loops: hooks may add components or children.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        if (!o.ActiveInHierarchy() || o.pendingDestroy_) return;
+        Component& c = *o.components_[i];
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            SafeCall(c, &Component::Awake);
+        }
+        if (c.enabled_ && o.ActiveInHierarchy()) EnableComponent(c);
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        GameObject* child = o.children_[i];
+        if (child->activeSelf_ && !child->pendingDestroy_) OnBecameActive(*child);
+    }
+}
+
+void Engine::OnBecameInactive(GameObject& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) DisableComponent(*o.components_[i]);
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        GameObject* child = o.children_[i];
+        if (child->activeSelf_) OnBecameInactive(*child);
+    }
+}
+
+void Engine::DestroyNow(GameObject& o) {
+    for (size_t i = 0; i < o.children_.size(); ++i) DestroyNow(*o.children_[i]);
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.destroyed_) continue;
+        DisableComponent(c);
+        if (c.awoken_) SafeCall(c, &Component::OnDestroy);
+        c.destroyed_ = true;
+        scheduler_.StopAll(c);
+        scheduler_.CancelInvoke(c, nullptr);
+    }
+}
+
+// ---- runs -----------------------------------------------------------------------------------------
+
+void Engine::Launch(std::optional<std::string> scene, const std::function<void(Engine&)>& beforeScene) {
+    if (running_) Shutdown();
+    RunStatics::ResetAll();
+    scheduler_.Clear();
+    ClearUpdaters();
+    terrains_.clear();
+    active_.reset();
+    persistent_.reset();
+    graveyard_.clear();
+    toDestroy_.clear();
+    toStart_.clear();
+    contacts_.clear();
+    physical_.clear();
+    touched_.clear();
+    asyncLoads_.clear();
+    pendingLoad_.reset();
+    time_ = deltaTime_ = realDelta_ = realtime_ = 0;
+    timeScale_ = 1.0f;
+    frame_ = 0;
+    quitRequested_ = false;
+    running_ = true;
+
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    if (beforeScene) {
+        building_ = persistent_.get();
+        beforeScene(*this);
+        building_ = nullptr;
+    }
+    ActivateScene(*persistent_);  // the run-wide objects wake once they all exist
+    int index = 0;
+    if (scene) {
+        index = BuildIndexOf(*scene);
+        if (index < 0) {
+            LogError("Launch: no scene named " + *scene + " in the build");
+            index = 0;
+        }
+    }
+    if (buildList_.empty()) {
+        LogError("Launch: the build has no scenes");
+        return;
+    }
+    DoLoad(index);
+}
+
+void Engine::Shutdown() {
+    if (!running_) return;
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (s) DestroyScene(*s);
+    }
+    scheduler_.Clear();
+    store_.Commit();
+    active_.reset();
+    persistent_.reset();
+    graveyard_.clear();
+    running_ = false;
+}
+
+void Engine::DestroyScene(Scene& scene) {
+    for (size_t i = 0; i < scene.objects_.size(); ++i) {
+        GameObject& o = *scene.objects_[i];
+        if (!o.parent_) DestroyNow(o);
+    }
+    scene.live_ = false;
+}
+
+std::unique_ptr<Scene> Engine::BuildScene(int buildIndex) {
+    auto scene = std::make_unique<Scene>(buildList_[static_cast<size_t>(buildIndex)].name, buildIndex);
+    building_ = scene.get();
+    try {
+        buildList_[static_cast<size_t>(buildIndex)].build(*this, *scene);
+    } catch (const std::exception& e) {
+        LogError("building scene " + scene->Name() + ": " + e.what());
+    } catch (...) {
+        LogError("building scene " + scene->Name() + ": unknown error");
+    }
+    building_ = nullptr;
+    return scene;
+}
+
+void Engine::ActivateScene(Scene& scene) {
+    scene.live_ = true;
+    // Objects created by hooks during activation are activated as they are created. A hook may
+    // also move objects out of the list (DontDestroyOnLoad), so walk a snapshot of the roots;
+    // waking an object twice does nothing.
+    std::vector<Handle<GameObject>> roots;
+    roots.reserve(scene.objects_.size());
+    for (const auto& o : scene.objects_)
+        if (!o->parent_) roots.emplace_back(o.get());
+    for (const Handle<GameObject>& h : roots) {
+        GameObject* o = h.Get();
+        if (o && o->scene_->live_ && o->ActiveInHierarchy() && !o->pendingDestroy_) OnBecameActive(*o);
+    }
+}
+
+void Engine::DoLoad(int buildIndex) {
+    if (active_) {
+        DestroyScene(*active_);
+        // Every routine and call of the old scene is gone with it; free the objects now.
+        active_.reset();
+    }
+    active_ = BuildScene(buildIndex);
+    ActivateScene(*active_);
+    Emit("scene", active_->Name());
+}
+
+void Engine::LoadScene(std::string_view name) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        LogError("LoadScene: no scene named " + std::string(name) + " in the build");
+        return;
+    }
+    pendingLoad_ = index;
+}
+
+void Engine::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildList_.size()) {
+        LogError("LoadScene: build index " + std::to_string(buildIndex) + " is not in the build");
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(std::string_view name) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        LogError("LoadSceneAsync: no scene named " + std::string(name) + " in the build");
+        return std::make_shared<AsyncLoad>();  // never completes
+    }
+    return LoadSceneAsync(index);
+}
+
+std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncLoad>();
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildList_.size()) {
+        LogError("LoadSceneAsync: build index " + std::to_string(buildIndex) + " is not in the build");
+        return op;
+    }
+    op->buildIndex_ = buildIndex;
+    op->startReal_ = realtime_;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+void Engine::RunAsyncLoads() {
+    const double total = std::max(0.0, device_.sceneLoadSeconds);
+    for (auto& op : asyncLoads_) {
+        const double elapsed = realtime_ - op->startReal_;
+        const double fraction = total > 0 ? elapsed / total : 1.0;
+        op->progress_ = static_cast<float>(std::min(0.9, fraction));
+        if (fraction >= 1.0 - 1e-9 && op->allowSceneActivation && !pendingLoad_) {
+            pendingLoad_ = op->buildIndex_;
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        }
+    }
+    std::erase_if(asyncLoads_, [](const auto& op) { return op->done_; });
+}
+
+void Engine::DontDestroyOnLoad(GameObject& o) {
+    if (o.parent_) {
+        LogError("DontDestroyOnLoad only works for root objects: " + o.name);
+        return;
+    }
+    if (&o.GetScene() == persistent_.get()) return;
+    Scene& from = o.GetScene();
+    // Move the object and its descendants into the run-wide set, keeping their order.
+    std::vector<GameObject*> subtree{&o};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (GameObject* c : subtree[i]->children_) subtree.push_back(c);
+    for (GameObject* m : subtree) {
+        auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
+                               [m](const auto& p) { return p.get() == m; });
+        if (it == from.objects_.end()) continue;
+        persistent_->objects_.push_back(std::move(*it));
+        from.objects_.erase(it);
+        m->scene_ = persistent_.get();
+    }
+}
+
+// ---- objects --------------------------------------------------------------------------------------
+
+GameObject& Engine::CreateObject(std::string name) {
+    Scene* scene = building_ ? building_ : active_ ? active_.get() : persistent_.get();
+    scene->objects_.push_back(std::make_unique<GameObject>(*this, *scene, std::move(name)));
+    GameObject& o = *scene->objects_.back();
+    Touched(o);
+    return o;
+}
+
+void Engine::Touched(GameObject& o) {
+    if (!o.touched_) {
+        o.touched_ = true;
+        touched_.emplace_back(&o);
+    }
+}
+
+GameObject& Engine::Instantiate(const Prefab& prefab, Vec3 position, Vec3 euler) {
+    // Built dormant in a scratch scene, then moved into the live scene and activated.
+    Scene scratch("", -1);
+    Scene* const saved = building_;
+    building_ = &scratch;
+    GameObject& root = CreateObject(prefab.name);
+    root.position = position;
+    root.euler = euler;
+    if (prefab.build) {
+        try {
+            prefab.build(root);
+        } catch (const std::exception& e) {
+            LogError("building " + prefab.name + ": " + e.what());
+        } catch (...) {
+            LogError("building " + prefab.name + ": unknown error");
+        }
+    }
+    root.activeSelf_ = prefab.active;
+    root.RefreshActive();
+    building_ = saved;
+    Scene* target = building_ ? building_ : active_ ? active_.get() : persistent_.get();
+    for (auto& obj : scratch.objects_) {
+        obj->scene_ = target;
+        target->objects_.push_back(std::move(obj));
+    }
+    if (target->live_ && root.activeSelf_) OnBecameActive(root);
+    return root;
+}
+
+void Engine::Destroy(GameObject& o, double delaySeconds) {
+    if (o.pendingDestroy_) return;
+    if (delaySeconds > 0) {
+        scheduler_.DestroyLater(o, delaySeconds);
+        return;
+    }
+    o.pendingDestroy_ = true;
+    toDestroy_.emplace_back(&o);
+}
+
+void Engine::AddTerrain(Terrain& terrain) {
+    if (std::find(terrains_.begin(), terrains_.end(), &terrain) == terrains_.end()) terrains_.push_back(&terrain);
+    GroundChanged();
+}
+
+void Engine::RemoveTerrain(Terrain& terrain) {
+    std::erase(terrains_, &terrain);
+    GroundChanged();
+}
+
+float Engine::GroundHeightFor(GameObject& o) const {
+    const float x = o.position.x, z = o.position.z;
+    for (const Terrain* t : terrains_) {
+        const Vec3 at = t->GetPosition();
+        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z)
+            return t->HeightThrough(x, z, o.groundCell_, groundVersion_);
+    }
+    return 0;
+}
+
+float Engine::GroundHeight(float x, float z) const {
+    for (const Terrain* t : terrains_) {
+        const Vec3 at = t->GetPosition();
+        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z) return t->HeightAt(x, z);
+    }
+    return 0;
+}
+
+std::optional<double> Engine::DestroyDueIn(const GameObject& object) const {
+    const std::optional<double> due = scheduler_.DestroyDue(object);
+    if (!due) return std::nullopt;
+    return std::max(0.0, *due - time_);
+}
+
+void Engine::FlushDestroyed() {
+    for (size_t i = 0; i < toDestroy_.size(); ++i) {  // hooks may destroy more
+        GameObject* o = toDestroy_[i].Get();
+        if (!o) continue;
+        DestroyNow(*o);
+    }
+    // Every object of the removed subtrees is marked, and each scene that held one drops its marked
+    // objects in one pass that keeps the others in creation order: the cost is a pass per frame
+    // that removes anything, not a search per object.
+    removedScenes_.clear();
+    for (size_t i = 0; i < toDestroy_.size(); ++i) {
+        GameObject* o = toDestroy_[i].Get();
+        if (!o || o->removed_) continue;
+        subtree_.clear();
+        subtree_.push_back(o);
+        for (size_t k = 0; k < subtree_.size(); ++k)
+            for (GameObject* c : subtree_[k]->children_) subtree_.push_back(c);
+        if (o->parent_) std::erase(o->parent_->children_, o);
+        for (GameObject* m : subtree_) m->removed_ = true;
+        Scene* scene = &o->GetScene();
+        if (std::find(removedScenes_.begin(), removedScenes_.end(), scene) == removedScenes_.end()) removedScenes_.push_back(scene);
+    }
+    for (Scene* scene : removedScenes_) {
+        auto& objects = scene->objects_;
+        size_t kept = 0;
+        for (size_t r = 0; r < objects.size(); ++r) {
+            if (objects[r]->removed_) {
+                graveyard_.push_back(std::move(objects[r]));
+            } else {
+                if (kept != r) objects[kept] = std::move(objects[r]);
+                ++kept;
+            }
+        }
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
+    }
+    toDestroy_.clear();
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    // The first in the same order as ForEachObject, stopping there.
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s) continue;
+        for (const auto& o : s->Objects())
+            if (!o->PendingDestroy() && o->tag == tag && o->ActiveInHierarchy()) return o.get();
+    }
+    return nullptr;
+}
+
+Component* Engine::FindComponentByType(std::string_view typeName, int* count) const {
+    Component* found = nullptr;
+    int n = 0;
+    ForEachObject([&](GameObject& o) {
+        for (const auto& c : o.Components()) {
+            if (c->Type().name == typeName && !c->destroyed_) {
+                if (!found) found = c.get();
+                ++n;
+            }
+        }
+    });
+    if (count) *count = n;
+    return found;
+}
+
+int32_t Engine::RandomRange(int32_t low, int32_t high) {
+    if (high <= low) return low;
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low);
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    uint64_t r;
+    do {
+        r = random_();
+    } while (r >= limit);
+    return static_cast<int32_t>(low + static_cast<int64_t>(r % span));
+}
+
+// ---- frame loop -----------------------------------------------------------------------------------
+
+void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+
+void Engine::RunStarts() {
+    startBatch_.swap(toStart_);
+    for (auto& h : startBatch_) {
+        Component* c = h.Get();
+        if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
+        c->started_ = true;
+        SafeCall(*c, &Component::Start);
+        if (c->onEnableCalled_ && c->IsActiveAndEnabled()) AddUpdater(*c);
+    }
+    startBatch_.clear();
+}
+
+void Engine::RunUpdates() {
+    // A snapshot: Update hooks may enable, disable or destroy components.
+    // An object already being destroyed when the frame's updates begin gets none.
+    updateBatch_.clear();
+    for (Component* c : updaters_)
+        if (!c->owner_->pendingDestroy_) updateBatch_.push_back(c);
+    for (size_t i = 0; i < updateBatch_.size(); ++i) {
+        Component* c = updateBatch_[i];
+        if (!c || c->updateSlot_ < 0 || !c->IsActiveAndEnabled()) continue;
+        SafeCall(*c, &Component::Update);
+        if (c->noUpdate_) RemoveUpdater(*c);
+    }
+    updateBatch_.clear();
+}
+
+namespace {
+[[gnu::always_inline]] inline bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
+    const Vec3 d = p - c;
+    if (v.shape == TriggerVolume::Shape::Sphere) {
+        const float r = v.radius + bodyRadius;
+        return d.x * d.x + d.y * d.y + d.z * d.z < r * r;
+    }
+    const float qx = std::clamp(d.x, -v.halfExtents.x, v.halfExtents.x);
+    const float qy = std::clamp(d.y, -v.halfExtents.y, v.halfExtents.y);
+    const float qz = std::clamp(d.z, -v.halfExtents.z, v.halfExtents.z);
+    const Vec3 e{d.x - qx, d.y - qy, d.z - qz};
+    return e.x * e.x + e.y * e.y + e.z * e.z < bodyRadius * bodyRadius;
+}
+
+// The box around every body's centre, and the smallest and largest body.
+struct BodyBounds {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    float smallest = 1e30f, largest = 0.0f;
+    bool finite = true;
+    void Add(Vec3 p, float radius) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(radius);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        smallest = std::min(smallest, radius);
+        largest = std::max(largest, radius);
+    }
+};
+
+// True when volume `v` at `c` overlaps every body within `b` (as Overlaps would find for each):
+// a box holding every centre, or a sphere, with room to spare, holding the corners of their box.
+bool HoldsAll(Vec3 c, const TriggerVolume& v, const BodyBounds& b) {
+    if (!b.finite || !(b.smallest > 0.0f)) return false;
+    if (v.shape == TriggerVolume::Shape::Box) {
+        const Vec3 h = v.halfExtents;
+        return b.lo.x - c.x >= -h.x && b.hi.x - c.x <= h.x && b.lo.y - c.y >= -h.y && b.hi.y - c.y <= h.y &&
+               b.lo.z - c.z >= -h.z && b.hi.z - c.z <= h.z;
+    }
+    const float dx = std::max(std::abs(b.lo.x - c.x), std::abs(b.hi.x - c.x));
+    const float dy = std::max(std::abs(b.lo.y - c.y), std::abs(b.hi.y - c.y));
+    const float dz = std::max(std::abs(b.lo.z - c.z), std::abs(b.hi.z - c.z));
+    const float r = v.radius + b.smallest;
+    return dx * dx + dy * dy + dz * dz < r * r * 0.999f;
+}
+
+// Below this many bodies a volume tests each of them: sorting them into the grid costs more.
+constexpr size_t kGridFrom = 48;
+}  // namespace
+
+void Engine::RunPhysics() {
+    ++physicsPass_;
+    // The objects with a body or a volume: those of the last pass, and those created, given a
+    // component or shown since (when a body or a volume is given), in that order.
+    for (const Handle<GameObject>& h : touched_) {
+        GameObject* o = h.Get();
+        if (!o) continue;
+        o->touched_ = false;
+        if (!o->physical_ && (o->body || o->trigger)) {
+            o->physical_ = true;
+            physical_.push_back(h);
+        }
+    }
+    touched_.clear();
+#ifndef NDEBUG
+    // A body or volume given to an object at any other moment is not seen: the debug build says so.
+    ForEachObject([&](GameObject& o) {
+        if (!o.physical_ && (o.body || o.trigger) && o.ActiveInHierarchy())
+            LogError("engine: '" + o.name +
+                     "' was given a body or a trigger volume after it was created, shown or given a component; the "
+                     "physics pass does not see it");
+    });
+#endif
+    const bool ground = !terrains_.empty();
+    // Room for every listed object in both lists, so that filling them is plain stores.
+    if (volumes_.size() < physical_.size()) volumes_.resize(physical_.size());
+    if (bodies_.size() < physical_.size()) bodies_.resize(physical_.size());
+    if (bodyIds_.size() < physical_.size()) bodyIds_.resize(physical_.size());
+    size_t volumeCount = 0, bodyCount = 0, kept = 0;
+    BodyBounds bounds;
+    for (size_t i = 0; i < physical_.size(); ++i) {
+        GameObject* found = physical_[i].Get();
+        if (!found || found->removed_) continue;
+        if (!found->body && !found->trigger) {
+            found->physical_ = false;
+            continue;
+        }
+        physical_[kept++] = physical_[i];
+        GameObject& o = *found;
+        if (!o.ActiveInHierarchy()) continue;
+        // A body stands on the ground (its parts, created after it, follow it below).
+        if (ground && o.body && !o.parent_ &&
+            (o.groundVersion_ != groundVersion_ || o.position.x != o.groundX_ || o.position.z != o.groundZ_ || o.position.y != o.groundY_)) {
+            o.position.y = GroundHeightFor(o);
+            o.groundX_ = o.position.x;
+            o.groundZ_ = o.position.z;
+            o.groundY_ = o.position.y;
+            o.groundVersion_ = groundVersion_;
+        }
+        if (o.trigger && o.trigger->enabled) volumes_[volumeCount++] = {&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0};
+        if (o.body && o.body->enabled) {
+            const Vec3 at = o.WorldPosition();
+            bodies_[bodyCount] = {&o, &o.Root(), at, o.body->radius};
+            bodyIds_[bodyCount++] = o.Id();
+            bounds.Add(at, o.body->radius);
+        }
+    }
+    physical_.resize(kept);
+    const bool sameBodies = hierarchyVersion_ == lastHierarchyVersion_ && bodyCount == lastBodyIds_.size() &&
+                            std::equal(lastBodyIds_.begin(), lastBodyIds_.end(), bodyIds_.begin());
+    lastBodyIds_.assign(bodyIds_.begin(), bodyIds_.begin() + static_cast<std::ptrdiff_t>(bodyCount));
+    lastHierarchyVersion_ = hierarchyVersion_;
+    bool gridBuilt = false;
+
+    nextContacts_.clear();
+    auto meet = [this](const Placed& v, const Placed& b) {
+        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Id()) << 32) | b.object->Id(), v.object->SlotIndex(),
+                                 v.object->SlotGeneration(), b.object->SlotIndex(), b.object->SlotGeneration()});
+    };
+    for (size_t n = 0; n < volumeCount; ++n) {
+        const Placed& v = volumes_[n];
+        const TriggerVolume& volume = *v.object->trigger;
+        const size_t first = nextContacts_.size();
+        if (bodyCount > 0 && HoldsAll(v.at, volume, bounds)) {
+            // A volume holding every body meets them all. When it held the same bodies in the last
+            // pass, its contacts are those of the last pass, and are kept as they were.
+            if (v.object->coveredPass_ + 1 == physicsPass_ && sameBodies) {
+                const uint64_t id = v.object->Id();
+                auto it = std::lower_bound(contacts_.begin(), contacts_.end(), Contact{id << 32, 0, 0, 0, 0});
+                while (it != contacts_.end() && (it->key >> 32) == id) nextContacts_.push_back(*it++);
+            } else {
+                for (size_t i = 0; i < bodyCount; ++i)
+                    if (bodies_[i].root != v.root) meet(v, bodies_[i]);  // an object's own parts do not touch it
+            }
+            v.object->coveredPass_ = physicsPass_;
+            continue;
+        }
+        // A volume meets the bodies near it: through the grid among many bodies, one by one among few.
+        const Vec3 reach = volume.shape == TriggerVolume::Shape::Sphere
+                               ? Vec3{volume.radius, volume.radius, volume.radius}
+                               : volume.halfExtents;
+        const float x0 = v.at.x - reach.x - bounds.largest, x1 = v.at.x + reach.x + bounds.largest;
+        const float z0 = v.at.z - reach.z - bounds.largest, z1 = v.at.z + reach.z + bounds.largest;
+        // One that cannot reach the box of all bodies meets none.
+        if (bounds.finite && (x1 < bounds.lo.x || x0 > bounds.hi.x || z1 < bounds.lo.z || z0 > bounds.hi.z ||
+                              v.at.y + reach.y + bounds.largest < bounds.lo.y || v.at.y - reach.y - bounds.largest > bounds.hi.y))
+            continue;
+        if (bodyCount >= kGridFrom && bodyGrid_.CellsIn(x0, z0, x1, z1) < static_cast<int64_t>(bodyCount / 4)) {
+            if (!gridBuilt) {
+                bodyGrid_.Clear(bodyCount);
+                for (size_t i = 0; i < bodyCount; ++i) bodyGrid_.Add(i, bodies_[i].at.x, bodies_[i].at.z);
+                gridBuilt = true;
+            }
+            bodyGrid_.Near(x0, z0, x1, z1, [&](size_t i) {
+                const Placed& b = bodies_[i];
+                if (v.root != b.root && Overlaps(v.at, volume, b.at, b.radius)) meet(v, b);
+            });
+            std::sort(nextContacts_.begin() + static_cast<std::ptrdiff_t>(first), nextContacts_.end());
+        } else {
+            for (size_t i = 0; i < bodyCount; ++i) {
+                const Placed& b = bodies_[i];
+                if (v.root != b.root && Overlaps(v.at, volume, b.at, b.radius)) meet(v, b);
+            }
+        }
+    }
+    // Objects are listed in creation order almost always, so the pairs usually come out sorted.
+    if (!std::is_sorted(nextContacts_.begin(), nextContacts_.end()))
+        std::sort(nextContacts_.begin(), nextContacts_.end());
+    auto notify = [this](const Contact& k, bool enter) {
+        auto* v = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.volume, k.volumeGen));
+        auto* b = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.body, k.bodyGen));
+        if (!v || !b) return;
+        // A volume or body that was hidden or removed (or is being removed) leaves without a notice.
+        if (v->pendingDestroy_ || b->pendingDestroy_ || !v->ActiveInHierarchy() || !b->ActiveInHierarchy() ||
+            !v->trigger || !v->trigger->enabled || !b->body || !b->body->enabled)
+            return;
+        for (size_t i = 0; i < v->components_.size(); ++i) {
+            Component& c = *v->components_[i];
+            if (!c.IsActiveAndEnabled()) continue;
+            try {
+                if (enter) {
+                    c.OnTriggerEnter(*b);
+                } else {
+                    c.OnTriggerExit(*b);
+                }
+            } catch (const std::exception& e) {
+                LogError(c.Type().name + ": " + e.what());
+            } catch (...) {
+                LogError(c.Type().name + ": unknown error");
+            }
+        }
+    };
+    // Merge the sorted lists: new pairs enter, vanished pairs leave.
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < nextContacts_.size()) {
+        if (j == nextContacts_.size() || (i < contacts_.size() && contacts_[i] < nextContacts_[j])) {
+            notify(contacts_[i++], false);
+        } else if (i == contacts_.size() || nextContacts_[j] < contacts_[i]) {
+            notify(nextContacts_[j++], true);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(nextContacts_);
+}
+
+void Engine::Step(double realDelta) {
+    if (!running_) return;
+    ++frame_;
+    realDelta_ = realDelta;
+    deltaTime_ = realDelta * timeScale_;
+    time_ += deltaTime_;
+    realtime_ += realDelta;
+    device_.AdvanceRealTime(realDelta);
+
+    RunStarts();
+    RunPhysics();
+    RunUpdates();
+    scheduler_.Run(time_, realtime_, frame_);
+    RunAsyncLoads();
+
+    // End of frame: destroys, then a scene load, then the store's commit.
+    FlushDestroyed();
+    if (pendingLoad_) {
+        const int index = *pendingLoad_;
+        pendingLoad_.reset();
+        DoLoad(index);
+        FlushDestroyed();
+    }
+    graveyard_.clear();
+    store_.Commit();
+    if (endOfFrame_) endOfFrame_();
+}
+
+// ---- services ---------------------------------------------------------------------------------------
+
+void Engine::SetQualityLevel(int level) {
+    quality_ = level;
+    Emit("quality", std::to_string(level));
+}
+
+void Engine::SetMasterVolume(float volume) {
+    volume_ = volume;
+    Emit("volume", FormatStoreValue(StoreValue{volume}));
+}
+
+void Engine::OpenURL(std::string_view url) { Emit("url", url); }
+
+void Engine::RequestQuit() {
+    quitRequested_ = true;
+    Emit("quit", "");
+}
+
+void Engine::PlaySound(const GameObject& source) { Emit("sound", source.name); }
+
+void Engine::Toast(std::string_view message, ToastPosition position, int seconds) {
+    const std::string extra = std::string("\"pos\":\"") + (position == ToastPosition::Top ? "top" : "bottom") +
+                              "\",\"secs\":" + std::to_string(seconds);
+    Emit("toast", message, extra);
+}
+
+void Engine::Log(std::string_view line) { Emit("log", line); }
+void Engine::LogError(std::string_view line) { Emit("error", line); }
+void Engine::EngineAnalyticsEvent(std::string_view name) { Emit("engine-analytics", name); }
+
+const std::string* Engine::LoadResource(std::string_view name) const {
+    auto it = resources_.find(name);
+    return it == resources_.end() ? nullptr : &it->second;
+}
+
+void Engine::Emit(std::string_view kind, std::string_view text, std::string_view extra) {
+    if (!sink_) return;
+    sink_(EngineEvent{realtime_, frame_, kind, text, extra});
+}
+
+}  // namespace th

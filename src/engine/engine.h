@@ -1,0 +1,322 @@
+// The runtime: one application run's frame loop, time, scenes, objects, triggers, random numbers
+// and the services the game reaches (device, local clock, store, log, toasts, quality, volume,
+// browser, quit, sound, built-in resources). Every outward effect is also reported as an event.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/cell_grid.h"
+#include "engine/device.h"
+#include "engine/object.h"
+#include "engine/scheduler.h"
+
+namespace th {
+
+class PreferenceStore;
+
+// One thing the game did that the outside world can see.
+struct EngineEvent {
+    double t = 0;         // real seconds since the run's launch
+    int64_t frame = 0;
+    std::string_view kind;
+    std::string_view text;
+    std::string_view extra;  // further JSON members, already rendered (`"pos":"bottom","secs":1`)
+};
+
+struct SceneDef {
+    std::string name;
+    std::function<void(Engine&, Scene&)> build;
+};
+
+// An asynchronous single-scene load. Progress runs with real time to 0.9 over 90% of the device's
+// load time; the new scene takes over at the end of the first frame at or after the full load
+// time in which activation is allowed.
+class AsyncLoad {
+public:
+    float Progress() const { return progress_; }
+    bool IsDone() const { return done_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class Engine;
+    int buildIndex_ = 0;
+    double startReal_ = 0;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+// Class-wide flags that start fresh with every application run.
+class RunStatics {
+public:
+    static void Register(std::function<void()> reset);
+    static void ResetAll();
+};
+
+template <class T>
+struct RunStatic {
+    explicit RunStatic(T initial) : value(initial), initial_(initial) {
+        RunStatics::Register([this] { value = initial_; });
+    }
+    T value;
+
+private:
+    T initial_;
+};
+
+class Terrain;
+
+class Engine {
+public:
+    using EventSink = std::function<void(const EngineEvent&)>;
+
+    Engine(Device& device, PreferenceStore& store, uint64_t seed);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- build list and runs -------------------------------------------------------------------
+    void SetBuildList(std::vector<SceneDef> scenes);
+    const std::vector<SceneDef>& BuildList() const { return buildList_; }
+    int BuildIndexOf(std::string_view sceneName) const;  // -1 when not in the build
+    // Starts a new run at the first scene of the build (or the named scene). Class-wide flags
+    // start fresh. `beforeScene` runs first (the runner uses it to create run-wide objects).
+    void Launch(std::optional<std::string> scene = std::nullopt,
+                const std::function<void(Engine&)>& beforeScene = {});
+    // One frame of `realDelta` seconds of real time.
+    void Step(double realDelta);
+    // Orderly shutdown: every live component gets its destroyed hook, then the store commits.
+    void Shutdown();
+    bool Running() const { return running_; }
+
+    // ---- time -----------------------------------------------------------------------------------
+    double Time() const { return time_; }                  // scaled seconds since launch
+    double DeltaTime() const { return deltaTime_; }        // scaled seconds of this frame
+    double RealDeltaTime() const { return realDelta_; }
+    double RealtimeSinceStartup() const { return realtime_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale);
+    int64_t FrameCount() const { return frame_; }
+
+    // ---- scenes -----------------------------------------------------------------------------------
+    Scene* ActiveScene() const { return active_.get(); }
+    // ---- the ground ----------------------------------------------------------------------------------
+    // The ground's height at world `x`, `z`: the first enabled terrain under it, or 0 where there
+    // is none. Each frame, before its triggers are checked, every shown root object with a body is
+    // set on it.
+    float GroundHeight(float x, float z) const;
+    void AddTerrain(Terrain& terrain);
+    // The ground changed shape (a terrain's glades were set): bodies stand on it afresh.
+    void GroundChanged() { ++groundVersion_; }
+    void RemoveTerrain(Terrain& terrain);
+
+    // The objects kept across scene loads (DontDestroyOnLoad); null before any is kept.
+    Scene* PersistentScene() const { return persistent_.get(); }
+    // Replaces the current scene at the end of the frame. An unknown name is logged and ignored.
+    void LoadScene(std::string_view name);
+    void LoadScene(int buildIndex);
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(int buildIndex);
+    // Keeps a root object (and its children) alive across every later scene load.
+    void DontDestroyOnLoad(GameObject& object);
+    // The active scene's objects, then the run-wide ones.
+    template <class F>
+    void ForEachObject(F&& f) const;
+
+    // ---- objects -----------------------------------------------------------------------------------
+    // Creates an object in the active scene (or the scene being built).
+    GameObject& CreateObject(std::string name);
+    GameObject& Instantiate(const Prefab& prefab, Vec3 position, Vec3 euler);
+    void Destroy(GameObject& object, double delaySeconds = 0.0);
+    // The scaled seconds left before a delayed destroy of `object` falls due; none when none is
+    // pending (a view fades a body out by it).
+    std::optional<double> DestroyDueIn(const GameObject& object) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    // Every live component of type T, in object order.
+    template <class T, class F>
+    void ForEach(F&& f) const;
+    template <class T>
+    T* FindComponent() const;
+    Component* FindComponentByType(std::string_view typeName, int* count = nullptr) const;
+
+    // ---- random integers over [low, high) -----------------------------------------------------------
+    int32_t RandomRange(int32_t low, int32_t high);
+
+    // ---- services -----------------------------------------------------------------------------------
+    Device& GetDevice() const { return device_; }
+    PreferenceStore& Store() const { return store_; }
+    Scheduler& GetScheduler() { return scheduler_; }
+
+    int QualityLevel() const { return quality_; }
+    void SetQualityLevel(int level);
+    float MasterVolume() const { return volume_; }
+    void SetMasterVolume(float volume);
+    int SleepTimeout() const { return sleepTimeout_; }
+    void SetSleepTimeout(int timeout) { sleepTimeout_ = timeout; }  // -1: never sleep
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    void OpenURL(std::string_view url);
+    void RequestQuit();
+    bool QuitRequested() const { return quitRequested_; }
+    void PlaySound(const GameObject& source);
+    enum class ToastPosition { Top, Bottom };
+    void Toast(std::string_view message, ToastPosition position, int seconds);
+    void Log(std::string_view line);
+    void LogError(std::string_view line);
+    void EngineAnalyticsEvent(std::string_view name);
+    // Built-in resources by name (text assets).
+    void AddResource(std::string name, std::string text) { resources_[std::move(name)] = std::move(text); }
+    const std::string* LoadResource(std::string_view name) const;
+
+    // Platform services beyond the engine's own (the analytics SDK, the consent module, ...), owned
+    // by whoever provides them and reached by type; null when none was provided.
+    template <class T>
+    void ProvideService(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* GetService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // ---- what covers the screen ------------------------------------------------------------------
+    // A platform overlay that takes the whole screen (the ad network's full-screen advertisement)
+    // tells the engine what it shows: `describe` returns a few words naming it ("the rewarded ad
+    // UNIT"), or nothing while nothing covers the game. While something does, the player's taps,
+    // slides and typing do not reach the game's widgets. An empty function withdraws the overlay.
+    void SetScreenCover(std::function<std::string()> describe) { screenCover_ = std::move(describe); }
+    // What covers the screen now; empty when nothing does.
+    std::string ScreenCover() const { return screenCover_ ? screenCover_() : std::string(); }
+
+    // ---- events --------------------------------------------------------------------------------------
+    void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
+    void Emit(std::string_view kind, std::string_view text, std::string_view extra = {});
+
+    // Called at the end of every frame after destroys and loads (the store commits then).
+    void SetEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
+
+private:
+    friend class Component;
+    friend class GameObject;
+
+    void ActivateScene(Scene& scene);
+    void OnBecameActive(GameObject& object);    // parents first
+    void OnBecameInactive(GameObject& object);  // OnDisable, routines stop
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void AddUpdater(Component& c);
+    void RemoveUpdater(Component& c);
+    void ForgetComponent(Component& c);  // a component is freed: it leaves every list
+    void ClearUpdaters();
+    void DestroyNow(GameObject& object);        // hooks, children first; frees at end of frame
+    void DestroyScene(Scene& scene);
+    void FlushDestroyed();
+    void DoLoad(int buildIndex);
+    void RunStarts();
+    void RunUpdates();
+    void RunPhysics();
+    float GroundHeightFor(GameObject& o) const;  // GroundHeight at its position, through its cell
+    void RunAsyncLoads();
+    std::unique_ptr<Scene> BuildScene(int buildIndex);
+    void SafeCall(Component& c, void (Component::*hook)());
+
+    Device& device_;
+    PreferenceStore& store_;
+    Scheduler scheduler_;
+    std::mt19937_64 random_;
+    std::vector<SceneDef> buildList_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    Scene* building_ = nullptr;
+    std::optional<int> pendingLoad_;
+    std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<GameObject*> subtree_;  // the flush's scratch: a removed object and its descendants
+    std::vector<Scene*> removedScenes_;  // the scenes the flush removes objects from
+    std::vector<Handle<GameObject>> toDestroy_;
+    std::vector<Handle<Component>> toStart_;
+    std::vector<Handle<Component>> startBatch_;
+    std::vector<Component*> updaters_;  // started, enabled components with an Update of their own
+    std::vector<Component*> updateBatch_;
+
+    struct Contact {
+        uint64_t key;  // (volume's id, body's id): ids are never reused, so a pair is never confused
+        uint32_t volume, volumeGen, body, bodyGen;
+        friend bool operator<(const Contact& a, const Contact& b) { return a.key < b.key; }
+    };
+    std::vector<Contact> contacts_, nextContacts_;
+    struct Placed {
+        GameObject* object;
+        const GameObject* root;
+        Vec3 at;       // the volume's centre or the body's position, in the world
+        float radius;  // a body's
+    };
+    std::vector<Placed> volumes_, bodies_;
+    // The pass's bodies by their place on the ground, for volumes that meet only a few of many.
+    CellGrid bodyGrid_{8.0f};
+    // The bodies of this pass and of the last (their ids, in order): a volume that held all of them
+    // then and holds all of them now keeps its contacts.
+    std::vector<uint32_t> bodyIds_, lastBodyIds_;
+    uint64_t physicsPass_ = 1;  // the first pass is 2: an object that never held every body says 0
+    uint64_t hierarchyVersion_ = 0, lastHierarchyVersion_ = 0;  // changes when an object changes parent
+    // The objects that have a body or a trigger volume, in the order they got one, and the objects
+    // to look at for one at the next physics pass (created, given a component or shown since).
+    std::vector<Handle<GameObject>> physical_, touched_;
+    friend class GameObject;
+    void Touched(GameObject& o);
+    std::vector<Terrain*> terrains_;  // enabled, in the order they were enabled
+    uint32_t groundVersion_ = 1;      // changes whenever the ground may have (0: never stood on)
+
+    EventSink sink_;
+    std::function<void()> endOfFrame_;
+    std::function<std::string()> screenCover_;
+    std::map<std::string, std::string, std::less<>> resources_;
+    std::unordered_map<std::type_index, void*> services_;
+    bool running_ = false;
+    bool quitRequested_ = false;
+    double time_ = 0, deltaTime_ = 0, realDelta_ = 0, realtime_ = 0;
+    float timeScale_ = 1.0f;
+    int64_t frame_ = 0;
+    int quality_ = 0;
+    float volume_ = 1.0f;
+    int sleepTimeout_ = 0;
+    int targetFrameRate_ = -1;
+};
+
+template <class F>
+void Engine::ForEachObject(F&& f) const {
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s) continue;
+        for (const auto& o : s->Objects())
+            if (!o->PendingDestroy()) f(*o);
+    }
+}
+
+template <class T, class F>
+void Engine::ForEach(F&& f) const {
+    ForEachObject([&](GameObject& o) {
+        for (const auto& c : o.Components())
+            if (auto* t = ComponentCast<T>(c.get())) f(*t);
+    });
+}
+
+template <class T>
+T* Engine::FindComponent() const {
+    T* found = nullptr;
+    ForEach<T>([&](T& t) {
+        if (!found) found = &t;
+    });
+    return found;
+}
+
+}  // namespace th

@@ -1,0 +1,75 @@
+#include "game/ads/anr_handler.h"
+
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "game/ads/ads_manager.h"
+#include "engine/engine.h"
+
+namespace AdsManager_Velmar {
+
+std::optional<StoreData> LoadStoreData(th::Engine& engine) {
+    const std::string* text = engine.LoadResource("StoreData");
+    if (!text) return std::nullopt;
+    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_object() || !doc.contains("keystoreAlias") || !doc["keystoreAlias"].is_string()) {
+        engine.LogError("StoreData: expected an object with a keystoreAlias text");
+        return std::nullopt;
+    }
+    return StoreData{doc["keystoreAlias"].get<std::string>()};
+}
+
+void ANRHandler::AnalyseANRThreads(th::Engine& engine) {
+    storeData = LoadStoreData(engine);
+    if (!storeData) {
+        engine.LogError("'storeData' not found, ANR-Threads will not be analysed.");
+        return;
+    }
+    for (const std::string& alias : keystores) {
+        if (alias != storeData->keystoreAlias) continue;
+        if (engine.GetDevice().platform == "android") {
+            pluginClass = std::make_unique<th::AndroidJavaClass>(engine, std::string(kPluginClass));
+            pluginClass->CallStatic("create");
+            pluginClass->CallStatic("start");
+        }
+        engine.Log("STORE MATCHED = " + alias);
+    }
+}
+
+void ANRHandler::OnTestButtonClicked(th::Engine& engine) {
+    if (engine.GetDevice().platform != "android" || !pluginClass) return;
+    pluginClass->CallStatic("generateANROnMainThreadTEST");
+    for (int i = 0; i < 60; ++i) {
+        engine.LogError(std::to_string(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+}
+
+}  // namespace AdsManager_Velmar
+
+namespace th {
+
+TH_DEFINE_COMPONENT(test)
+
+void test::Describe(TypeBuilder<test>& t) {
+    t.Op("ShowBanner", &test::ShowBanner);
+    t.Op("SetBanner_TopCenter", &test::SetBanner_TopCenter);
+    t.Op("SetBanner_TopRight", &test::SetBanner_TopRight);
+    t.Op("SetBanner_TopLeft", &test::SetBanner_TopLeft);
+    t.Op("SetBanner_BottomCenter", &test::SetBanner_BottomCenter);
+    t.Op("SetBanner_BottomRight", &test::SetBanner_BottomRight);
+    t.Op("SetBanner_BottomLeft", &test::SetBanner_BottomLeft);
+}
+
+void test::Start() {
+    storeData = AdsManager_Velmar::LoadStoreData(GetEngine());
+    if (storeData) SetText(storeText, storeData->keystoreAlias);
+}
+
+void test::ShowBanner() {
+    if (AdsManager* ads = AdsManager::Get(GetEngine())) ads->_ShowBannerAd();
+}
+
+}  // namespace th

@@ -1,0 +1,47 @@
+// The settings panel: three graphics quality choices and the master volume slider.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/object.h"
+#include "engine/ui/widgets.h"
+
+namespace th {
+
+class Settings : public Component {
+    TH_COMPONENT(Settings)
+public:
+    // Game Settings
+    Handle<Slider> volumeSlider;
+    Handle<Text> percentageText;
+    Handle<Image> lowQualityText, mediumQualityText, highQualityText;
+    std::string lowHiglight, lowSimple;        // sprite names
+    std::string mediumHilight, mediumSimple;
+    std::string highHilight, highSimple;
+
+    // Applies the stored "Quality" word and "Volume" without storing anything, as every launch and
+    // every activation of the menu do, so that a choice holds from the start of a run and not only
+    // once the panel has been opened. An absent or unknown word, or an absent volume, applies nothing.
+    static void ApplyStored(Engine& engine);
+    // The engine quality level of a stored word: 1, 3 or 5 for "Low", "Medium", "High"; 0 for any other.
+    static int QualityLevelOf(std::string_view word);
+
+    void SetQuality();
+    void LowQuality();
+    void MediumQuality();
+    void HighQuality();
+    void UpdateVolume();
+
+    static void Describe(TypeBuilder<Settings>& t);
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    void Start() override;
+
+private:
+    void ShowPercentage(float volume);
+    void Looks(const std::string& low, const std::string& medium, const std::string& high);
+};
+
+}  // namespace th

@@ -1,9 +1,0 @@
-#include "platform/packages/android_bridge.h"
-
-#include "platform/engine/engine.h"
-
-namespace th {
-
-void AndroidJavaClass::CallStatic(std::string_view method) { engine_.Emit("bridge", method); }
-
-}  // namespace th

@@ -1,0 +1,83 @@
+#include "sdk/animal_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/exact_math.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(AnimalController)
+
+void AnimalController::Describe(TypeBuilder<AnimalController>& t) {
+    t.Op("Attack", &AnimalController::Attack);
+    t.Op("Die", &AnimalController::Die);
+}
+
+void AnimalController::Fields(FieldVisitor& v) {
+    TH_FIELD(v, health);
+    TH_FIELD(v, moveSpeed);
+    TH_FIELD(v, strikeDelay);
+    TH_STATE(v, jaws);
+    TH_STATE(v, dead);
+}
+
+float AnimalController::HealthFraction() const {
+    const float full = std::max({health.maxValue, peakHealth, health.value});
+    return full > 0 ? std::clamp(health.value / full, 0.0f, 1.0f) : 0.0f;
+}
+
+void AnimalController::Update() {
+    peakHealth = std::max(peakHealth, health.value);
+    if (dead) return;
+    const float length = Length(input);
+    if (length <= 1e-4f) return;
+    const float dt = static_cast<float>(GetEngine().DeltaTime());
+    const Vec3 step = input * (std::min(length, 1.0f) / length * moveSpeed * dt);
+    GetObject().position = GetObject().position + step;
+    GetObject().euler.y = exact::Atan2(input.x, input.z) * 57.29578f;
+}
+
+void AnimalController::TakeDamage(float amount) {
+    if (dead || amount <= 0) return;
+    peakHealth = std::max(peakHealth, health.value);
+    health.value -= amount;
+    if (health.value <= 0) Die();
+}
+
+void AnimalController::Attack() {
+    if (!dead) StartCoroutine(Strike());
+}
+
+Routine AnimalController::Strike() {
+    auto reach = [this](bool on) {
+        if (GameObject* head = jaws.Get(); head && head->trigger) head->trigger->enabled = on;
+    };
+    reach(false);
+    co_await NextFrame();
+    reach(true);
+    co_await Wait(strikeDelay);
+    if (!dead) onAttackStrike.Invoke();
+}
+
+namespace {
+AnimalController::DeathWatch& TheDeathWatch() {
+    static AnimalController::DeathWatch watch;
+    return watch;
+}
+}  // namespace
+
+void AnimalController::SetDeathWatch(DeathWatch watch) { TheDeathWatch() = std::move(watch); }
+
+void AnimalController::Die() {
+    if (dead) return;
+    dead = true;
+    health.value = 0;
+    input = Vec3{};
+    if (GetObject().body) GetObject().body->enabled = false;
+    if (const DeathWatch& watch = TheDeathWatch()) watch(*this);
+    onDeath.Invoke();
+}
+
+}  // namespace th

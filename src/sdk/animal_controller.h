@@ -1,0 +1,67 @@
+// The animal character controller package: moves the player's tiger from input, keeps its health
+// statistic, runs an attack action that strikes a moment later (raising its strike event) and
+// raises its death event when health reaches zero.
+#pragma once
+
+#include <functional>
+
+#include "engine/binding.h"
+#include "engine/object.h"
+
+namespace th {
+
+// A statistic of the controller (health): a current value and a maximum.
+struct Stat {
+    float value = 100.0f;
+    float maxValue = 100.0f;
+    void Fields(FieldVisitor& v) {
+        TH_FIELD(v, value);
+        TH_FIELD(v, maxValue);
+    }
+};
+
+class AnimalController : public Component {
+    TH_COMPONENT(AnimalController)
+public:
+    Stat health;
+    float moveSpeed = 8.0f;      // units per second at full input
+    float strikeDelay = 0.35f;   // seconds from the start of an attack to its strike
+    // The head's reach (an object with a trigger volume). An attack swings the head: the reach
+    // leaves what it touches and comes down on it again a frame later, so every attack is a fresh
+    // touch, as the attack animation makes it.
+    Handle<GameObject> jaws;
+    Signal onAttackStrike;       // the attack strikes
+    Signal onDeath;              // raised once, when health reaches zero or the tiger is killed
+
+    bool IsDead() const { return dead; }
+    // The share of its full health that it has left (0 to 1). Its full health is the statistic's
+    // maximum, or the highest value the statistic has held if that is more: the health stored by
+    // the menu's upgrades is given to the tiger as it is and may exceed the maximum, which stays.
+    float HealthFraction() const;
+    // The direction the player steers in (x and z, length up to 1); zero stands still.
+    void SetMoveInput(Vec3 direction) { input = direction; }
+    // Loses `amount` of health; dies at zero.
+    void TakeDamage(float amount);
+    // Starts an attack action: it strikes `strikeDelay` seconds later.
+    void Attack();
+    // Dies now (no effect when already dead).
+    void Die();
+    // Tools that count what happens in a hunt hear the death of every tiger, as it dies; empty by
+    // default.
+    using DeathWatch = std::function<void(const AnimalController&)>;
+    static void SetDeathWatch(DeathWatch watch);
+
+    static void Describe(TypeBuilder<AnimalController>& t);
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    void Update() override;
+
+private:
+    Routine Strike();
+    bool dead = false;
+    Vec3 input{};
+    float peakHealth = 0;  // the highest value the health statistic has held
+};
+
+}  // namespace th

@@ -1,0 +1,522 @@
+#include "sdk/creature_ai.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/cell_grid.h"
+#include "engine/engine.h"
+#include "engine/exact_math.h"
+#include "sdk/animal_controller.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(CreatureAI)
+TH_DEFINE_COMPONENT(AttackHitVolume)
+
+namespace {
+
+constexpr float kGoldenAngle = 2.3999632f;  // radians: successive bearings never repeat a short loop
+constexpr float kPi = 3.14159265f;
+constexpr int kLookEvery = 4;               // frames between two looks about
+constexpr float kKnockbackTime = 0.15f;     // seconds for a knock-back to fall to 1/e of its speed
+constexpr float kKnockbackStop = 0.05f;     // units per second: below this the knock-back is over
+constexpr float kStaggerSpeed = 1.0f;       // while knocked back faster than this it does nothing else
+constexpr float kKeepApart = 0.6f;          // units of space neighbours keep between their bodies
+constexpr float kStepAsideShare = 0.5f;     // the step aside is at most this share of moveSpeed
+constexpr float kPounceTime = 0.6f;         // seconds a leap lasts at most
+constexpr float kPounceRecovery = 3.0f;     // seconds between two leaps
+constexpr float kAnimalChaseLimit = 10.0f;  // a stalker gives up an animal it has not caught by then
+constexpr float kHuntRest = 8.0f;           // and leaves animals alone this long after a chase
+constexpr float kProvokedTime = 6.0f;       // seconds a creature keeps to whoever hit it
+constexpr float kLegLimit = 20.0f;          // a walk that has not arrived by then gives way to the next
+constexpr float kClosestCuriousApproach = 3.0f;  // a curious walk ends no closer to the tiger than this
+constexpr float kReachSlack = 0.5f;         // a rival's strike still lands this far beyond its range
+
+constexpr std::array<std::string_view, 3> kTemperamentNames = {"flee", "fight", "stalk"};
+constexpr std::array<std::string_view, 4> kModeNames = {"wander", "flee", "chase", "pounce"};
+
+float Fraction(float v) { return v - std::floor(v); }
+
+Vec3 Flat(Vec3 v) { return Vec3{v.x, 0.0f, v.z}; }
+float FlatDistance(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+Vec3 Bearing(float angle) { return Vec3{exact::Cos(angle), 0.0f, exact::Sin(angle)}; }
+
+}  // namespace
+
+// What every creature sees of the others in one frame: one list built by the frame's first creature
+// to move, so that looking about costs one pass over a short array.
+struct CreatureRoster {
+    struct Seen {
+        const CreatureAI* ai;
+        GameObject* object;
+        float x, z, radius;
+        uint32_t serial;
+        CreatureAI::Temperament temperament;
+    };
+    // The live creatures sorted into square cells, so that one looks only at its neighbourhood: one
+    // grid holds every creature, another only the stalkers (the few that the timid look out for
+    // from afar).
+    static constexpr float kCell = 8.0f;
+    void Index() {
+        all.Clear(seen.size());
+        stalking.Clear(seen.size());
+        largest = 0.5f;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const Seen& c = seen[i];
+            all.Add(i, c.x, c.z);
+            // The stalkers' grid numbers them as `seen` does; the others are left out of it.
+            if (c.temperament == CreatureAI::Temperament::Stalk) stalking.Add(i, c.x, c.z);
+            largest = std::max(largest, c.radius);
+        }
+    }
+    // Calls `f` with every creature of `grid` in the cells within `reach` of (x, z).
+    template <class F>
+    void Near(const CellGrid& grid, float x, float z, float reach, F&& f) const {
+        grid.Near(x, z, reach, [&](size_t i) { f(seen[i]); });
+    }
+    CellGrid all{kCell}, stalking{kCell};
+    float largest = 0.5f;  // the largest body among them
+
+    CreatureRoster() {
+        members.reserve(64);
+        seen.reserve(64);
+    }
+    std::vector<Handle<CreatureAI>> members;  // every enabled creature, of every engine
+    std::vector<Seen> seen;                   // this frame's live creatures of `engine`
+    const Engine* engine = nullptr;
+    int64_t frame = -1;
+    Handle<AnimalController> tiger;  // the player's tiger, alive
+    double lookAgainAt = 0;          // when to look for a tiger while there is none
+    RunStatic<bool> freshRun{true};  // a launch starts the roster's frame and search afresh
+    RunStatic<uint32_t> born{0};     // creatures created in this run
+
+    void Refresh(Engine& e) {
+        if (freshRun.value || engine != &e) {
+            freshRun.value = false;
+            engine = &e;
+            frame = -1;
+            tiger.Reset();
+            lookAgainAt = 0;
+        }
+        if (frame == e.FrameCount()) return;
+        frame = e.FrameCount();
+        seen.clear();
+        for (size_t i = 0; i < members.size();) {
+            CreatureAI* ai = members[i].Get();
+            if (!ai) {  // freed without its hooks (an engine that ended without a shutdown)
+                members[i] = members.back();
+                members.pop_back();
+                continue;
+            }
+            ++i;
+            if (&ai->GetEngine() != &e || ai->IsDead() || !ai->IsActiveAndEnabled()) continue;
+            GameObject& o = ai->GetObject();
+            const Vec3 at = o.WorldPosition();
+            seen.push_back(Seen{ai, &o, at.x, at.z, o.body ? o.body->radius : 0.5f, ai->serial, ai->temperament});
+        }
+        Index();
+        AnimalController* t = tiger.Get();
+        if (t && (t->IsDead() || &t->GetEngine() != &e)) t = nullptr;
+        if (!t && e.Time() >= lookAgainAt) {  // looks for a (new) player's tiger once a second
+            lookAgainAt = e.Time() + 1.0;
+            e.ForEachObject([&](GameObject& o) {
+                if (t || o.tag != "Player" || !o.ActiveInHierarchy()) return;
+                if (auto* c = o.GetComponent<AnimalController>(); c && !c->IsDead()) t = c;
+            });
+        }
+        tiger = Handle<AnimalController>(t);
+    }
+};
+
+namespace {
+CreatureRoster& TheRoster() {
+    static CreatureRoster roster;
+    return roster;
+}
+}  // namespace
+
+std::span<const std::string_view> EnumNames(CreatureAI::Temperament) { return kTemperamentNames; }
+std::span<const std::string_view> EnumNames(CreatureAI::Mode) { return kModeNames; }
+
+void CreatureAI::Describe(TypeBuilder<CreatureAI>& t) { t.Op("Die", &CreatureAI::Die); }
+
+void CreatureAI::Fields(FieldVisitor& v) {
+    TH_FIELD(v, creatureName);
+    TH_FIELD(v, isRival);
+    TH_FIELD(v, maxHealth);
+    TH_FIELD(v, moveSpeed);
+    TH_FIELD(v, noticeRadius);
+    TH_FIELD(v, attackRange);
+    TH_FIELD(v, attackCooldown);
+    TH_FIELD(v, attackDamage);
+    TH_FIELD(v, wanderRadius);
+    TH_FIELD(v, temperament);
+    TH_FIELD(v, wanderPace);
+    TH_FIELD(v, calmRadius);
+    TH_FIELD(v, curiosity);
+    TH_FIELD(v, roamRadius);
+    TH_FIELD(v, settleTime);
+    TH_FIELD(v, herdSpread);
+    TH_FIELD(v, mass);
+    TH_FIELD(v, pounceRange);
+    TH_FIELD(v, pounceSpeed);
+    TH_FIELD(v, chasePatience);
+    TH_STATE(v, health);
+    TH_STATE(v, dead);
+    TH_STATE(v, statusShown);
+    TH_STATE(v, mode);
+    TH_STATE(v, home);
+    TH_STATE(v, wanderGoal);
+    TH_STATE(v, threat);
+}
+
+float CreatureAI::KnockbackSpeed() const { return Length(knockback); }
+
+void CreatureAI::Awake() {
+    health = maxHealth;
+    serial = TheRoster().born.value++;
+}
+
+void CreatureAI::OnEnable() { TheRoster().members.emplace_back(this); }
+
+void CreatureAI::OnDisable() {
+    auto& members = TheRoster().members;
+    const Handle<CreatureAI> self(this);
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i] == self) {
+            members[i] = members.back();
+            members.pop_back();
+            break;
+        }
+    }
+}
+
+void CreatureAI::Start() {
+    // A herd created at one point spreads around it: each member settles at a bearing and distance
+    // of its own (no random numbers are drawn: the order of creation gives them).
+    const Vec3 spawn = GetObject().position;
+    wanderAngle = static_cast<float>(serial) * kGoldenAngle;
+    const float spread = herdSpread * (0.5f + 0.5f * Fraction(static_cast<float>(serial) * 0.618034f));
+    home = spawn + Bearing(wanderAngle) * spread;
+    wanderGoal = home;
+    curiousDebt = Fraction(static_cast<float>(serial) * 0.381966f) * curiosity;
+    legTime = 0;
+}
+
+void CreatureAI::StepBy(Vec3 velocity, float dt, bool face) {
+    Vec3& at = GetObject().position;
+    at.x += velocity.x * dt;
+    at.z += velocity.z * dt;
+    if (face) Face(velocity.x, velocity.z, std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z));
+}
+
+void CreatureAI::Face(float dx, float dz, float length) {
+    // The heading is worked out again only when the direction turned by more than half a degree
+    // (or something else turned the creature): most steps go straight on.
+    if (!(length > 0.0f)) return;
+    const float ux = dx / length, uz = dz / length;
+    float& yaw = GetObject().euler.y;
+    if (yaw == facedYaw && ux * facedX + uz * facedZ > 0.99996f) return;
+    yaw = exact::Atan2(dx, dz) * 57.29578f;
+    facedYaw = yaw;
+    facedX = ux;
+    facedZ = uz;
+}
+
+bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
+    Vec3& at = GetObject().position;
+    const Vec3 d{to.x - at.x, 0.0f, to.z - at.z};
+    const float distance = Length(d);
+    if (distance <= stopAt + 1e-4f) return true;
+    Face(d.x, d.z, distance);
+    const float step = std::min(speed * dt, distance - stopAt);
+    if (step <= 0.0f) return false;
+    at.x += d.x * (step / distance);
+    at.z += d.z * (step / distance);
+    return distance - step <= stopAt + 1e-4f;
+}
+
+void CreatureAI::NextWanderGoal() {
+    legTime = 0;
+    const AnimalController* tiger = TheRoster().tiger.Get();
+    const Vec3 at = GetObject().position;
+    if (tiger && age >= settleTime) {
+        curiousDebt += curiosity;
+        const Vec3 t = tiger->GetObject().position;
+        const float distance = FlatDistance(at, t);
+        const bool far = distance > roamRadius;
+        if (far || curiousDebt >= 1.0f) {
+            // Toward the tiger's surroundings: half of the way in, a little to one side, and the
+            // walk's end becomes its home.
+            curiousDebt = std::max(0.0f, curiousDebt - 1.0f);
+            const Vec3 from = distance > 1e-3f ? Flat(at - t) * (1.0f / distance) : Bearing(wanderAngle);
+            const float side = (serial & 1u) ? 0.45f : -0.45f;
+            const float c = exact::Cos(side), s = exact::Sin(side);
+            const Vec3 dir{from.x * c - from.z * s, 0.0f, from.x * s + from.z * c};
+            wanderGoal = t + dir * std::max(distance * 0.5f, kClosestCuriousApproach);
+            wanderGoal.y = at.y;
+            home = wanderGoal;
+            return;
+        }
+    }
+    wanderAngle += kGoldenAngle;
+    const float reach = wanderRadius * (0.5f + 0.5f * Fraction(static_cast<float>(serial) * 0.618034f + wanderAngle * 0.1f));
+    wanderGoal = home + Bearing(wanderAngle) * reach;
+}
+
+void CreatureAI::Calm() {
+    mode = Mode::Wander;
+    threat.Reset();
+    chaseTime = 0;
+    home = GetObject().position;
+    curiousDebt = std::min(curiousDebt, 0.0f);  // the next walk is not straight back
+    NextWanderGoal();
+}
+
+void CreatureAI::LookAbout(const AnimalController* tiger) {
+    const CreatureRoster& roster = TheRoster();
+    const GameObject& self = GetObject();
+    const Vec3 at = self.position;
+    const float radius = self.body ? self.body->radius : 0.5f;
+
+    // Neighbours: a step aside from every body closer than touching plus a gap.
+    Vec3 push{};
+    const CreatureRoster::Seen* prey = nullptr;     // the nearest fleeing animal in sight (for a stalker)
+    const CreatureRoster::Seen* stalker = nullptr;  // the nearest stalker in sight (for a fleeing animal)
+    float preyDistance = noticeRadius, stalkerDistance = noticeRadius;
+    // Every creature within touching distance of the largest body (and, for a stalker, every
+    // fleeing animal within its notice); for a fleeing animal, the stalkers within its notice.
+    const float touch = radius + roster.largest + kKeepApart;
+    const float reach = temperament == Temperament::Stalk ? std::max(touch, noticeRadius) : touch;
+    roster.Near(roster.all, at.x, at.z, reach, [&](const CreatureRoster::Seen& s) {
+        if (s.ai == this) return;
+        const float dx = at.x - s.x, dz = at.z - s.z;
+        const float d2 = dx * dx + dz * dz;
+        const float apart = radius + s.radius + kKeepApart;
+        if (d2 < apart * apart) {
+            const float d = std::sqrt(d2);
+            Vec3 away;
+            if (d < 1e-3f) {  // on the same spot: each takes the opposite side of one bearing
+                const float angle = static_cast<float>(std::min(serial, s.serial)) * kGoldenAngle;
+                away = Bearing(serial < s.serial ? angle : angle + kPi);
+            } else {
+                away = Vec3{dx / d, 0.0f, dz / d};
+            }
+            push = push + away * ((apart - d) / apart);
+        }
+        if (temperament == Temperament::Stalk && s.temperament == Temperament::Flee && d2 < preyDistance * preyDistance) {
+            preyDistance = std::sqrt(d2);
+            prey = &s;
+        }
+    });
+    if (temperament == Temperament::Flee)
+        roster.Near(roster.stalking, at.x, at.z, noticeRadius, [&](const CreatureRoster::Seen& s) {
+            const float dx = at.x - s.x, dz = at.z - s.z;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 < stalkerDistance * stalkerDistance) {
+                stalkerDistance = std::sqrt(d2);
+                stalker = &s;
+            }
+        });
+    const float stepAside = moveSpeed * kStepAsideShare;
+    const float pushLength = Length(push);
+    separation = pushLength > 1.0f ? push * (stepAside / pushLength) : push * stepAside;
+
+    // The threat or quarry.
+    const float tigerDistance = tiger ? FlatDistance(at, tiger->GetObject().position) : 1e30f;
+    GameObject* hitter = provoked > 0.0f ? provoker.Get() : nullptr;
+    if (GameObject* current = threat.Get()) {  // what it flees from or chases is gone or dead
+        const auto* ai = current->GetComponent<CreatureAI>();
+        const auto* controller = current->GetComponent<AnimalController>();
+        if ((ai && ai->IsDead()) || (controller && controller->IsDead())) Calm();
+    } else if (mode != Mode::Wander) {
+        Calm();
+    }
+    switch (temperament) {
+        case Temperament::Flee: {
+            GameObject* from = hitter;
+            if (!from && tiger && tigerDistance < noticeRadius && tigerDistance <= stalkerDistance) from = &tiger->GetObject();
+            if (!from && stalker) from = stalker->object;
+            if (from) {
+                mode = Mode::Flee;
+                threat = Handle<GameObject>(from);
+            }
+            break;
+        }
+        case Temperament::Fight:
+        case Temperament::Stalk: {
+            GameObject* quarry = hitter;
+            if (!quarry && tiger && tigerDistance < noticeRadius && tigerRest <= 0.0f) quarry = &tiger->GetObject();
+            const bool chasingTiger = tiger && threat.Get() == &tiger->GetObject();
+            if (quarry && !chasingTiger) {
+                if (mode != Mode::Pounce) mode = Mode::Chase;
+                threat = Handle<GameObject>(quarry);
+                chaseTime = 0;
+            } else if (!quarry && mode == Mode::Wander && temperament == Temperament::Stalk && prey && huntRest <= 0.0f) {
+                mode = Mode::Chase;
+                threat = Handle<GameObject>(prey->object);
+                chaseTime = 0;
+            }
+            break;
+        }
+    }
+}
+
+void CreatureAI::Wander(float dt) {
+    legTime += dt;
+    const bool arrived = StepTowards(wanderGoal, 0.0f, moveSpeed * wanderPace, dt);
+    if (arrived || legTime > kLegLimit) NextWanderGoal();
+}
+
+void CreatureAI::Flee(float dt) {
+    const GameObject* from = threat.Get();
+    if (!from) return Calm();
+    const Vec3 at = GetObject().position;
+    const Vec3 them = from->WorldPosition();
+    const float distance = FlatDistance(at, them);
+    if (distance > calmRadius && provoked <= 0.0f) return Calm();
+    const Vec3 away = distance > 1e-3f ? Flat(at - them) * (1.0f / distance) : Bearing(wanderAngle);
+    StepBy(away * moveSpeed, dt, true);
+}
+
+void CreatureAI::Chase(float dt, AnimalController* tiger) {
+    GameObject* quarry = threat.Get();
+    if (!quarry) return Calm();
+    const bool atTiger = tiger && quarry == &tiger->GetObject();
+    const Vec3 them = quarry->WorldPosition();
+    const float distance = FlatDistance(GetObject().position, them);
+    if (distance > calmRadius && provoked <= 0.0f) return Calm();
+    chaseTime += dt;
+    if (!atTiger && chaseTime > kAnimalChaseLimit) {
+        huntRest = kHuntRest;
+        return Calm();
+    }
+    if (atTiger && chasePatience > 0.0f && chaseTime > chasePatience && provoked <= 0.0f) {
+        tigerRest = chasePatience;
+        return Calm();
+    }
+    if (mode == Mode::Pounce) {
+        pounceLeft -= dt;
+        StepTowards(them, attackRange * 0.8f, pounceSpeed, dt);
+        if (pounceLeft <= 0.0f || FlatDistance(GetObject().position, them) <= attackRange) mode = Mode::Chase;
+    } else if (distance > attackRange) {
+        if (pounceRange > 0.0f && pounceSpeed > 0.0f && distance <= pounceRange && pounceReady <= 0.0f) {
+            mode = Mode::Pounce;
+            pounceLeft = kPounceTime;
+            pounceReady = kPounceRecovery;
+        } else {
+            StepTowards(them, attackRange * 0.9f, moveSpeed, dt);
+        }
+    }
+    if (cooldownLeft <= 0.0f && FlatDistance(GetObject().position, them) <= attackRange) Strike(tiger, atTiger);
+}
+
+void CreatureAI::Strike(AnimalController* tiger, bool atTiger) {
+    cooldownLeft = attackCooldown;
+    if (!atTiger) {  // a stalker has caught up with an animal: the herd scatters, the stalker rests
+        huntRest = kHuntRest;
+        Calm();
+        return;
+    }
+    onAttack.Invoke();
+    // A rival tiger's claws are its own: they wound the tiger they strike while it is within reach.
+    if (isRival && tiger && !tiger->IsDead() &&
+        FlatDistance(GetObject().position, tiger->GetObject().position) <= attackRange + kReachSlack)
+        tiger->TakeDamage(static_cast<float>(attackDamage));
+}
+
+void CreatureAI::Update() {
+    const float dt = static_cast<float>(GetEngine().DeltaTime());
+    if (dt <= 0.0f) return;
+    if (knockback.x != 0.0f || knockback.z != 0.0f) {
+        StepBy(knockback, dt, false);
+        knockback = knockback * exact::Exp(-dt / kKnockbackTime);
+        if (Length(knockback) < kKnockbackStop) knockback = Vec3{};
+    }
+    if (dead || Length(knockback) > kStaggerSpeed) return;  // a body only slides; a staggered one waits
+
+    CreatureRoster& roster = TheRoster();
+    roster.Refresh(GetEngine());
+    AnimalController* tiger = roster.tiger.Get();
+    age += dt;
+    cooldownLeft -= dt;
+    pounceReady -= dt;
+    huntRest -= dt;
+    tigerRest -= dt;
+    provoked -= dt;
+    if ((static_cast<int64_t>(serial) + roster.frame) % kLookEvery == 0) LookAbout(tiger);
+    switch (mode) {
+        case Mode::Wander: Wander(dt); break;
+        case Mode::Flee: Flee(dt); break;
+        case Mode::Chase:
+        case Mode::Pounce: Chase(dt, tiger); break;
+    }
+    if (mode != Mode::Pounce && (separation.x != 0.0f || separation.z != 0.0f)) StepBy(separation, dt, false);
+}
+
+void CreatureAI::Damage(int32_t amount, AttackerKind, Handle<GameObject> attackerTransform, int32_t ragdollForce,
+                        bool critical) {
+    if (dead || amount <= 0) return;
+    const GameObject* from = attackerTransform.Get();
+    if (from && ragdollForce > 0 && mass > 0.0f) {
+        const Vec3 at = GetObject().WorldPosition();
+        const Vec3 source = from->WorldPosition();
+        const float distance = FlatDistance(at, source);
+        const float yaw = GetObject().euler.y / 57.29578f;
+        // Straight away from the attacker; from right on top of it, backwards.
+        const Vec3 away = distance > 1e-3f ? Flat(at - source) * (1.0f / distance) : Vec3{-exact::Sin(yaw), 0.0f, -exact::Cos(yaw)};
+        const float speed = static_cast<float>(ragdollForce) / mass * (critical ? 1.5f : 1.0f);
+        knockback = knockback + away * speed;
+    }
+    health -= static_cast<float>(amount);
+    if (health <= 0.0f) {
+        health = 0.0f;
+        Die();
+        return;
+    }
+    if (from) {  // it keeps to whoever hit it for a while, seen or not
+        GameObject& attacker = const_cast<GameObject&>(from->Root());
+        provoker = Handle<GameObject>(&attacker);
+        provoked = kProvokedTime;
+        if (temperament == Temperament::Flee) {
+            mode = Mode::Flee;
+            threat = provoker;
+        } else if (mode == Mode::Wander && attacker.GetComponent<AnimalController>()) {
+            mode = Mode::Chase;
+            threat = provoker;
+            chaseTime = 0;
+        }
+    }
+}
+
+namespace {
+CreatureAI::DeathWatch& TheDeathWatch() {
+    static CreatureAI::DeathWatch watch;
+    return watch;
+}
+}  // namespace
+
+void CreatureAI::SetDeathWatch(DeathWatch watch) { TheDeathWatch() = std::move(watch); }
+
+void CreatureAI::Die() {
+    if (dead) return;
+    dead = true;
+    health = 0.0f;
+    statusShown = false;
+    if (GetObject().body) GetObject().body->enabled = false;
+    if (const DeathWatch& watch = TheDeathWatch()) watch(*this);
+    onDeath.Invoke();
+}
+
+void AttackHitVolume::OnTriggerEnter(GameObject& other) {
+    const CreatureAI* ai = attacker.Get();
+    if (!ai || ai->IsDead()) return;
+    if (auto* tiger = other.GetComponent<AnimalController>()) tiger->TakeDamage(static_cast<float>(ai->attackDamage));
+}
+
+}  // namespace th

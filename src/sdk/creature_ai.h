@@ -1,0 +1,154 @@
+// The creature AI package: drives prey animals and rival tigers.
+//
+// Every creature wanders about a home that drifts over the forest; some of its walks head for the
+// player's tiger's surroundings (its curiosity), so a tiger that stands still is found sooner or
+// later. A herd created at one point spreads around it, and creatures keep apart from each other.
+// What a creature does when it notices a tiger (within its notice radius) is its temperament:
+//   flee   runs away from the player's tiger and from stalkers, faster than it wanders, and calms
+//          down once the threat is beyond its calm radius;
+//   fight  charges the player's tiger (with a last burst from its pounce range, if it has one),
+//          attacks it on a cooldown and lets it go beyond its calm radius;
+//   stalk  hunts: approaches the player's tiger, or else a fleeing animal, and pounces from close
+//          range; a rival tiger's own claws wound the tiger it strikes.
+// A fighter or stalker keeps after the player's tiger for its chase patience at most, then lets it go
+// and leaves it alone as long, unless the tiger has hurt it lately: a chase of the tiger has an end,
+// as a stalker's chase of an animal has.
+// Damage carries a ragdoll force: it knocks the creature back, away from the attacker, in an
+// impulse that dies out within a fraction of a second. The creature has an on-screen status
+// display that can be switched on and off and dies exactly once (raising its death event).
+//
+// Creatures move in x and z only; the height of the ground is the engine's business.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/binding.h"
+#include "engine/object.h"
+
+namespace th {
+
+class AnimalController;
+
+class CreatureAI : public Component {
+    TH_COMPONENT(CreatureAI)
+public:
+    enum class AttackerKind { Player, AI, NonAITarget };
+    enum class Temperament : int32_t { Flee = 0, Fight = 1, Stalk = 2 };
+    friend std::span<const std::string_view> EnumNames(Temperament);
+
+    // Designer settings
+    std::string creatureName;     // the kind of creature ("wolf", "rival")
+    bool isRival = false;         // a rival tiger rather than a prey animal
+    float maxHealth = 100.0f;
+    float moveSpeed = 3.0f;       // units per second when it runs: fleeing, charging, stalking
+    float noticeRadius = 12.0f;   // a tiger (or, for a fleeing animal, a stalker) is noticed within this distance
+    float attackRange = 2.0f;     // attacks from this distance
+    float attackCooldown = 2.0f;  // seconds between attacks
+    int32_t attackDamage = 5;     // what one hit of its attack costs the player's tiger
+    float wanderRadius = 8.0f;    // the length of one walk about its home
+    Temperament temperament = Temperament::Fight;
+    float wanderPace = 0.5f;      // its walking speed, as a share of moveSpeed
+    float calmRadius = 30.0f;     // a threat or a quarry this far away is let go
+    float curiosity = 0.0f;       // the share of its walks that head for the player's tiger (0 to 1)
+    float roamRadius = 120.0f;    // beyond this distance from the player's tiger every walk heads back
+    float settleTime = 0.0f;      // seconds a newcomer keeps to its spawn point before it roams
+    float herdSpread = 3.0f;      // how far from its spawn point a member of a herd settles
+    float mass = 10.0f;           // a hit's ragdoll force over the mass is the knock-back speed
+    float pounceRange = 0.0f;     // from this distance it leaps at its quarry (0: never)
+    float pounceSpeed = 0.0f;     // the leap's speed
+    float chasePatience = 0.0f;   // seconds it keeps after the player's tiger before it lets it go, and
+                                  // then leaves it alone (0: it never lets go)
+
+    Signal onAttack;  // the creature strikes
+    Signal onDeath;   // raised once, when health reaches zero or the creature is killed
+
+    bool IsDead() const { return dead; }
+    float Health() const { return health; }
+    bool StatusShown() const { return statusShown; }
+    void ShowStatus(bool shown) { statusShown = shown; }
+
+    // What it is doing now, for views and tests.
+    enum class Mode : int32_t { Wander = 0, Flee = 1, Chase = 2, Pounce = 3 };
+    Mode CurrentMode() const { return mode; }
+    // The speed of the knock-back under way (zero when none is).
+    float KnockbackSpeed() const;
+
+    // Takes `amount` of damage from an attacker; dies when health reaches zero. `ragdollForce`
+    // knocks it back, away from `attackerTransform` (a critical hit harder), and a hit from out of
+    // its sight makes it notice the attacker.
+    void Damage(int32_t amount, AttackerKind attacker, Handle<GameObject> attackerTransform, int32_t ragdollForce,
+                bool critical);
+    // Dies now, whatever its health (no effect when already dead).
+    void Die();
+    // Tools that count what happens in a hunt (a balance simulation) hear every creature's death,
+    // as it dies; empty by default.
+    using DeathWatch = std::function<void(const CreatureAI&)>;
+    static void SetDeathWatch(DeathWatch watch);
+
+    static void Describe(TypeBuilder<CreatureAI>& t);
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    friend std::span<const std::string_view> EnumNames(Mode);
+    friend struct CreatureRoster;
+    // Looks about (every few frames): the threat or quarry, the neighbours to keep apart from.
+    void LookAbout(const AnimalController* tiger);
+    void Wander(float dt);
+    void Flee(float dt);
+    void Chase(float dt, AnimalController* tiger);
+    void Strike(AnimalController* tiger, bool atTiger);
+    void Calm();
+    void NextWanderGoal();
+    // Steps towards `to` at `speed`, stopping `stopAt` short of it; true when it is there.
+    bool StepTowards(Vec3 to, float stopAt, float speed, float dt);
+    void StepBy(Vec3 velocity, float dt, bool face);
+    void Face(float dx, float dz, float length);  // turns it to head along (dx, dz)
+
+    float health = 100.0f;
+    bool dead = false;
+    bool statusShown = false;
+    Mode mode = Mode::Wander;
+    uint32_t serial = 0;  // its place in the run's order of creatures: its own bearings and phases
+    Vec3 home{};
+    Vec3 wanderGoal{};
+    float wanderAngle = 0.0f;
+    float curiousDebt = 0.0f;  // walks toward the tiger owed; one is taken at each 1
+    float legTime = 0.0f;      // seconds on the current walk
+    float age = 0.0f;          // seconds since it started
+    float cooldownLeft = 0.0f;
+    float pounceLeft = 0.0f;   // seconds of the leap under way
+    float pounceReady = 0.0f;  // seconds until it may leap again
+    float chaseTime = 0.0f;    // seconds on the current chase
+    float huntRest = 0.0f;     // a stalker leaves animals alone this long after a catch
+    float tigerRest = 0.0f;    // it leaves the player's tiger alone this long after a chase it gave up
+    float provoked = 0.0f;     // seconds it keeps to an attacker that hit it from out of sight
+    Vec3 separation{};         // the step aside from its neighbours, in units per second
+    Vec3 knockback{};          // the knock-back's velocity
+    float facedYaw = 0, facedX = 0, facedZ = 0;  // the heading last set, and its direction
+    Handle<GameObject> threat;  // what it flees from, or what it chases
+    Handle<GameObject> provoker;
+};
+
+// The hit volume of a creature's attack: a player's tiger that it touches while open loses the
+// creature's attack damage.
+class AttackHitVolume : public Component {
+    TH_COMPONENT(AttackHitVolume)
+public:
+    Handle<CreatureAI> attacker;
+
+protected:
+    void OnTriggerEnter(GameObject& other) override;
+};
+
+}  // namespace th

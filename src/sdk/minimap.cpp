@@ -1,0 +1,5 @@
+#include "sdk/minimap.h"
+
+namespace th {
+TH_DEFINE_COMPONENT(Minimap)
+}  // namespace th
