@@ -135,10 +135,10 @@ BENCHMARK(PopulationFrame)->Arg(25)->Arg(100)->Arg(1000)->Arg(10000)->UseManualT
 // the tiger kills one of the animals alive (the oldest), as a player would.
 void HourOfHunting(benchmark::State& state) {
     int deaths = 0;  // of the player's tiger: a living tiger is what the hour measures
-    AnimalController::SetDeathWatch([&](const AnimalController&) { ++deaths; });
     for (auto _ : state) {
         StockHunt stock;
         Engine& engine = stock.engine;
+        AnimalController::SetDeathWatch(engine, [&](const AnimalController&) { ++deaths; });
         int prey = 0;
         for (int frame = 1; frame <= 216000; ++frame) {
             engine.Step(1.0 / 60.0);
@@ -152,7 +152,6 @@ void HourOfHunting(benchmark::State& state) {
         engine.ForEach<CreatureAI>([&](CreatureAI& ai) { prey += (!ai.isRival && !ai.IsDead()) ? 1 : 0; });
         state.counters["prey_at_end"] = prey;
     }
-    AnimalController::SetDeathWatch({});
     state.counters["tiger_deaths"] = deaths;
     state.counters["peak_rss_MB"] = PeakResidentMB();
 }
@@ -167,16 +166,17 @@ void HourOfHuntingScript(benchmark::State& state) {
     for (int k = 0; k < 1800; ++k) text << "advance 2s\nkill " << words[static_cast<size_t>(k) % words.size()] << "\n";
     text << "expect count rival 2\n";
     const std::string script = text.str();
+    int deaths = 0;
     RunnerOptions options;
     options.contentDir = TH_CONTENT_DIR;
+    options.prepareEngine = [&](Engine& engine) {
+        AnimalController::SetDeathWatch(engine, [&](const AnimalController&) { ++deaths; });
+    };
     std::ostringstream out, err;
     Runner runner(options, out, err);
-    int deaths = 0;
-    AnimalController::SetDeathWatch([&](const AnimalController&) { ++deaths; });
     for (auto _ : state) {
         if (!runner.RunText("hour.scn", script)) state.SkipWithError(err.str().c_str());
     }
-    AnimalController::SetDeathWatch({});
     state.counters["tiger_deaths"] = deaths;
     state.counters["peak_rss_MB"] = PeakResidentMB();
 }

@@ -68,15 +68,14 @@ int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
     });
     int64_t ledger = store->GetInt("Coins");
     int64_t credited = 0, spent = 0;
-    Balance::SetLedger([&](std::string_view key, int64_t change, std::string_view) {
+    Device device;
+    device.memoryMB = 8192;
+    Engine engine(device, *store, seed);
+    Balance::SetLedger(engine, [&](std::string_view key, int64_t change, std::string_view) {
         if (key != "Coins") return;
         ledger += change;
         (change >= 0 ? credited : spent) += change >= 0 ? change : -change;
     });
-
-    Device device;
-    device.memoryMB = 8192;
-    Engine engine(device, *store, seed);
     AdsSdk ads(engine);
     engine.ProvideService(&ads);
     AnalyticsSdk analytics(engine, {});  // events are counted, no log file is written
@@ -173,7 +172,6 @@ int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
         }
     }
     engine.Shutdown();
-    Balance::SetLedger({});
     store->Close();
     std::printf("%llu hours: %lld kills, %lld deaths, %lld double rewards, %lld trips home, %lld ads closed; "
                 "memory %.1f MB after the first hour, at most %.1f MB; %d store errors, %d error lines\n",

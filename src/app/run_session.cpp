@@ -158,6 +158,7 @@ Result Session::Launch(const std::optional<std::string>& scene) {
         return "launch: no scene named " + *scene + " in the build";
     }
     engine->SetEventSink([this](const EngineEvent& e) { Record(e.kind, std::string(e.text), e.extra); });
+    if (options.prepareEngine) options.prepareEngine(*engine);
     consent = std::make_unique<ConsentModule>(*engine);
     consent->SetStatus(consentStatus);
     consent->SetFormAvailable(consentForm);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ struct RunnerOptions {
     std::string analyticsLog;  // where the analytics SDK writes its event log; empty: none
     int32_t populationCap = 0;  // benchmarks: the hunt's population whatever the memory (0: by memory)
     Presenter* presenter = nullptr;  // a window that shows the run, if any
+    // Runs on each launch's new engine before it starts: where a tool that watches the game (the
+    // simulation's books, a benchmark, a test) sets its hooks, which belong to that engine.
+    std::function<void(Engine&)> prepareEngine;
 };
 
 class Runner {

@@ -147,13 +147,11 @@ public:
             store->SetErrorLog([this](std::string_view line) { Violation("a stored value of the wrong type: " + std::string(line)); });
             RunnerOptions options;
             options.seed = record_.seed;
+            // The books' hooks belong to each launch's engine, and go with it however the player stops.
+            options.prepareEngine = [this, &store](Engine& engine) { Watch(engine, *store); };
             std::ostringstream quiet;
             run::Session session(options, content_, store.get(), quiet);
             session.device.memoryMB = 4096;
-            Watch(*store);
-            struct Unwatching {  // the hooks go with the player, however it stops
-                ~Unwatching() { Unwatch(); }
-            } unwatching;
             record_.coins.push_back({0, store->GetInt(keys::Coins)});
             for (int32_t day = 0; day < run_.days; ++day) {
                 claimToday_ = rng_.Unit() < profile_.claimDaily;
@@ -189,19 +187,14 @@ private:
         return {t->isMission1Completed, t->isMission2Completed, t->isMission3Completed, t->isMission4Completed};
     }
 
-    void Watch(PreferenceStore& store) {
-        Balance::SetLedger([this, &store](std::string_view key, int64_t change, std::string_view who) {
+    void Watch(Engine& engine, PreferenceStore& store) {
+        Balance::SetLedger(engine, [this, &store](std::string_view key, int64_t change, std::string_view who) {
             books_.Changed(key, change, who, store.GetInt(key), Now());
         });
-        CreatureAI::SetDeathWatch([this](const CreatureAI& ai) {
+        CreatureAI::SetDeathWatch(engine, [this](const CreatureAI& ai) {
             ++record_.kills[ai.isRival ? std::string("rival") : ai.creatureName];
         });
-        AnimalController::SetDeathWatch([this](const AnimalController&) { ++record_.deaths; });
-    }
-    static void Unwatch() {
-        Balance::SetLedger({});
-        CreatureAI::SetDeathWatch({});
-        AnimalController::SetDeathWatch({});
+        AnimalController::SetDeathWatch(engine, [this](const AnimalController&) { ++record_.deaths; });
     }
 
     void PlaySession(run::Session& session, PreferenceStore& store, int32_t day, int32_t sitting) {

@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -10,29 +12,77 @@
 
 namespace th {
 
-// ---- run statics ----------------------------------------------------------------------------------
+// ---- the world a thread runs --------------------------------------------------------------------
 
 namespace {
-std::vector<std::function<void()>>& RunStaticResets() {
-    static std::vector<std::function<void()>> resets;
-    return resets;
+// The engines of this thread, oldest first, and the one it runs.
+struct ThreadWorlds {
+    Engine* current = nullptr;
+    std::vector<Engine*> live;
+};
+ThreadWorlds& Worlds() {
+    thread_local ThreadWorlds worlds;
+    return worlds;
+}
+void SetCurrent(Engine* engine) {
+    Worlds().current = engine;
+    detail::currentSlots = engine ? &engine->Slots() : nullptr;
 }
 }  // namespace
 
-void RunStatics::Register(std::function<void()> reset) { RunStaticResets().push_back(std::move(reset)); }
-void RunStatics::ResetAll() {
-    for (auto& r : RunStaticResets()) r();
+Engine* Engine::Current() { return Worlds().current; }
+void Engine::MakeCurrent() { SetCurrent(this); }
+
+namespace detail {
+uint32_t NextRunSlot() {
+    static std::atomic<uint32_t> last{0};
+    return last++;
+}
+Engine* CurrentEngine() { return Engine::Current(); }
+void* RunSlot(Engine& engine, uint32_t id, MakeFn make, DropFn drop, const void* initial) {
+    if (id < engine.runSlots_.size() && engine.runSlots_[id].value) return engine.runSlots_[id].value;
+    return Engine::MakeSlot(engine.runSlots_, id, make, drop, initial);
+}
+}  // namespace detail
+
+void* Engine::MakeSlot(std::vector<StateSlot>& slots, uint32_t id, detail::MakeFn make, detail::DropFn drop,
+                       const void* initial) {
+    if (slots.size() <= id) slots.resize(id + 1);
+    slots[id] = StateSlot{make(initial), drop};
+    return slots[id].value;
+}
+
+void Engine::DropSlots(std::vector<StateSlot>& slots) {
+    // Dropped newest first; a value's destructor may not read another run value.
+    std::vector<StateSlot> dropping;
+    dropping.swap(slots);
+    for (auto it = dropping.rbegin(); it != dropping.rend(); ++it)
+        if (it->value) it->drop(it->value);
+}
+
+void Engine::AddLaunchListener(const void* owner, std::function<void()> listener) {
+    launchListeners_.emplace_back(owner, std::move(listener));
+}
+
+void Engine::RemoveLaunchListeners(const void* owner) {
+    std::erase_if(launchListeners_, [owner](const auto& l) { return l.first == owner; });
 }
 
 // ---- construction ---------------------------------------------------------------------------------
 
 Engine::Engine(Device& device, PreferenceStore& store, uint64_t seed)
     : device_(device), store_(store), scheduler_(*this), random_(seed) {
+    Worlds().live.push_back(this);
+    SetCurrent(this);
     // A value read with another type than it was stored with is a data fault worth a line.
     store_.SetErrorLog([this](std::string_view line) { LogError(line); }, this);
 }
 
 Engine::~Engine() {
+    // The objects are freed in this engine's world.
+    ThreadWorlds& worlds = Worlds();
+    Engine* const was = worlds.current;
+    SetCurrent(this);
     store_.ClearErrorLog(this);
     // The process ends: no hooks run. Routines are dropped before the objects they belong to.
     scheduler_.Clear();
@@ -41,6 +91,11 @@ Engine::~Engine() {
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
+    DropSlots(runSlots_);
+    DropSlots(worldSlots_);
+    assert(slots_.Live() == 0 && "an object holding a slot of this engine outlives it");
+    std::erase(worlds.live, this);
+    SetCurrent(was != this ? was : worlds.live.empty() ? nullptr : worlds.live.back());
 }
 
 void Engine::SetBuildList(std::vector<SceneDef> scenes) { buildList_ = std::move(scenes); }
@@ -153,8 +208,11 @@ void Engine::DestroyNow(GameObject& o) {
 // ---- runs -----------------------------------------------------------------------------------------
 
 void Engine::Launch(std::optional<std::string> scene, const std::function<void(Engine&)>& beforeScene) {
+    MakeCurrent();
     if (running_) Shutdown();
-    RunStatics::ResetAll();
+    // A new run: the platforms drop the last run's state, and the class-wide values start fresh.
+    for (size_t i = 0; i < launchListeners_.size(); ++i) launchListeners_[i].second();
+    DropSlots(runSlots_);
     scheduler_.Clear();
     ClearUpdaters();
     terrains_.clear();
@@ -198,6 +256,7 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
 
 void Engine::Shutdown() {
     if (!running_) return;
+    MakeCurrent();
     for (Scene* s : {active_.get(), persistent_.get()}) {
         if (s) DestroyScene(*s);
     }
@@ -627,7 +686,7 @@ void Engine::RunPhysics() {
         if (o.body && o.body->enabled) {
             const Vec3 at = o.WorldPosition();
             bodies_[bodyCount] = {&o, &o.Root(), at, o.body->radius};
-            bodyIds_[bodyCount++] = o.Id();
+            bodyIds_[bodyCount++] = o.Order();
             bounds.Add(at, o.body->radius);
         }
     }
@@ -640,8 +699,7 @@ void Engine::RunPhysics() {
 
     nextContacts_.clear();
     auto meet = [this](const Placed& v, const Placed& b) {
-        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Id()) << 32) | b.object->Id(), v.object->SlotIndex(),
-                                 v.object->SlotGeneration(), b.object->SlotIndex(), b.object->SlotGeneration()});
+        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Order()) << 32) | b.object->Order(), v.object, b.object});
     };
     for (size_t n = 0; n < volumeCount; ++n) {
         const Placed& v = volumes_[n];
@@ -651,8 +709,8 @@ void Engine::RunPhysics() {
             // A volume holding every body meets them all. When it held the same bodies in the last
             // pass, its contacts are those of the last pass, and are kept as they were.
             if (v.object->coveredPass_ + 1 == physicsPass_ && sameBodies) {
-                const uint64_t id = v.object->Id();
-                auto it = std::lower_bound(contacts_.begin(), contacts_.end(), Contact{id << 32, 0, 0, 0, 0});
+                const uint64_t id = v.object->Order();
+                auto it = std::lower_bound(contacts_.begin(), contacts_.end(), Contact{id << 32, {}, {}});
                 while (it != contacts_.end() && (it->key >> 32) == id) nextContacts_.push_back(*it++);
             } else {
                 for (size_t i = 0; i < bodyCount; ++i)
@@ -693,8 +751,8 @@ void Engine::RunPhysics() {
     if (!std::is_sorted(nextContacts_.begin(), nextContacts_.end()))
         std::sort(nextContacts_.begin(), nextContacts_.end());
     auto notify = [this](const Contact& k, bool enter) {
-        auto* v = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.volume, k.volumeGen));
-        auto* b = static_cast<GameObject*>(detail::SlotTable::Get().Resolve(k.body, k.bodyGen));
+        GameObject* v = k.volume.Get();
+        GameObject* b = k.body.Get();
         if (!v || !b) return;
         // A volume or body that was hidden or removed (or is being removed) leaves without a notice.
         if (v->pendingDestroy_ || b->pendingDestroy_ || !v->ActiveInHierarchy() || !b->ActiveInHierarchy() ||
@@ -733,6 +791,7 @@ void Engine::RunPhysics() {
 
 void Engine::Step(double realDelta) {
     if (!running_) return;
+    MakeCurrent();
     ++frame_;
     realDelta_ = realDelta;
     deltaTime_ = realDelta * timeScale_;

@@ -17,7 +17,9 @@
 
 #include "engine/cell_grid.h"
 #include "engine/device.h"
+#include "engine/handle.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "engine/scheduler.h"
 
 namespace th {
@@ -55,34 +57,41 @@ private:
     bool done_ = false;
 };
 
-// Class-wide flags that start fresh with every application run.
-class RunStatics {
-public:
-    static void Register(std::function<void()> reset);
-    static void ResetAll();
-};
-
-template <class T>
-struct RunStatic {
-    explicit RunStatic(T initial) : value(initial), initial_(initial) {
-        RunStatics::Register([this] { value = initial_; });
-    }
-    T value;
-
-private:
-    T initial_;
-};
-
 class Terrain;
 
 class Engine {
 public:
     using EventSink = std::function<void(const EngineEvent&)>;
 
+    // The new engine is the one its thread runs (see Current) until it is destroyed or the thread
+    // runs another.
     Engine(Device& device, PreferenceStore& store, uint64_t seed);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+
+    // ---- the world a thread runs ---------------------------------------------------------------
+    // Everything that lives for a run lives in its engine: the objects' table of handles, the
+    // class-wide `instance` slots and flags (run_static.h), the state of the platforms' packages,
+    // the tools' hooks. A thread runs one engine at a time: the one it last created, launched,
+    // stepped, shut down or made current; when that engine is destroyed, the newest other engine
+    // of the thread that still lives (or none). Handles and class-wide values resolve in it.
+    static Engine* Current();
+    void MakeCurrent();
+    // The number of this engine's world in the process (handles carry it).
+    uint32_t World() const { return slots_.World(); }
+    detail::SlotTable& Slots() { return slots_; }
+
+    // One T for the current run: made (value-initialised) on first use, dropped at the next launch.
+    template <class T>
+    T& RunState();
+    // One T for the engine's whole life (a tool's hooks, say): made on first use.
+    template <class T>
+    T& WorldState();
+    // `listener` runs at the start of every launch, before the run-wide state starts fresh: a
+    // platform drops what belonged to the last run. `owner` withdraws it (before it goes).
+    void AddLaunchListener(const void* owner, std::function<void()> listener);
+    void RemoveLaunchListeners(const void* owner);
 
     // ---- build list and runs -------------------------------------------------------------------
     void SetBuildList(std::vector<SceneDef> scenes);
@@ -208,6 +217,15 @@ public:
 private:
     friend class Component;
     friend class GameObject;
+    friend void* detail::RunSlot(Engine&, uint32_t, detail::MakeFn, detail::DropFn, const void*);
+
+    struct StateSlot {
+        void* value = nullptr;
+        detail::DropFn drop = nullptr;
+    };
+    static void* MakeSlot(std::vector<StateSlot>& slots, uint32_t id, detail::MakeFn make, detail::DropFn drop,
+                          const void* initial);
+    static void DropSlots(std::vector<StateSlot>& slots);
 
     void ActivateScene(Scene& scene);
     void OnBecameActive(GameObject& object);    // parents first
@@ -230,6 +248,11 @@ private:
     std::unique_ptr<Scene> BuildScene(int buildIndex);
     void SafeCall(Component& c, void (Component::*hook)());
 
+    // First, so that it outlives every object that holds one of its slots.
+    detail::SlotTable slots_;
+    std::vector<StateSlot> runSlots_, worldSlots_;
+    std::vector<std::pair<const void*, std::function<void()>>> launchListeners_;
+    uint32_t nextOrder_ = 1;      // the creation order of the next object
     Device& device_;
     PreferenceStore& store_;
     Scheduler scheduler_;
@@ -250,8 +273,8 @@ private:
     std::vector<Component*> updateBatch_;
 
     struct Contact {
-        uint64_t key;  // (volume's id, body's id): ids are never reused, so a pair is never confused
-        uint32_t volume, volumeGen, body, bodyGen;
+        uint64_t key;  // (volume's, body's creation order): never given twice in a world, so a pair is never confused
+        Handle<GameObject> volume, body;
         friend bool operator<(const Contact& a, const Contact& b) { return a.key < b.key; }
     };
     std::vector<Contact> contacts_, nextContacts_;
@@ -264,7 +287,7 @@ private:
     std::vector<Placed> volumes_, bodies_;
     // The pass's bodies by their place on the ground, for volumes that meet only a few of many.
     CellGrid bodyGrid_{8.0f};
-    // The bodies of this pass and of the last (their ids, in order): a volume that held all of them
+    // The bodies of this pass and of the last (their creation order): a volume that held all of them
     // then and holds all of them now keeps its contacts.
     std::vector<uint32_t> bodyIds_, lastBodyIds_;
     uint64_t physicsPass_ = 1;  // the first pass is 2: an object that never held every body says 0
@@ -292,6 +315,23 @@ private:
     int sleepTimeout_ = 0;
     int targetFrameRate_ = -1;
 };
+
+template <class T>
+T& Engine::RunState() {
+    static const uint32_t id = detail::NextRunSlot();
+    if (id < runSlots_.size() && runSlots_[id].value) return *static_cast<T*>(runSlots_[id].value);
+    return *static_cast<T*>(MakeSlot(
+        runSlots_, id, [](const void*) -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); }, nullptr));
+}
+
+template <class T>
+T& Engine::WorldState() {
+    static const uint32_t id = detail::NextRunSlot();
+    if (id < worldSlots_.size() && worldSlots_[id].value) return *static_cast<T*>(worldSlots_[id].value);
+    return *static_cast<T*>(MakeSlot(
+        worldSlots_, id, [](const void*) -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); },
+        nullptr));
+}
 
 template <class F>
 void Engine::ForEachObject(F&& f) const {

@@ -1,8 +1,20 @@
 #include "engine/handle.h"
 
+#include <atomic>
+
 namespace th::detail {
 
-SlotTable SlotTable::table_;
+namespace {
+// Worlds are numbered once in a process (0 is no world): a handle never outlives its world's number.
+uint32_t NextWorld() {
+    static std::atomic<uint32_t> last{0};
+    uint32_t n = ++last;
+    if (n == 0) n = ++last;
+    return n;
+}
+}  // namespace
+
+SlotTable::SlotTable() : world_(NextWorld()) { slots_.resize(1); }
 
 uint32_t SlotTable::Acquire(Referable* target) {
     uint32_t index;

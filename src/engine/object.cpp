@@ -55,12 +55,8 @@ void Component::CancelInvoke() { GetEngine().GetScheduler().CancelInvoke(*this, 
 
 // ---- GameObject -----------------------------------------------------------------------------------
 
-namespace {
-uint32_t nextObjectId = 1;
-}  // namespace
-
 GameObject::GameObject(Engine& engine, Scene& scene, std::string objectName)
-    : name(std::move(objectName)), engine_(&engine), scene_(&scene), id_(nextObjectId++) {
+    : Referable(engine.Slots()), name(std::move(objectName)), engine_(&engine), scene_(&scene), order_(engine.nextOrder_++) {
     components_.reserve(4);  // most objects carry a few: one allocation, not one for each doubling
 }
 
@@ -106,6 +102,7 @@ Component* GameObject::GetComponentByType(std::string_view typeName) const {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    c->Join(engine_->Slots());
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (scene_->Live() && ActiveInHierarchy() && !pendingDestroy_) {

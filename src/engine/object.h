@@ -56,6 +56,8 @@ public:
     virtual void Fields(FieldVisitor&) {}
 
     GameObject& GetObject() const { return *owner_; }
+    // Attached to an object of a world (a component made to hold designer values is not).
+    bool InWorld() const { return owner_ != nullptr; }
     inline Engine& GetEngine() const;
     inline Vec3& Position() const;
     inline Vec3& Euler() const;
@@ -167,8 +169,12 @@ public:
 
     Engine& GetEngine() const { return *engine_; }
     Scene& GetScene() const { return *scene_; }
-    // A number of its own, in creation order, never given to another object of the process.
-    uint32_t Id() const { return id_; }
+    // Its identity: its handle's index and generation in one number, never that of another object of
+    // its world while both are referred to (a handle to an object that is gone reads empty).
+    uint64_t Id() const { return Handle<GameObject>(const_cast<GameObject*>(this)).Id(); }
+    // Its place in its world's order of creation (1 for the first): plain data, never given twice in
+    // a world, for what the game orders by age (the oldest prey, the order of trigger contacts).
+    uint32_t Order() const { return order_; }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
@@ -206,7 +212,7 @@ private:
 
     Engine* engine_;
     Scene* scene_;
-    uint32_t id_;
+    uint32_t order_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;

@@ -1,8 +1,8 @@
 // A free-list pool of memory blocks by 64-byte size class, for what the game makes and unmakes
 // often (routine frames, scene objects, components): a freed block goes back to its class's list
 // and is handed out again, so once the pool holds as many blocks as were ever alive at once, making
-// one costs no heap allocation. Blocks over 4 KiB come from the heap directly. The engine's thread
-// only. `ForObject`/`FreeObject` serve scene objects and components: the address sanitizer's build
+// one costs no heap allocation. Blocks over 4 KiB come from the heap directly. Each thread has
+// lists of its own. `ForObject`/`FreeObject` serve scene objects and components: the address sanitizer's build
 // hands those to the heap instead, so that a use after free of one is still caught there.
 #pragma once
 

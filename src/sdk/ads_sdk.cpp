@@ -51,6 +51,12 @@ std::string_view AdPositionName(AdPosition position) {
 
 // ---- the objects ---------------------------------------------------------------------------------
 
+FullScreenAd::FullScreenAd(AdsSdk& sdk, AdFormat format, std::string unit, std::string responseInfo)
+    : Referable(sdk.engine_.Slots()), sdk_(&sdk), format_(format), unit_(std::move(unit)), responseInfo_(std::move(responseInfo)) {}
+
+BannerView::BannerView(AdsSdk& sdk, std::string unit, AdSize size, AdPosition position)
+    : Referable(sdk.engine_.Slots()), sdk_(&sdk), unit_(std::move(unit)), size_(size), position_(position) {}
+
 void FullScreenAd::Destroy() { sdk_->DestroyAd(*this); }
 void InterstitialAd::Show() { sdk_->ShowFullScreen(*this, nullptr); }
 void RewardedAd::Show(std::function<void(const Reward&)> onUserEarnedReward) {
@@ -65,19 +71,18 @@ void BannerView::Destroy() { sdk_->DestroyBanner(*this); }
 
 // ---- the SDK ---------------------------------------------------------------------------------------
 
-AdsSdk::AdsSdk(Engine& engine) : engine_(engine), self_(std::make_shared<AdsSdk*>(this)) {
+AdsSdk::AdsSdk(Engine& engine) : engine_(engine) {
     // A full-screen ad covers the game: nothing under it can be tapped.
     engine_.SetScreenCover([this] {
         if (!screen_.active) return std::string();
         return "the " + std::string(AdFormatName(screen_.format)) + " ad " + screen_.unit;
     });
     // A launch is a new application run: the ads of the last run are gone with its process.
-    RunStatics::Register([weak = std::weak_ptr<AdsSdk*>(self_)] {
-        if (auto self = weak.lock()) (*self)->NewRun();
-    });
+    engine_.AddLaunchListener(this, [this] { NewRun(); });
 }
 
 AdsSdk::~AdsSdk() {
+    engine_.RemoveLaunchListeners(this);
     engine_.SetScreenCover({});
     if (engine_.GetService<AdsSdk>() == this) engine_.ProvideService<AdsSdk>(nullptr);
 }

@@ -155,8 +155,7 @@ public:
     AdEvent<const AdError&> onAdFullScreenContentFailed;
 
 protected:
-    FullScreenAd(AdsSdk& sdk, AdFormat format, std::string unit, std::string responseInfo)
-        : sdk_(&sdk), format_(format), unit_(std::move(unit)), responseInfo_(std::move(responseInfo)) {}
+    FullScreenAd(AdsSdk& sdk, AdFormat format, std::string unit, std::string responseInfo);
     AdsSdk* sdk_;
 
 private:
@@ -248,8 +247,7 @@ public:
 
 private:
     friend class AdsSdk;
-    BannerView(AdsSdk& sdk, std::string unit, AdSize size, AdPosition position)
-        : sdk_(&sdk), unit_(std::move(unit)), size_(size), position_(position) {}
+    BannerView(AdsSdk& sdk, std::string unit, AdSize size, AdPosition position);
     AdsSdk* sdk_;
     std::string unit_;
     AdSize size_;
@@ -438,8 +436,6 @@ private:
     uint64_t nextShow_ = 1;
     uint64_t epoch_ = 0;  // counts the runs; a Tick stops delivering when a new run starts in it
     Screen screen_;
-    // Lets the launch reset reach the SDK only while it exists.
-    std::shared_ptr<AdsSdk*> self_;
 };
 
 }  // namespace th

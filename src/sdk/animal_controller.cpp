@@ -62,13 +62,15 @@ Routine AnimalController::Strike() {
 }
 
 namespace {
-AnimalController::DeathWatch& TheDeathWatch() {
-    static AnimalController::DeathWatch watch;
-    return watch;
-}
+// A tool's ear for every tiger's death, for the engine's life.
+struct TigerDeathWatch {
+    AnimalController::DeathWatch watch;
+};
 }  // namespace
 
-void AnimalController::SetDeathWatch(DeathWatch watch) { TheDeathWatch() = std::move(watch); }
+void AnimalController::SetDeathWatch(Engine& engine, DeathWatch watch) {
+    engine.WorldState<TigerDeathWatch>().watch = std::move(watch);
+}
 
 void AnimalController::Die() {
     if (dead) return;
@@ -76,7 +78,7 @@ void AnimalController::Die() {
     health.value = 0;
     input = Vec3{};
     if (GetObject().body) GetObject().body->enabled = false;
-    if (const DeathWatch& watch = TheDeathWatch()) watch(*this);
+    if (const DeathWatch& watch = GetEngine().WorldState<TigerDeathWatch>().watch) watch(*this);
     onDeath.Invoke();
 }
 

@@ -46,10 +46,10 @@ public:
     void Attack();
     // Dies now (no effect when already dead).
     void Die();
-    // Tools that count what happens in a hunt hear the death of every tiger, as it dies; empty by
-    // default.
+    // Tools that count what happens in a hunt hear the death of every tiger in `engine`, as it dies;
+    // empty by default.
     using DeathWatch = std::function<void(const AnimalController&)>;
-    static void SetDeathWatch(DeathWatch watch);
+    static void SetDeathWatch(Engine& engine, DeathWatch watch);
 
     static void Describe(TypeBuilder<AnimalController>& t);
     void Fields(FieldVisitor& v) override;

@@ -7,17 +7,16 @@
 
 namespace th {
 
+ConsentForm::ConsentForm(ConsentModule& module) : Referable(module.engine_.Slots()), module_(&module) {}
+
 void ConsentForm::Show(ConsentCallback onDismissed) { module_->ShowForm(*this, std::move(onDismissed)); }
 
-ConsentModule::ConsentModule(Engine& engine)
-    : engine_(engine), self_(std::make_shared<ConsentModule*>(this)) {
+ConsentModule::ConsentModule(Engine& engine) : engine_(engine) {
     // A launch is a new application run: the forms of the last run are gone with its process.
-    RunStatics::Register([weak = std::weak_ptr<ConsentModule*>(self_)] {
-        if (auto self = weak.lock()) (*self)->NewRun();
-    });
+    engine_.AddLaunchListener(this, [this] { NewRun(); });
 }
 
-ConsentModule::~ConsentModule() = default;
+ConsentModule::~ConsentModule() { engine_.RemoveLaunchListeners(this); }
 
 std::string ConsentModule::FailureText(ConsentCall call) {
     switch (call) {

@@ -69,7 +69,7 @@ public:
 
 private:
     friend class ConsentModule;
-    explicit ConsentForm(ConsentModule& module) : module_(&module) {}
+    explicit ConsentForm(ConsentModule& module);
     ConsentModule* module_;
 };
 
@@ -136,8 +136,6 @@ private:
     ConsentCallback onDismissed_;
     std::optional<ConsentRequestParameters> lastRequest_;
     std::optional<bool> lastAnswer_;
-    // Lets the launch reset reach the module only while it exists.
-    std::shared_ptr<ConsentModule*> self_;
 };
 
 }  // namespace th

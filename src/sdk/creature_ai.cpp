@@ -55,7 +55,7 @@ struct CreatureRoster {
         const CreatureAI* ai;
         GameObject* object;
         float x, z, radius;
-        uint32_t serial;
+        uint32_t birthOrder;
         CreatureAI::Temperament temperament;
     };
     // The live creatures sorted into square cells, so that one looks only at its neighbourhood: one
@@ -86,42 +86,33 @@ struct CreatureRoster {
         members.reserve(64);
         seen.reserve(64);
     }
-    std::vector<Handle<CreatureAI>> members;  // every enabled creature, of every engine
-    std::vector<Seen> seen;                   // this frame's live creatures of `engine`
-    const Engine* engine = nullptr;
+    std::vector<Handle<CreatureAI>> members;  // every enabled creature of the run
+    std::vector<Seen> seen;                   // this frame's live creatures
     int64_t frame = -1;
     Handle<AnimalController> tiger;  // the player's tiger, alive
     double lookAgainAt = 0;          // when to look for a tiger while there is none
-    RunStatic<bool> freshRun{true};  // a launch starts the roster's frame and search afresh
-    RunStatic<uint32_t> born{0};     // creatures created in this run
+    uint32_t born = 0;               // creatures created in this run
 
     void Refresh(Engine& e) {
-        if (freshRun.value || engine != &e) {
-            freshRun.value = false;
-            engine = &e;
-            frame = -1;
-            tiger.Reset();
-            lookAgainAt = 0;
-        }
         if (frame == e.FrameCount()) return;
         frame = e.FrameCount();
         seen.clear();
         for (size_t i = 0; i < members.size();) {
             CreatureAI* ai = members[i].Get();
-            if (!ai) {  // freed without its hooks (an engine that ended without a shutdown)
+            if (!ai) {  // freed without its hooks
                 members[i] = members.back();
                 members.pop_back();
                 continue;
             }
             ++i;
-            if (&ai->GetEngine() != &e || ai->IsDead() || !ai->IsActiveAndEnabled()) continue;
+            if (ai->IsDead() || !ai->IsActiveAndEnabled()) continue;
             GameObject& o = ai->GetObject();
             const Vec3 at = o.WorldPosition();
-            seen.push_back(Seen{ai, &o, at.x, at.z, o.body ? o.body->radius : 0.5f, ai->serial, ai->temperament});
+            seen.push_back(Seen{ai, &o, at.x, at.z, o.body ? o.body->radius : 0.5f, ai->birthOrder, ai->temperament});
         }
         Index();
         AnimalController* t = tiger.Get();
-        if (t && (t->IsDead() || &t->GetEngine() != &e)) t = nullptr;
+        if (t && t->IsDead()) t = nullptr;
         if (!t && e.Time() >= lookAgainAt) {  // looks for a (new) player's tiger once a second
             lookAgainAt = e.Time() + 1.0;
             e.ForEachObject([&](GameObject& o) {
@@ -134,10 +125,12 @@ struct CreatureRoster {
 };
 
 namespace {
-CreatureRoster& TheRoster() {
-    static CreatureRoster roster;
-    return roster;
-}
+// The creatures of a run: each engine keeps its own.
+CreatureRoster& RosterOf(const Component& c) { return c.GetEngine().RunState<CreatureRoster>(); }
+// A tool's ear for every creature's death, for the engine's life.
+struct CreatureDeathWatch {
+    CreatureAI::DeathWatch watch;
+};
 }  // namespace
 
 std::span<const std::string_view> EnumNames(CreatureAI::Temperament) { return kTemperamentNames; }
@@ -179,13 +172,13 @@ float CreatureAI::KnockbackSpeed() const { return Length(knockback); }
 
 void CreatureAI::Awake() {
     health = maxHealth;
-    serial = TheRoster().born.value++;
+    birthOrder = RosterOf(*this).born++;
 }
 
-void CreatureAI::OnEnable() { TheRoster().members.emplace_back(this); }
+void CreatureAI::OnEnable() { RosterOf(*this).members.emplace_back(this); }
 
 void CreatureAI::OnDisable() {
-    auto& members = TheRoster().members;
+    auto& members = RosterOf(*this).members;
     const Handle<CreatureAI> self(this);
     for (size_t i = 0; i < members.size(); ++i) {
         if (members[i] == self) {
@@ -200,11 +193,11 @@ void CreatureAI::Start() {
     // A herd created at one point spreads around it: each member settles at a bearing and distance
     // of its own (no random numbers are drawn: the order of creation gives them).
     const Vec3 spawn = GetObject().position;
-    wanderAngle = static_cast<float>(serial) * kGoldenAngle;
-    const float spread = herdSpread * (0.5f + 0.5f * Fraction(static_cast<float>(serial) * 0.618034f));
+    wanderAngle = static_cast<float>(birthOrder) * kGoldenAngle;
+    const float spread = herdSpread * (0.5f + 0.5f * Fraction(static_cast<float>(birthOrder) * 0.618034f));
     home = spawn + Bearing(wanderAngle) * spread;
     wanderGoal = home;
-    curiousDebt = Fraction(static_cast<float>(serial) * 0.381966f) * curiosity;
+    curiousDebt = Fraction(static_cast<float>(birthOrder) * 0.381966f) * curiosity;
     legTime = 0;
 }
 
@@ -243,7 +236,7 @@ bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
 
 void CreatureAI::NextWanderGoal() {
     legTime = 0;
-    const AnimalController* tiger = TheRoster().tiger.Get();
+    const AnimalController* tiger = RosterOf(*this).tiger.Get();
     const Vec3 at = GetObject().position;
     if (tiger && age >= settleTime) {
         curiousDebt += curiosity;
@@ -255,7 +248,7 @@ void CreatureAI::NextWanderGoal() {
             // walk's end becomes its home.
             curiousDebt = std::max(0.0f, curiousDebt - 1.0f);
             const Vec3 from = distance > 1e-3f ? Flat(at - t) * (1.0f / distance) : Bearing(wanderAngle);
-            const float side = (serial & 1u) ? 0.45f : -0.45f;
+            const float side = (birthOrder & 1u) ? 0.45f : -0.45f;
             const float c = exact::Cos(side), s = exact::Sin(side);
             const Vec3 dir{from.x * c - from.z * s, 0.0f, from.x * s + from.z * c};
             wanderGoal = t + dir * std::max(distance * 0.5f, kClosestCuriousApproach);
@@ -265,7 +258,7 @@ void CreatureAI::NextWanderGoal() {
         }
     }
     wanderAngle += kGoldenAngle;
-    const float reach = wanderRadius * (0.5f + 0.5f * Fraction(static_cast<float>(serial) * 0.618034f + wanderAngle * 0.1f));
+    const float reach = wanderRadius * (0.5f + 0.5f * Fraction(static_cast<float>(birthOrder) * 0.618034f + wanderAngle * 0.1f));
     wanderGoal = home + Bearing(wanderAngle) * reach;
 }
 
@@ -279,7 +272,7 @@ void CreatureAI::Calm() {
 }
 
 void CreatureAI::LookAbout(const AnimalController* tiger) {
-    const CreatureRoster& roster = TheRoster();
+    const CreatureRoster& roster = RosterOf(*this);
     const GameObject& self = GetObject();
     const Vec3 at = self.position;
     const float radius = self.body ? self.body->radius : 0.5f;
@@ -302,8 +295,8 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
             const float d = std::sqrt(d2);
             Vec3 away;
             if (d < 1e-3f) {  // on the same spot: each takes the opposite side of one bearing
-                const float angle = static_cast<float>(std::min(serial, s.serial)) * kGoldenAngle;
-                away = Bearing(serial < s.serial ? angle : angle + kPi);
+                const float angle = static_cast<float>(std::min(birthOrder, s.birthOrder)) * kGoldenAngle;
+                away = Bearing(birthOrder < s.birthOrder ? angle : angle + kPi);
             } else {
                 away = Vec3{dx / d, 0.0f, dz / d};
             }
@@ -440,7 +433,7 @@ void CreatureAI::Update() {
     }
     if (dead || Length(knockback) > kStaggerSpeed) return;  // a body only slides; a staggered one waits
 
-    CreatureRoster& roster = TheRoster();
+    CreatureRoster& roster = RosterOf(*this);
     roster.Refresh(GetEngine());
     AnimalController* tiger = roster.tiger.Get();
     age += dt;
@@ -449,7 +442,7 @@ void CreatureAI::Update() {
     huntRest -= dt;
     tigerRest -= dt;
     provoked -= dt;
-    if ((static_cast<int64_t>(serial) + roster.frame) % kLookEvery == 0) LookAbout(tiger);
+    if ((static_cast<int64_t>(birthOrder) + roster.frame) % kLookEvery == 0) LookAbout(tiger);
     switch (mode) {
         case Mode::Wander: Wander(dt); break;
         case Mode::Flee: Flee(dt); break;
@@ -494,14 +487,9 @@ void CreatureAI::Damage(int32_t amount, AttackerKind, Handle<GameObject> attacke
     }
 }
 
-namespace {
-CreatureAI::DeathWatch& TheDeathWatch() {
-    static CreatureAI::DeathWatch watch;
-    return watch;
+void CreatureAI::SetDeathWatch(Engine& engine, DeathWatch watch) {
+    engine.WorldState<CreatureDeathWatch>().watch = std::move(watch);
 }
-}  // namespace
-
-void CreatureAI::SetDeathWatch(DeathWatch watch) { TheDeathWatch() = std::move(watch); }
 
 void CreatureAI::Die() {
     if (dead) return;
@@ -509,7 +497,7 @@ void CreatureAI::Die() {
     health = 0.0f;
     statusShown = false;
     if (GetObject().body) GetObject().body->enabled = false;
-    if (const DeathWatch& watch = TheDeathWatch()) watch(*this);
+    if (const DeathWatch& watch = GetEngine().WorldState<CreatureDeathWatch>().watch) watch(*this);
     onDeath.Invoke();
 }
 

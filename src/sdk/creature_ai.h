@@ -84,10 +84,10 @@ public:
                 bool critical);
     // Dies now, whatever its health (no effect when already dead).
     void Die();
-    // Tools that count what happens in a hunt (a balance simulation) hear every creature's death,
-    // as it dies; empty by default.
+    // Tools that count what happens in a hunt (a balance simulation) hear every creature's death in
+    // `engine`, as it dies; empty by default.
     using DeathWatch = std::function<void(const CreatureAI&)>;
-    static void SetDeathWatch(DeathWatch watch);
+    static void SetDeathWatch(Engine& engine, DeathWatch watch);
 
     static void Describe(TypeBuilder<CreatureAI>& t);
     void Fields(FieldVisitor& v) override;
@@ -119,7 +119,7 @@ private:
     bool dead = false;
     bool statusShown = false;
     Mode mode = Mode::Wander;
-    uint32_t serial = 0;  // its place in the run's order of creatures: its own bearings and phases
+    uint32_t birthOrder = 0;  // its place in the run's order of creatures: its own bearings and phases
     Vec3 home{};
     Vec3 wanderGoal{};
     float wanderAngle = 0.0f;

@@ -32,17 +32,18 @@ protected:
     void Start(uint64_t seed) {
         options.contentDir = TH_CONTENT_DIR;
         options.seed = seed;
+        options.prepareEngine = [this](Engine& engine) {
+            Balance::SetLedger(engine, [this](std::string_view, int64_t, std::string_view who) {
+                if (who == "FreeMode mission reward") ++missions;
+            });
+        };
         content = std::make_unique<Content>(Content::LoadDirectory(TH_CONTENT_DIR));
         session = std::make_unique<run::Session>(options, *content, nullptr, out);
-        ASSERT_EQ(session->Launch(std::nullopt), std::nullopt);
         kills = deaths = missions = 0;
         deadCreatures.clear();
         deadTigers.clear();
-        Balance::SetLedger([this](std::string_view, int64_t, std::string_view who) {
-            if (who == "FreeMode mission reward") ++missions;
-        });
+        ASSERT_EQ(session->Launch(std::nullopt), std::nullopt);
     }
-    void TearDown() override { Balance::SetLedger({}); }
 
     Engine& E() { return *session->engine; }
     // Plays frames with the bot, as the window's loop does: the bot, then the step.

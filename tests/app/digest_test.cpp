@@ -1,5 +1,5 @@
 // The world's digest: the same seed gives the same digests second by second, whatever ids the
-// process hands out; a creature moved by one bit, or hurt, changes it; the runner writes it to the
+// world hands out; a creature moved by one bit, or hurt, changes it; the runner writes it to the
 // trace each game second (never as an event) and a script can expect it.
 #include "app/digest.h"
 
@@ -36,7 +36,12 @@ const std::shared_ptr<const GameContent>& Game() {
 
 // A hunt launched headless on a device and store of its own.
 struct Hunt {
-    explicit Hunt(uint64_t seed) : engine(std::make_unique<Engine>(device, store, seed)) {
+    // `churn` slots of the world's table are taken and given back first: every object of the hunt
+    // then has another id than it would have had.
+    explicit Hunt(uint64_t seed, uint32_t churn = 0) : engine(std::make_unique<Engine>(device, store, seed)) {
+        std::vector<uint32_t> taken;
+        for (uint32_t i = 0; i < churn; ++i) taken.push_back(engine->Slots().Acquire(nullptr));
+        for (uint32_t slot : taken) engine->Slots().Release(slot);
         engine->SetBuildList(MakeBuildList(Game()));
         engine->Launch(std::string(kGamePlayScene), [](Engine& e) { CreateRunWideObjects(e, *Game()); });
     }
@@ -63,11 +68,11 @@ struct Hunt {
 // tiger was given.
 struct Played {
     std::vector<uint64_t> digests;
-    uint32_t tigerId = 0;
+    uint64_t tigerId = 0;
 };
 
-Played Play(uint64_t seed, int seconds) {
-    Hunt hunt(seed);
+Played Play(uint64_t seed, int seconds, uint32_t churn = 0) {
+    Hunt hunt(seed, churn);
     Played played;
     played.tigerId = hunt.Tiger().GetObject().Id();
     for (int s = 0; s < seconds; ++s) {
@@ -80,8 +85,8 @@ Played Play(uint64_t seed, int seconds) {
 TEST(WorldDigest, TheSameSeedGivesTheSameDigestEverySecondWhateverTheIds) {
     constexpr int kSeconds = 20;
     const Played first = Play(5, kSeconds);
-    const Played again = Play(5, kSeconds);  // a second launch in the process: every object has a new id
-    ASSERT_NE(first.tigerId, again.tigerId) << "the second run reused the ids, so it cannot show they are left out";
+    const Played again = Play(5, kSeconds, 4096);  // every object has another id
+    ASSERT_NE(first.tigerId, again.tigerId) << "the second hunt has the same ids, so it cannot show they are left out";
     EXPECT_EQ(first.digests, again.digests);
     EXPECT_EQ(std::set<uint64_t>(first.digests.begin(), first.digests.end()).size(), size_t{kSeconds})
         << "the hunt's world stood still for a second";

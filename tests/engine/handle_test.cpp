@@ -11,37 +11,77 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct Thing : Referable {};
+// Something a platform hands out, in the world of `engine`.
+struct Thing : Referable {
+    explicit Thing(Engine& engine) : Referable(engine.Slots()) {}
+};
 
-TEST(SlotTableTest, AReusedSlotDoesNotReviveAnOldHandle) {
-    auto first = std::make_unique<Thing>();
+class HandleTest : public EngineFixture {};
+
+TEST_F(HandleTest, AReusedSlotDoesNotReviveAnOldHandle) {
+    auto first = std::make_unique<Thing>(engine);
     const Handle<Thing> old(first.get());
     const uint32_t index = old.RawIndex();
     EXPECT_EQ(old.Get(), first.get());
     first.reset();
     EXPECT_TRUE(old.Empty());
 
-    auto second = std::make_unique<Thing>();
+    auto second = std::make_unique<Thing>(engine);
     ASSERT_EQ(second->SlotIndex(), index) << "the freed slot is the one handed out next";
     const Handle<Thing> fresh(second.get());
     EXPECT_TRUE(old.Empty());
     EXPECT_FALSE(old == fresh);
+    EXPECT_NE(old.Id(), fresh.Id());
     EXPECT_EQ(fresh.Get(), second.get());
 }
 
-TEST(SlotTableTest, DefaultAndResetHandlesAreEmpty) {
+TEST_F(HandleTest, DefaultAndResetHandlesAreEmpty) {
     Handle<Thing> none;
     EXPECT_TRUE(none.Empty());
     EXPECT_FALSE(static_cast<bool>(none));
     EXPECT_EQ(Handle<Thing>(nullptr).Get(), nullptr);
-    Thing t;
+    Thing t(engine);
     Handle<Thing> h(&t);
     EXPECT_TRUE(static_cast<bool>(h));
     h.Reset();
     EXPECT_TRUE(h.Empty());
 }
 
-class HandleTest : public EngineFixture {};
+TEST_F(HandleTest, AHandleReadsOnlyInItsOwnWorld) {
+    Thing here(engine);
+    const Handle<Thing> ours(&here);
+    Device otherDevice;
+    PreferenceStore otherStore;
+    {
+        Engine other(otherDevice, otherStore, 7);  // the thread now runs the other world
+        ASSERT_EQ(Engine::Current(), &other);
+        Thing there(other);
+        ASSERT_EQ(there.SlotIndex(), here.SlotIndex()) << "the same slot in the other world's table";
+        const Handle<Thing> theirs(&there);
+        EXPECT_EQ(theirs.Get(), &there);
+        EXPECT_EQ(ours.Get(), nullptr) << "a handle of another world reads empty";
+        engine.MakeCurrent();
+        EXPECT_EQ(ours.Get(), &here);
+        EXPECT_EQ(theirs.Get(), nullptr);
+        other.MakeCurrent();
+    }
+    EXPECT_EQ(Engine::Current(), &engine) << "when the other world ends, the thread runs this one again";
+    EXPECT_EQ(ours.Get(), &here);
+
+    // A world that has ended: its handles read empty in the next world, whose table starts afresh.
+    Handle<Thing> ended;
+    {
+        Engine gone(otherDevice, otherStore, 8);
+        Thing t(gone);
+        ended = Handle<Thing>(&t);
+    }
+    Engine next(otherDevice, otherStore, 9);
+    Thing same(next);
+    ASSERT_EQ(same.SlotIndex(), ended.RawIndex());
+    ASSERT_EQ(same.SlotGeneration(), ended.RawGeneration()) << "slot and generation alike: only the world tells them apart";
+    EXPECT_EQ(ended.Get(), nullptr);
+}
+
 
 TEST_F(HandleTest, HandlesReadEmptyOnlyAfterTheEndOfTheFrameOfTheDestroy) {
     Probe *killer = nullptr, *parent = nullptr, *child = nullptr;

@@ -299,13 +299,13 @@ TEST_F(SceneTest, LaunchStartsANewRun) {
     engine.FindComponent<Probe>()->Invoke("Ping", 0.5);
     Probe& kept = AddProbe("Kept");
     engine.DontDestroyOnLoad(kept.GetObject());
-    huntsThisRun.value = 5;
+    huntsThisRun.Value() = 5;
     store.SetInt("coins", 40);
     Steps(10);
     log.Take();
 
     engine.Launch();
-    EXPECT_EQ(huntsThisRun.value, 0) << "class-wide values start fresh";
+    EXPECT_EQ(huntsThisRun.Value(), 0) << "class-wide values start fresh";
     EXPECT_EQ(store.GetInt("coins"), 40) << "the store stays";
     const auto lines = log.Take();
     EXPECT_THAT(Only(lines, "OnDestroy"), ElementsAre("Menu.OnDestroy", "Kept.OnDestroy"));

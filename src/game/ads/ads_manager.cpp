@@ -156,7 +156,7 @@ void AdsManager::Awake() {
         r->rewardedId = Trimmed(RewardedID);
         if (test) r->TestAds = true;
     }
-    isAppOpen.value = false;
+    isAppOpen.Value() = false;
     GetEngine().SetSleepTimeout(-1);  // never sleep
     GetEngine().SetTargetFrameRate(60);
 }

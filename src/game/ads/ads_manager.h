@@ -9,6 +9,7 @@
 #include "game/ads/interstitial.h"
 #include "game/ads/rewarded.h"
 #include "game/ads/anr_handler.h"
+#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 
@@ -26,7 +27,7 @@ public:
     enum BannerPosition : int32_t { TopCenter = 0, TopLeft = 1, TopRight = 2, BottomCenter = 3, BottomLeft = 4, BottomRight = 5 };
     friend std::span<const std::string_view> EnumNames(BannerPosition);
 
-    static inline Handle<AdsManager> instance;       // the run's façade; set when it is created
+    static inline RunHandle<AdsManager> instance;       // the run's façade; set when it is created
     static inline RunStatic<bool> isAppOpen{false};  // once-per-run flag of the main menu
 
     std::unique_ptr<AdsManager_Velmar::ANRHandler> handler = std::make_unique<AdsManager_Velmar::ANRHandler>();

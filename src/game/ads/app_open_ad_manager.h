@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sdk/ads_sdk.h"
+#include "engine/run_static.h"
 #include "engine/object.h"
 
 namespace th {
@@ -13,7 +14,7 @@ namespace th {
 class AppOpenAdManager : public Component {
     TH_COMPONENT(AppOpenAdManager)
 public:
-    static inline Handle<AppOpenAdManager> instance;  // set when the component starts; nothing reads it
+    static inline RunHandle<AppOpenAdManager> instance;  // set when the component starts; nothing reads it
 
     static constexpr double kRetrySeconds = 90.0;
     static constexpr double kMaxAgeHours = 4.0;

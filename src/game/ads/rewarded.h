@@ -69,7 +69,7 @@ Callback CoinRewardCallBack(T& caller, void (T::*reward)(), int32_t coins, std::
         }
         engine->Log(payer + ": its scene has gone; the " + std::to_string(coins) + " coins are paid all the same");
         Balance::Coins(*engine).Credit(coins, payer);
-        Balance::RefreshDisplay();
+        Balance::RefreshDisplay(*engine);
     };
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/run_static.h"
 #include "engine/object.h"
 
 namespace th {
@@ -11,7 +12,7 @@ namespace th {
 class VideoCoinOffer : public Component {
     TH_COMPONENT(VideoCoinOffer)
 public:
-    static inline Handle<VideoCoinOffer> instance;  // set when the offer starts; nothing reads it
+    static inline RunHandle<VideoCoinOffer> instance;  // set when the offer starts; nothing reads it
 
     static constexpr int32_t kRewardCoins = 50;
     static constexpr double kNotAvailableSeconds = 3.0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/run_static.h"
 #include "engine/object.h"
 
 namespace th {
@@ -13,7 +14,7 @@ namespace th {
 class AnalyticsManager : public Component {
     TH_COMPONENT(AnalyticsManager)
 public:
-    static inline Handle<AnalyticsManager> instance;  // the run's façade, set when it first wakes
+    static inline RunHandle<AnalyticsManager> instance;  // the run's façade, set when it first wakes
 
     // Operations. Numbers are written in decimal, with a minus sign when negative.
     void ADS(std::string val);                 // "ADS_" + val

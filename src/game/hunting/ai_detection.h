@@ -2,6 +2,7 @@
 // the creatures' on-screen status displays on and off.
 #pragma once
 
+#include "engine/run_static.h"
 #include "engine/object.h"
 
 namespace th {
@@ -9,7 +10,7 @@ namespace th {
 class AIDetection : public Component {
     TH_COMPONENT(AIDetection)
 public:
-    static inline Handle<GameObject> enemy;  // the creature that most recently entered, or none
+    static inline RunHandle<GameObject> enemy;  // the creature that most recently entered, or none
 
 protected:
     void OnTriggerEnter(GameObject& other) override;

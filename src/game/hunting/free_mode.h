@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/hunting/quest_missions.h"
+#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 
@@ -14,7 +15,7 @@ namespace th {
 class FreeMode : public Component {
     TH_COMPONENT(FreeMode)
 public:
-    static inline Handle<FreeMode> instance;  // the tracker of the running hunting scene
+    static inline RunHandle<FreeMode> instance;  // the tracker of the running hunting scene
 
     std::vector<QuestMissions> questMissions;  // the mission list (designer data)
     int32_t mission1 = 0, mission2 = 0, mission3 = 0, mission4 = 0;  // kills counted this scene

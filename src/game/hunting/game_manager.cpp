@@ -78,7 +78,7 @@ void GameManager::Start() {
     }
     SpawnAi();
     UpdateText();
-    Balance::SetDisplay(BindCallback(*this, &GameManager::UpdateText));
+    Balance::SetDisplay(GetEngine(), BindCallback(*this, &GameManager::UpdateText));
     StartCoroutine(AITigerSpawn());
 }
 

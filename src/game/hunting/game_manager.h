@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "sdk/minimap.h"
@@ -16,7 +17,7 @@ namespace th {
 class GameManager : public Component {
     TH_COMPONENT(GameManager)
 public:
-    static inline Handle<GameManager> instance;  // the controller of the running hunting scene
+    static inline RunHandle<GameManager> instance;  // the controller of the running hunting scene
 
     // Designer settings
     Handle<Text> coinsText;

@@ -129,9 +129,9 @@ void MainMenu::Start() {
         playerIndex = 0;
     }
     UpdateText();
-    Balance::SetDisplay(BindCallback(*this, &MainMenu::UpdateText));
-    if (!AdsManager::isAppOpen.value) {
-        AdsManager::isAppOpen.value = true;
+    Balance::SetDisplay(GetEngine(), BindCallback(*this, &MainMenu::UpdateText));
+    if (!AdsManager::isAppOpen.Value()) {
+        AdsManager::isAppOpen.Value() = true;
         if (AdsManager* ads = AdsManager::Get(GetEngine())) {
             ads->ShowAppOpenAds();
             ads->_LoadBannerAd();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/hunting/quest_missions.h"
+#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
@@ -17,7 +18,7 @@ namespace th {
 class MainMenu : public Component {
     TH_COMPONENT(MainMenu)
 public:
-    static inline Handle<MainMenu> instance;  // the running menu controller
+    static inline RunHandle<MainMenu> instance;  // the running menu controller
     static constexpr int32_t kCoinVideoCoins = 500;  // what the coin video pays
 
     // Shell

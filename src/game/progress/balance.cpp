@@ -9,14 +9,14 @@
 namespace th {
 
 namespace {
-Callback& Display() {
-    static Callback display;
-    return display;
-}
-Balance::Ledger& TheLedger() {
-    static Balance::Ledger ledger;
-    return ledger;
-}
+// The coin display of the run's scene on screen.
+struct CoinDisplay {
+    Callback refresh;
+};
+// A tool's ledger, for the engine's life.
+struct BalanceLedger {
+    Balance::Ledger ledger;
+};
 }  // namespace
 
 int32_t SaturatingSum(int64_t a, int64_t b, bool* clamped) {
@@ -43,7 +43,7 @@ int32_t Balance::Credit(int32_t amount, std::string_view payer) {
                          std::to_string(balance));
     }
     engine_.Store().SetInt(key_, balance);
-    if (const Ledger& ledger = TheLedger()) ledger(key_, static_cast<int64_t>(balance) - before, payer);
+    if (const Ledger& ledger = engine_.WorldState<BalanceLedger>().ledger) ledger(key_, static_cast<int64_t>(balance) - before, payer);
     return balance;
 }
 
@@ -55,16 +55,16 @@ Balance::Charge Balance::Spend(int64_t price, std::string_view item) {
     const int32_t balance = Amount();
     if (balance < price) return Charge::TooFew;
     engine_.Store().SetInt(key_, static_cast<int32_t>(balance - price));  // 0 <= price <= balance
-    if (const Ledger& ledger = TheLedger()) ledger(key_, -price, item);
+    if (const Ledger& ledger = engine_.WorldState<BalanceLedger>().ledger) ledger(key_, -price, item);
     return Charge::Charged;
 }
 
-void Balance::SetLedger(Ledger ledger) { TheLedger() = std::move(ledger); }
+void Balance::SetLedger(Engine& engine, Ledger ledger) { engine.WorldState<BalanceLedger>().ledger = std::move(ledger); }
 
-void Balance::SetDisplay(Callback refresh) { Display() = std::move(refresh); }
+void Balance::SetDisplay(Engine& engine, Callback refresh) { engine.RunState<CoinDisplay>().refresh = std::move(refresh); }
 
-void Balance::RefreshDisplay() {
-    if (const Callback& display = Display()) display();
+void Balance::RefreshDisplay(Engine& engine) {
+    if (const Callback& display = engine.RunState<CoinDisplay>().refresh) display();
 }
 
 }  // namespace th

@@ -35,17 +35,18 @@ public:
     // Takes `price` when the balance is at least the price (equal or more buys).
     Charge Spend(int64_t price, std::string_view item);
 
-    // The coin display of the scene on screen (the menu's header, the hunt's coin line). Its
-    // controller sets it when it becomes active; a display whose controller is gone does nothing.
-    static void SetDisplay(Callback refresh);
+    // The coin display of the scene on screen in `engine`'s run (the menu's header, the hunt's coin
+    // line). Its controller sets it when it becomes active; a display whose controller is gone does
+    // nothing.
+    static void SetDisplay(Engine& engine, Callback refresh);
     // Refreshes that display: for a payment that arrives after the scene that asked for it has gone.
-    static void RefreshDisplay();
+    static void RefreshDisplay(Engine& engine);
 
     // A ledger that hears every change of every balance: the key, the change as applied (after the
-    // limits), and who paid or what was bought. For tools that check the books (a soak, a
-    // simulation); empty by default.
+    // limits), and who paid or what was bought, in `engine`. For tools that check the books (a soak,
+    // a simulation); empty by default.
     using Ledger = std::function<void(std::string_view key, int64_t change, std::string_view who)>;
-    static void SetLedger(Ledger ledger);
+    static void SetLedger(Engine& engine, Ledger ledger);
 
 private:
     Engine& engine_;

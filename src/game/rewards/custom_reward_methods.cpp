@@ -59,7 +59,7 @@ void Zell_CustomRewardMethods::Pay(const std::string& key) {
     }
     // 3. The balance under the key rises by the amount, and the coin display on screen shows it.
     Balance(engine, key).Credit(day->rewardValue, "Zell_CustomRewardMethods");
-    Balance::RefreshDisplay();
+    Balance::RefreshDisplay(engine);
 }
 
 }  // namespace th

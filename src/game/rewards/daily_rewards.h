@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_static.h"
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
 
@@ -18,7 +19,7 @@ class Zell_CustomRewardMethods;
 class Zell_DailyRewards : public Component {
     TH_COMPONENT(Zell_DailyRewards)
 public:
-    static inline Handle<Zell_DailyRewards> instance;  // set every time the scheduler becomes enabled
+    static inline RunHandle<Zell_DailyRewards> instance;  // set every time the scheduler becomes enabled
 
     // Reward UI
     Handle<GameObject> rewardsCanvas;        // the calendar panel

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
@@ -15,7 +16,7 @@ namespace th {
 class LoadingManager : public Component {
     TH_COMPONENT(LoadingManager)
 public:
-    static inline Handle<LoadingManager> instance;  // set when its object first becomes active
+    static inline RunHandle<LoadingManager> instance;  // set when its object first becomes active
 
     // Designer settings
     Handle<GameObject> LoadingPanel;

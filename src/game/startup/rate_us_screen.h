@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_static.h"
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
 
@@ -14,7 +15,7 @@ namespace th {
 class RateUsScreen : public Component {
     TH_COMPONENT(RateUsScreen)
 public:
-    static inline Handle<RateUsScreen> instance;  // a live rate-us panel
+    static inline RunHandle<RateUsScreen> instance;  // a live rate-us panel
 
     Handle<GameObject> rateUsPanel;
     std::vector<Handle<GameObject>> starsImages;  // the lit stars, first = one star

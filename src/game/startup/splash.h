@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/run_static.h"
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
 
@@ -12,7 +13,7 @@ namespace th {
 class Splash : public Component {
     TH_COMPONENT(Splash)
 public:
-    static inline Handle<Splash> instance;  // the splash that is active
+    static inline RunHandle<Splash> instance;  // the splash that is active
 
     std::string LoadingSceneName;  // the scene the splash hands over to
     Handle<Slider> sliderBar;      // shown when the hand-over begins; nothing moves it

@@ -29,7 +29,8 @@ void UserConcent::Fields(FieldVisitor& v) {
     TH_FIELD(v, privacyPolicyAddress);
     TH_FIELD(v, storeHost);
     TH_STATE(v, npaTempValue);
-    v("mainMenuCallingCounterl", MakeFieldRef(mainMenuCallingCounterl.value, false));
+    // The class-wide flag of the run, shown with the component of the world that runs.
+    if (InWorld()) v("mainMenuCallingCounterl", MakeFieldRef(mainMenuCallingCounterl.In(GetEngine()), false));
 }
 
 std::string UserConcent::RatingKey() const { return gameTitle + std::string(keys::RateUsSuffix); }
@@ -62,13 +63,13 @@ void UserConcent::AlreadyRateUsDoneOrNot() {
     const int32_t counter = store.GetInt(keys::RateUsCounter, 0);
     if (counter == 0) {  // the first counted start shows no prompt
         store.SetInt(keys::RateUsCounter, counter + 1);
-        mainMenuCallingCounterl.value = true;
+        mainMenuCallingCounterl.Value() = true;
         return;
     }
-    if (mainMenuCallingCounterl.value) return;  // the prompt was offered in this run already
+    if (mainMenuCallingCounterl.Value()) return;  // the prompt was offered in this run already
     store.SetInt(keys::RateUsCounter, counter + 1);
     Show(rateUsPanel, true);
-    mainMenuCallingCounterl.value = true;
+    mainMenuCallingCounterl.Value() = true;
 }
 
 void UserConcent::Continue(const std::string& concentNameString) {

@@ -202,7 +202,7 @@ TEST(ConsentGate, FirstLaunchShowsOnlyThePrivacyPanelAndAcceptHandsOverOneSecond
     EXPECT_FALSE(rig.Shown(rig.loadingBar));
     EXPECT_EQ(rig.store.GetInt(keys::RateUsCounter, -1), 1);
     EXPECT_EQ(rig.store.GetInt(keys::MainMenu, -1), 0);
-    EXPECT_TRUE(UserConcent::mainMenuCallingCounterl.value);
+    EXPECT_TRUE(UserConcent::mainMenuCallingCounterl.Value());
     EXPECT_EQ(rig.Texts("log"), std::vector<std::string>{"0"}) << "the PolicyCheck value read";
     EXPECT_FALSE(rig.HandOverPending());
 
