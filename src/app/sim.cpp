@@ -1,11 +1,11 @@
 #include "app/sim.h"
 
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -15,9 +15,11 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -573,84 +575,52 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
 
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
-    const std::filesystem::path work = std::filesystem::path(o.out) / ".work";
-    std::filesystem::remove_all(work, ec);
-    std::filesystem::create_directories(work, ec);
+    // The players' store files, while they play.
+    const std::filesystem::path scratch = std::filesystem::path(o.out) / ".work";
+    std::filesystem::remove_all(scratch, ec);
+    std::filesystem::create_directories(scratch, ec);
     if (ec) {
         err << "tigerhunt sim: cannot write to " << o.out << ": " << ec.message() << "\n";
         return 2;
     }
-    const int32_t jobs = std::max<int32_t>(1, std::min<int32_t>(o.jobs > 0 ? o.jobs : static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN)),
+    const int32_t jobs = std::max<int32_t>(1, std::min<int32_t>(o.jobs > 0 ? o.jobs : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())),
                                                                  static_cast<int32_t>(std::max<size_t>(1, mine.size()))));
     Progress progress(static_cast<int64_t>(mine.size()), !o.quiet && isatty(STDERR_FILENO));
     progress.Done(0);
 
-    // Each job is a process of its own (the game keeps process-wide state), playing every jobs-th
-    // player of the shard and writing their records to its own file; a byte down the pipe for
-    // each player done tells the progress line.
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        err << "tigerhunt sim: cannot make a pipe\n";
-        return 2;
-    }
-    std::vector<pid_t> children;
-    for (int32_t j = 0; j < jobs; ++j) {
-        std::cout.flush();
-        std::cerr.flush();
-        const pid_t pid = fork();
-        if (pid < 0) {
-            err << "tigerhunt sim: cannot start job " << j << "\n";
-            return 2;
-        }
-        if (pid == 0) {
-            close(pipeFds[0]);
-            int status = 0;
-            try {
-                std::ofstream file(work / ("job-" + std::to_string(j) + ".jsonl"));
-                for (size_t k = static_cast<size_t>(j); k < mine.size(); k += static_cast<size_t>(jobs)) {
-                    const PlayerRecord r = PlayPlayer(content, profiles, catalogue, o.run, mine[k], work.string());
-                    WritePlayers(file, {r});
-                    file.flush();
-                    const char one = 1;
-                    if (write(pipeFds[1], &one, 1) != 1) status = 3;
-                }
-                if (!file) status = 3;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "tigerhunt sim: job %d: %s\n", j, e.what());
-                status = 3;
-            }
-            close(pipeFds[1]);
-            std::fflush(nullptr);
-            _exit(status);
-        }
-        children.push_back(pid);
-    }
-    close(pipeFds[1]);
+    // A pool of `jobs` threads: each plays one player at a time on an engine of its own, taking the
+    // next player of the shard as it finishes one. Every world lives in its engine, so the players
+    // never meet; each record lands in its player's place, so the report is the same for any jobs.
+    std::vector<std::optional<PlayerRecord>> records(mine.size());
+    std::atomic<size_t> next{0};
+    std::mutex progressLock;
     int64_t done = 0;
-    char buffer[256];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        done += got;
-        progress.Done(done);
-    }
-    close(pipeFds[0]);
-    bool jobsOk = true;
-    for (pid_t pid : children) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) jobsOk = false;
-    }
-    std::vector<PlayerRecord> players;
-    for (int32_t j = 0; j < jobs; ++j) {
-        std::ifstream file(work / ("job-" + std::to_string(j) + ".jsonl"));
-        std::string error;
-        std::vector<PlayerRecord> part = ReadPlayers(file, error);
-        if (!error.empty()) {
-            err << "tigerhunt sim: job " << j << "'s records: " << error << "\n";
-            jobsOk = false;
+    std::vector<std::string> failures;
+    auto work = [&] {
+        for (size_t k; (k = next++) < mine.size();) {
+            std::optional<PlayerRecord> record;
+            std::string failure;
+            try {
+                record = PlayPlayer(content, profiles, catalogue, o.run, mine[k], scratch.string());
+            } catch (const std::exception& e) {
+                failure = "player " + std::to_string(mine[k]) + ": " + e.what();
+            }
+            std::lock_guard lock(progressLock);
+            if (record) records[k] = std::move(record);
+            if (!failure.empty()) failures.push_back(std::move(failure));
+            progress.Done(++done);
         }
-        for (PlayerRecord& r : part) players.push_back(std::move(r));
-    }
-    std::filesystem::remove_all(work, ec);
-    if (!jobsOk || players.size() != mine.size()) {
+    };
+    std::vector<std::thread> pool;
+    for (int32_t j = 1; j < jobs; ++j) pool.emplace_back(work);
+    work();  // this thread plays too
+    for (std::thread& t : pool) t.join();
+    std::filesystem::remove_all(scratch, ec);
+    for (const std::string& f : failures) err << "tigerhunt sim: " << f << "\n";
+    std::vector<PlayerRecord> players;
+    for (std::optional<PlayerRecord>& r : records)
+        if (r) players.push_back(std::move(*r));
+    if (players.size() != mine.size()) {
         err << "tigerhunt sim: " << players.size() << " of " << mine.size() << " players finished\n";
         return 1;
     }
