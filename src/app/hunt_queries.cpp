@@ -17,7 +17,7 @@ CreatureAI* OldestLivePrey(const Engine& engine, std::optional<int32_t> species)
     engine.ForEach<CreatureAI>([&](CreatureAI& ai) {
         if (ai.isRival || ai.IsDead() || (word && ai.creatureName != *word)) return;
         // Object ids follow creation order.
-        if (!oldest || ai.GetObject().Id() < oldest->GetObject().Id()) oldest = &ai;
+        if (!oldest || ai.GetObject().Order() < oldest->GetObject().Order()) oldest = &ai;
     });
     return oldest;
 }

@@ -210,9 +210,8 @@ void Engine::DestroyNow(GameObject& o) {
 void Engine::Launch(std::optional<std::string> scene, const std::function<void(Engine&)>& beforeScene) {
     MakeCurrent();
     if (running_) Shutdown();
-    // A new run: the platforms drop the last run's state, and the class-wide values start fresh.
+    // A new run: the platforms drop the last run's state.
     for (size_t i = 0; i < launchListeners_.size(); ++i) launchListeners_[i].second();
-    DropSlots(runSlots_);
     scheduler_.Clear();
     ClearUpdaters();
     terrains_.clear();
@@ -226,6 +225,8 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     touched_.clear();
     asyncLoads_.clear();
     pendingLoad_.reset();
+    // The class-wide values start fresh, once nothing of the last run is left to read them.
+    DropSlots(runSlots_);
     time_ = deltaTime_ = realDelta_ = realtime_ = 0;
     timeScale_ = 1.0f;
     frame_ = 0;
@@ -300,7 +301,7 @@ void Engine::ActivateScene(Scene& scene) {
     for (const auto& o : scene.objects_)
         if (!o->parent_) roots.emplace_back(o.get());
     for (const Handle<GameObject>& h : roots) {
-        GameObject* o = h.Get();
+        GameObject* o = Resolve(h);
         if (o && o->scene_->live_ && o->ActiveInHierarchy() && !o->pendingDestroy_) OnBecameActive(*o);
     }
 }
@@ -482,7 +483,7 @@ std::optional<double> Engine::DestroyDueIn(const GameObject& object) const {
 
 void Engine::FlushDestroyed() {
     for (size_t i = 0; i < toDestroy_.size(); ++i) {  // hooks may destroy more
-        GameObject* o = toDestroy_[i].Get();
+        GameObject* o = Resolve(toDestroy_[i]);
         if (!o) continue;
         DestroyNow(*o);
     }
@@ -491,7 +492,7 @@ void Engine::FlushDestroyed() {
     // that removes anything, not a search per object.
     removedScenes_.clear();
     for (size_t i = 0; i < toDestroy_.size(); ++i) {
-        GameObject* o = toDestroy_[i].Get();
+        GameObject* o = Resolve(toDestroy_[i]);
         if (!o || o->removed_) continue;
         subtree_.clear();
         subtree_.push_back(o);
@@ -561,7 +562,7 @@ void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 void Engine::RunStarts() {
     startBatch_.swap(toStart_);
     for (auto& h : startBatch_) {
-        Component* c = h.Get();
+        Component* c = Resolve(h);
         if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
         SafeCall(*c, &Component::Start);
@@ -638,7 +639,7 @@ void Engine::RunPhysics() {
     // The objects with a body or a volume: those of the last pass, and those created, given a
     // component or shown since (when a body or a volume is given), in that order.
     for (const Handle<GameObject>& h : touched_) {
-        GameObject* o = h.Get();
+        GameObject* o = Resolve(h);
         if (!o) continue;
         o->touched_ = false;
         if (!o->physical_ && (o->body || o->trigger)) {
@@ -664,7 +665,7 @@ void Engine::RunPhysics() {
     size_t volumeCount = 0, bodyCount = 0, kept = 0;
     BodyBounds bounds;
     for (size_t i = 0; i < physical_.size(); ++i) {
-        GameObject* found = physical_[i].Get();
+        GameObject* found = Resolve(physical_[i]);
         if (!found || found->removed_) continue;
         if (!found->body && !found->trigger) {
             found->physical_ = false;
@@ -751,8 +752,8 @@ void Engine::RunPhysics() {
     if (!std::is_sorted(nextContacts_.begin(), nextContacts_.end()))
         std::sort(nextContacts_.begin(), nextContacts_.end());
     auto notify = [this](const Contact& k, bool enter) {
-        GameObject* v = k.volume.Get();
-        GameObject* b = k.body.Get();
+        GameObject* v = Resolve(k.volume);
+        GameObject* b = Resolve(k.body);
         if (!v || !b) return;
         // A volume or body that was hidden or removed (or is being removed) leaves without a notice.
         if (v->pendingDestroy_ || b->pendingDestroy_ || !v->ActiveInHierarchy() || !b->ActiveInHierarchy() ||

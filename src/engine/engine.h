@@ -81,6 +81,12 @@ public:
     // The number of this engine's world in the process (handles carry it).
     uint32_t World() const { return slots_.World(); }
     detail::SlotTable& Slots() { return slots_; }
+    // What `handle` points at in this engine's world (the engine's own loops resolve through this,
+    // whichever world the thread runs).
+    template <class T>
+    T* Resolve(const Handle<T>& handle) const {
+        return static_cast<T*>(slots_.Resolve(handle.RawWorld(), handle.RawIndex(), handle.RawGeneration()));
+    }
 
     // One T for the current run: made (value-initialised) on first use, dropped at the next launch.
     template <class T>

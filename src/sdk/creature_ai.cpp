@@ -125,8 +125,6 @@ struct CreatureRoster {
 };
 
 namespace {
-// The creatures of a run: each engine keeps its own.
-CreatureRoster& RosterOf(const Component& c) { return c.GetEngine().RunState<CreatureRoster>(); }
 // A tool's ear for every creature's death, for the engine's life.
 struct CreatureDeathWatch {
     CreatureAI::DeathWatch watch;
@@ -172,13 +170,15 @@ float CreatureAI::KnockbackSpeed() const { return Length(knockback); }
 
 void CreatureAI::Awake() {
     health = maxHealth;
-    birthOrder = RosterOf(*this).born++;
+    // The creatures of a run: each engine keeps its own, for as long as the run's creatures live.
+    roster_ = &GetEngine().RunState<CreatureRoster>();
+    birthOrder = roster_->born++;
 }
 
-void CreatureAI::OnEnable() { RosterOf(*this).members.emplace_back(this); }
+void CreatureAI::OnEnable() { roster_->members.emplace_back(this); }
 
 void CreatureAI::OnDisable() {
-    auto& members = RosterOf(*this).members;
+    auto& members = roster_->members;
     const Handle<CreatureAI> self(this);
     for (size_t i = 0; i < members.size(); ++i) {
         if (members[i] == self) {
@@ -236,7 +236,7 @@ bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
 
 void CreatureAI::NextWanderGoal() {
     legTime = 0;
-    const AnimalController* tiger = RosterOf(*this).tiger.Get();
+    const AnimalController* tiger = roster_->tiger.Get();
     const Vec3 at = GetObject().position;
     if (tiger && age >= settleTime) {
         curiousDebt += curiosity;
@@ -272,7 +272,7 @@ void CreatureAI::Calm() {
 }
 
 void CreatureAI::LookAbout(const AnimalController* tiger) {
-    const CreatureRoster& roster = RosterOf(*this);
+    const CreatureRoster& roster = *roster_;
     const GameObject& self = GetObject();
     const Vec3 at = self.position;
     const float radius = self.body ? self.body->radius : 0.5f;
@@ -433,7 +433,7 @@ void CreatureAI::Update() {
     }
     if (dead || Length(knockback) > kStaggerSpeed) return;  // a body only slides; a staggered one waits
 
-    CreatureRoster& roster = RosterOf(*this);
+    CreatureRoster& roster = *roster_;
     roster.Refresh(GetEngine());
     AnimalController* tiger = roster.tiger.Get();
     age += dt;

@@ -32,6 +32,7 @@
 namespace th {
 
 class AnimalController;
+struct CreatureRoster;
 
 class CreatureAI : public Component {
     TH_COMPONENT(CreatureAI)
@@ -119,6 +120,7 @@ private:
     bool dead = false;
     bool statusShown = false;
     Mode mode = Mode::Wander;
+    CreatureRoster* roster_ = nullptr;  // its run's creatures (the run outlives them), from Awake on
     uint32_t birthOrder = 0;  // its place in the run's order of creatures: its own bearings and phases
     Vec3 home{};
     Vec3 wanderGoal{};

@@ -80,7 +80,7 @@ protected:
     Bot bot;
     long tickAllocations = 0;
     int kills = 0, deaths = 0, missions = 0;
-    std::set<uint32_t> deadCreatures, deadTigers;
+    std::set<uint64_t> deadCreatures, deadTigers;
 };
 
 // Ten minutes of game time from the splash: the bot reaches the hunt, completes a mission, kills far
@@ -120,7 +120,7 @@ TEST_F(BotPlays, PausesAndDeathsDoNotStopIt) {
 
     const int adsClosed = bot.Done().adsClosed;
     AnimalController* first = GameManager::instance->player->GetComponent<AnimalController>();
-    const uint32_t firstId = first->GetObject().Id();
+    const uint64_t firstId = first->GetObject().Id();
     first->Die();
     Play(8);  // the respawn comes 4 s later, with an ad
     const GameObject* second = GameManager::instance->player.Get();

@@ -387,7 +387,7 @@ TEST(WindowInput, AHunterOnTheKeyboardMakesKills) {
             held[i] = want;
         }
     };
-    std::set<uint32_t> dead;  // the animals seen dead, by object
+    std::set<uint64_t> dead;  // the animals seen dead, by object
     auto kills = [&] {
         p.E().ForEach<CreatureAI>([&](CreatureAI& ai) {
             if (ai.IsDead() && !ai.isRival) dead.insert(ai.GetObject().Id());

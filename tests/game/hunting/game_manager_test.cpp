@@ -269,7 +269,7 @@ TEST_F(Hunt, TheOldestLivePreyIsTheFirstCreatedOfItsSpeciesOrOfAny) {
         CreatureAI* oldest = nullptr;
         for (CreatureAI* ai : prey) {
             if (species && ai->creatureName != SpeciesWords()[static_cast<size_t>(*species)]) continue;
-            if (!oldest || ai->GetObject().Id() < oldest->GetObject().Id()) oldest = ai;
+            if (!oldest || ai->GetObject().Order() < oldest->GetObject().Order()) oldest = ai;
         }
         return oldest;
     };
