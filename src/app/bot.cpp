@@ -9,18 +9,12 @@
 #include <string_view>
 #include <variant>
 
-#include "game/hunting/free_mode.h"
-#include "game/hunting/game_manager.h"
-#include "game/hunting/quest_missions.h"
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
 #include "game/hunting/tiger_controls.h"
+#include "game/view/hunt_snapshot.h"
 #include "sdk/ads_sdk.h"
 #include "sdk/consent_module.h"
-#include "engine/engine.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
-#include "engine/store/preference_store.h"
-#include "engine/ui/widgets.h"
-#include "game/progress/keys.h"
 
 namespace th {
 
@@ -66,14 +60,6 @@ Vec3 FlatUnit(Vec3 from, Vec3 to) {
     const Vec3 d{to.x - from.x, 0.0f, to.z - from.z};
     const float length = Length(d);
     return length > 1e-4f ? d * (1.0f / length) : Vec3{};
-}
-
-float BodyRadius(const GameObject& o) { return o.body ? o.body->radius : 0.5f; }
-
-// The reach of the tiger's jaws: its head's trigger volume.
-float JawsRadius(const AnimalController& tiger) {
-    const GameObject* head = tiger.jaws.Get();
-    return head && head->trigger ? head->trigger->radius : 1.0f;
 }
 
 bool Pressable(const Button& b) { return b.interactable && b.IsActiveAndEnabled(); }
@@ -122,7 +108,7 @@ void Bot::NewRun(Engine& engine) {
     nextLook_ = 0;
     controls_.Reset();
     biteButton_.Reset();
-    quarry_.Reset();
+    quarry_ = 0;
     lastBite_ = -1e9;
     steered_ = Vec3{};
     steerSent_ = false;
@@ -143,7 +129,7 @@ void Bot::Tick(Engine& engine, const Platforms& platforms) {
         return;
     }
     if (TapPanels(engine, now)) return;
-    if (GameManager::instance) Hunt(engine);
+    if (hunt::Snapshot(engine)) Hunt(engine);
 }
 
 void Bot::Release(Engine& engine) {
@@ -220,26 +206,6 @@ bool Bot::TapPanels(Engine& engine, double now) {
     return true;
 }
 
-uint32_t Bot::WantedSpecies(const Engine& engine) {
-    const FreeMode* tracker = FreeMode::instance.Get();
-    if (!tracker) return 0;
-    const bool completed[4] = {tracker->isMission1Completed, tracker->isMission2Completed,
-                               tracker->isMission3Completed, tracker->isMission4Completed};
-    uint32_t asked = 0, wanted = 0;
-    for (int slot = 1; slot <= 4; ++slot) {
-        const int32_t index = engine.Store().GetInt(keys::MissionSlot(slot), -1);
-        if (index < 0 || static_cast<size_t>(index) >= tracker->questMissions.size()) continue;
-        const int32_t species = tracker->questMissions[static_cast<size_t>(index)].missionType;
-        if (species < 0 || species >= QuestMissions::kSpeciesCount) continue;
-        const uint32_t bit = 1u << species;
-        // A kill counts for the first slot that asks for its species, completed or not.
-        if (asked & bit) continue;
-        asked |= bit;
-        if (!completed[slot - 1]) wanted |= bit;
-    }
-    return wanted;
-}
-
 void Bot::Steer(TigerControls& controls, Vec3 direction) {
     // Told every frame while it walks, once when it stops (as the window's stick does).
     const bool still = direction.x == 0.0f && direction.z == 0.0f;
@@ -262,72 +228,71 @@ bool Bot::Bite(Engine& engine, double time) {
     return true;
 }
 
-bool Bot::GivenUp(const CreatureAI& creature, double time) const {
+bool Bot::GivenUp(uint64_t creature, double time) const {
     for (const Dropped& d : dropped_)
-        if (d.until > time && d.creature.Get() == &creature) return true;
+        if (d.until > time && d.creature == creature) return true;
     return false;
 }
 
-void Bot::GiveUp(CreatureAI& creature, double time) {
-    dropped_[nextDropped_] = Dropped{Handle<CreatureAI>(&creature), time + 2 * settings_.giveUpAfter};
+void Bot::GiveUp(uint64_t creature, double time) {
+    dropped_[nextDropped_] = Dropped{creature, time + 2 * settings_.giveUpAfter};
     nextDropped_ = (nextDropped_ + 1) % dropped_.size();
 }
 
 void Bot::Hunt(Engine& engine) {
-    GameManager* hunt = GameManager::instance.Get();
-    GameObject* tigerObject = hunt ? hunt->player.Get() : nullptr;
-    AnimalController* tiger = tigerObject ? tigerObject->GetComponent<AnimalController>() : nullptr;
+    // The hunt as the screen shows it: its snapshot.
+    const HuntSnapshot* snap = hunt::Snapshot(engine);
+    const SnapshotCreature* tiger = snap ? snap->Player() : nullptr;
     TigerControls* controls = controls_.Get();
     if (!controls) {
         controls = engine.FindComponent<TigerControls>();
         controls_ = Handle<TigerControls>(controls);
     }
-    if (!controls || !tiger || tiger->IsDead() || !controls->GetObject().ActiveInHierarchy()) {
+    if (!controls || !tiger || tiger->Dead() || !controls->GetObject().ActiveInHierarchy()) {
         steerSent_ = false;  // a respawned tiger has not heard anything yet
         return;
     }
     const double time = engine.Time();
-    const Vec3 at = tigerObject->WorldPosition();
-    const float jaws = JawsRadius(*tiger);
-    const bool weak = tiger->health.maxValue > 0.0f && tiger->health.value < settings_.lowHealth * tiger->health.maxValue;
-    const uint32_t wanted = WantedSpecies(engine);
-    auto inReach = [&](const CreatureAI& c) {
-        return Distance(at, c.GetObject().WorldPosition()) < jaws + BodyRadius(c.GetObject()) - kBiteSlack;
-    };
+    const Vec3 at = tiger->position;
+    const float jaws = snap->jawsRadius;
+    const bool weak = tiger->health < settings_.lowHealth;  // as its health bar shows it
+    const uint32_t wanted = snap->wantedSpecies;
+    auto inReach = [&](const SnapshotCreature& c) { return Distance(at, c.position) < jaws + c.radius - kBiteSlack; };
 
-    CreatureAI* current = quarry_.Get();
-    if (current && (current->IsDead() || !current->IsActiveAndEnabled())) current = nullptr;
+    // The animal it is after: still there, alive?
+    const SnapshotCreature* current = nullptr;
+    for (const SnapshotCreature& c : snap->creatures)
+        if (c.id == quarry_ && !c.Dead() && !c.Player()) current = &c;
     bool currentStays = false;
     int currentTier = 2;
     float currentDistance = kInf;
 
     Vec3 away{};        // the push away from dangerous creatures
     bool danger = false;
-    CreatureAI* foe = nullptr;  // the nearest dangerous creature after the tiger that it cannot outrun
+    const SnapshotCreature* foe = nullptr;  // the nearest dangerous creature after the tiger that it cannot outrun
     float foeDistance = kInf;
-    CreatureAI* best = nullptr;
+    const SnapshotCreature* best = nullptr;
     int bestTier = 2;  // 0: a mission's species, 1: any harmless prey
     float bestDistance = kInf;
 
-    engine.ForEach<CreatureAI>([&](CreatureAI& c) {
-        if (c.IsDead() || !c.IsActiveAndEnabled()) return;
-        const Vec3 p = c.GetObject().WorldPosition();
+    for (const SnapshotCreature& c : snap->creatures) {
+        if (c.Dead() || c.Player()) continue;
+        const Vec3 p = c.position;
         const float flat = FlatDistance(at, p);
-        const std::optional<int32_t> species = c.isRival ? std::nullopt : SpeciesFromName(c.creatureName);
-        const bool isWanted = species && ((wanted >> *species) & 1u);
-        const bool harmless = !c.isRival && c.temperament == CreatureAI::Temperament::Flee;
-        if (c.isRival || (!harmless && (weak || !isWanted))) {
+        const bool isWanted = c.species >= 0 && ((wanted >> c.species) & 1u);
+        const bool harmless = c.Harmless();
+        if (c.Rival() || (!harmless && (weak || !isWanted))) {
             // It keeps out of the creature's notice, and runs from one that is after it; one that it
             // cannot outrun it faces, unless it is too weak to fight.
-            const bool after = (c.CurrentMode() == CreatureAI::Mode::Chase || c.CurrentMode() == CreatureAI::Mode::Pounce) &&
+            const bool after = (c.mode == SnapshotCreature::Mode::Chase || c.mode == SnapshotCreature::Mode::Pounce) &&
                                flat < c.calmRadius;
-            const bool outruns = c.moveSpeed < kOutrun * tiger->moveSpeed;
+            const bool outruns = c.runSpeed < kOutrun * snap->tigerSpeed;
             if (after && !outruns && !weak) {
                 if (flat < foeDistance) {
                     foe = &c;
                     foeDistance = flat;
                 }
-                return;
+                continue;
             }
             const float wary = c.noticeRadius + settings_.wariness;
             if (after || flat < wary) {
@@ -338,10 +303,10 @@ void Bot::Hunt(Engine& engine) {
                     foeDistance = flat;
                 }
             }
-            return;
+            continue;
         }
         const int tier = isWanted ? 0 : harmless ? 1 : 2;
-        if (tier > 1 || GivenUp(c, time)) return;
+        if (tier > 1 || GivenUp(c.id, time)) continue;
         if (&c == current) {
             currentStays = true;
             currentTier = tier;
@@ -352,19 +317,19 @@ void Bot::Hunt(Engine& engine) {
             bestTier = tier;
             bestDistance = flat;
         }
-    });
+    }
 
     // The quarry: the best animal, unless the one it is after is nearly as good.
-    CreatureAI* quarry = best;
+    const SnapshotCreature* quarry = best;
     if (currentStays && best && best != current && currentTier <= bestTier && currentDistance < bestDistance * kKeepQuarry)
         quarry = current;
     if (quarry != current) {
-        quarry_ = Handle<CreatureAI>(quarry);
+        quarry_ = quarry ? quarry->id : 0;
         quarrySince_ = time;
     }
     if (quarry && time - quarrySince_ > settings_.giveUpAfter) {  // it cannot catch this one
-        GiveUp(*quarry, time);
-        quarry_.Reset();
+        GiveUp(quarry->id, time);
+        quarry_ = 0;
         quarry = nullptr;
     }
 
@@ -372,19 +337,17 @@ void Bot::Hunt(Engine& engine) {
     activity_ = Activity::Idle;
     if (foe && !danger) {
         // Turned on: it meets the foe and bites it.
-        const Vec3 p = foe->GetObject().WorldPosition();
-        if (FlatDistance(at, p) > kOnTop) direction = FlatUnit(at, p);
+        if (FlatDistance(at, foe->position) > kOnTop) direction = FlatUnit(at, foe->position);
         activity_ = Activity::Fighting;
     } else if (danger) {
         Vec3 pull{};
-        if (quarry) pull = FlatUnit(at, quarry->GetObject().WorldPosition()) * kChaseShare;
+        if (quarry) pull = FlatUnit(at, quarry->position) * kChaseShare;
         direction = away + pull;
         const float length = Length(direction);
         direction = length > 1e-4f ? direction * (1.0f / length) : Vec3{};
         activity_ = Activity::Evading;
     } else if (quarry) {
-        const Vec3 p = quarry->GetObject().WorldPosition();
-        if (FlatDistance(at, p) > kOnTop) direction = FlatUnit(at, p);
+        if (FlatDistance(at, quarry->position) > kOnTop) direction = FlatUnit(at, quarry->position);
         activity_ = Activity::Stalking;
     }
     Steer(*controls, direction);

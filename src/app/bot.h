@@ -78,21 +78,19 @@ public:
     void Release(Engine& engine);
 
     Activity CurrentActivity() const { return activity_; }
-    // The animal it hunts now; empty when none.
-    CreatureAI* Quarry() const { return quarry_.Get(); }
+    // The id of the animal it hunts now; 0 when none.
+    uint64_t Quarry() const { return quarry_; }
     const Tally& Done() const { return tally_; }
 
 private:
     bool AnswerCover(Engine& engine, const Platforms& platforms, double now);
     bool TapPanels(Engine& engine, double now);
     void Hunt(Engine& engine);
-    // Which of the eleven species a mission of the running hunt still counts (bit per MissionType).
-    static uint32_t WantedSpecies(const Engine& engine);
     void Steer(TigerControls& controls, Vec3 direction);
     // Times in scaled seconds (the hunt's clock).
     bool Bite(Engine& engine, double time);
-    bool GivenUp(const CreatureAI& creature, double time) const;
-    void GiveUp(CreatureAI& creature, double time);
+    bool GivenUp(uint64_t creature, double time) const;
+    void GiveUp(uint64_t creature, double time);
     void NewRun(Engine& engine);
 
     BotSettings settings_;
@@ -114,13 +112,13 @@ private:
     // The hunt.
     Handle<TigerControls> controls_;
     Handle<Button> biteButton_;
-    Handle<CreatureAI> quarry_;
+    uint64_t quarry_ = 0;     // the id of the animal it is after
     double quarrySince_ = 0;  // scaled seconds: when it took this quarry or last bit it
     double lastBite_ = -1e9;
     Vec3 steered_{};
     bool steerSent_ = false;
     struct Dropped {
-        Handle<CreatureAI> creature;
+        uint64_t creature = 0;  // an id
         double until = 0;
     };
     std::array<Dropped, 8> dropped_{};  // animals it gave up on, for a while

@@ -5,8 +5,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
+#include "game/view/hunt_snapshot.h"
 
 namespace th {
 
@@ -57,18 +56,15 @@ void HashObject(Fnv1a64& h, const GameObject& o) {
     h.Bool(o.ActiveSelf());
     h.Vec(o.position);
     h.Vec(o.euler);
-    for (const auto& c : o.Components()) {
-        if (const auto* ai = dynamic_cast<const CreatureAI*>(c.get())) {
-            h.Byte(kCreature);
-            h.Float(ai->Health());
-            h.Bool(ai->IsDead());
-            h.U32(static_cast<uint32_t>(ai->CurrentMode()));
-        } else if (const auto* tiger = dynamic_cast<const AnimalController*>(c.get())) {
-            h.Byte(kTiger);
-            h.Float(tiger->health.value);
-            h.Float(tiger->health.maxValue);
-            h.Bool(tiger->IsDead());
-        }
+}
+
+// The hunt's creatures and tigers, as its snapshot holds them (ids left out).
+void HashHunt(Fnv1a64& h, const HuntSnapshot& snap) {
+    for (const SnapshotCreature& c : snap.creatures) {
+        h.Byte(c.Player() ? kTiger : kCreature);
+        h.Float(c.health);
+        h.Bool(c.Dead());
+        h.U32(static_cast<uint32_t>(c.mode));
     }
 }
 
@@ -90,6 +86,7 @@ uint64_t WorldDigest(const Engine& engine) {
         h.Byte(kSceneEnd);
         h.U64(live);
     }
+    if (const HuntSnapshot* snap = hunt::Snapshot(engine)) HashHunt(h, *snap);
     return h.Value();
 }
 

@@ -4,9 +4,9 @@
 //
 // It covers, for each loaded scene in turn (the active scene, then the run-wide objects) and each
 // live object in creation order: the object's name, its own active flag, its position and Euler
-// angles to the bit, and, on objects that carry them, the creature AI's health, death and mode and
-// the player's tiger controller's health and death. Object ids and addresses are left out: they
-// differ between two runs of one process. A -0 counts as 0 and every NaN as one value.
+// angles to the bit; then, in a hunt, each creature and tiger of the hunt's snapshot: its share of
+// health, its death and its mode. Object ids and addresses are left out: they may differ between
+// two runs of the same game. A -0 counts as 0 and every NaN as one value.
 #pragma once
 
 #include <cstdint>

@@ -67,7 +67,7 @@ private:
 
 }  // namespace
 
-void WindowFollower::Launched(run::Session& s) { window_.Attach(s.game); }
+void WindowFollower::Launched(run::Session& s) { window_.Attach(s.game->looks); }
 
 void WindowFollower::Event(run::Session& s, std::string_view kind, std::string_view text, std::string_view extra) {
     window_.OnEvent(kind, text, extra, s.engine ? s.engine->RealtimeSinceStartup() : 0.0);

@@ -68,6 +68,14 @@ void Engine::RemoveLaunchListeners(const void* owner) {
     std::erase_if(launchListeners_, [owner](const auto& l) { return l.first == owner; });
 }
 
+void Engine::AddFramePublisher(const void* owner, std::function<void()> publish) {
+    framePublishers_.emplace_back(owner, std::move(publish));
+}
+
+void Engine::RemoveFramePublishers(const void* owner) {
+    std::erase_if(framePublishers_, [owner](const auto& l) { return l.first == owner; });
+}
+
 // ---- construction ---------------------------------------------------------------------------------
 
 Engine::Engine(Device& device, PreferenceStore& store, uint64_t seed)
@@ -225,6 +233,7 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     touched_.clear();
     asyncLoads_.clear();
     pendingLoad_.reset();
+    framePublishers_.clear();
     // The class-wide values start fresh, once nothing of the last run is left to read them.
     DropSlots(runSlots_);
     time_ = deltaTime_ = realDelta_ = realtime_ = 0;
@@ -457,6 +466,10 @@ void Engine::RemoveTerrain(Terrain& terrain) {
     GroundChanged();
 }
 
+void Engine::Stand(GameObject& o) {
+    if (!terrains_.empty() && o.body && !o.parent_) StandIfMoved(o);
+}
+
 float Engine::GroundHeightFor(GameObject& o) const {
     const float x = o.position.x, z = o.position.z;
     for (const Terrain* t : terrains_) {
@@ -675,14 +688,7 @@ void Engine::RunPhysics() {
         GameObject& o = *found;
         if (!o.ActiveInHierarchy()) continue;
         // A body stands on the ground (its parts, created after it, follow it below).
-        if (ground && o.body && !o.parent_ &&
-            (o.groundVersion_ != groundVersion_ || o.position.x != o.groundX_ || o.position.z != o.groundZ_ || o.position.y != o.groundY_)) {
-            o.position.y = GroundHeightFor(o);
-            o.groundX_ = o.position.x;
-            o.groundZ_ = o.position.z;
-            o.groundY_ = o.position.y;
-            o.groundVersion_ = groundVersion_;
-        }
+        if (ground && o.body && !o.parent_) StandIfMoved(o);
         if (o.trigger && o.trigger->enabled) volumes_[volumeCount++] = {&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0};
         if (o.body && o.body->enabled) {
             const Vec3 at = o.WorldPosition();
@@ -816,6 +822,8 @@ void Engine::Step(double realDelta) {
     }
     graveyard_.clear();
     store_.Commit();
+    // Index loop: a publisher may withdraw itself.
+    for (size_t i = 0; i < framePublishers_.size(); ++i) framePublishers_[i].second();
     if (endOfFrame_) endOfFrame_();
 }
 

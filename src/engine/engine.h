@@ -91,6 +91,9 @@ public:
     // One T for the current run: made (value-initialised) on first use, dropped at the next launch.
     template <class T>
     T& RunState();
+    // The run's T, or null when the run has made none.
+    template <class T>
+    const T* FindRunState() const;
     // One T for the engine's whole life (a tool's hooks, say): made on first use.
     template <class T>
     T& WorldState();
@@ -129,7 +132,13 @@ public:
     // is none. Each frame, before its triggers are checked, every shown root object with a body is
     // set on it.
     float GroundHeight(float x, float z) const;
+    // Stands root object `o`, a body, on the ground now if it has moved (or the ground has changed)
+    // since it last stood: each physics pass does this for every body; a scene may do it sooner for
+    // bodies it moved (the hunt does, before it publishes their places).
+    void Stand(GameObject& o);
     void AddTerrain(Terrain& terrain);
+    // The enabled terrains, in the order they were enabled.
+    const std::vector<Terrain*>& Terrains() const { return terrains_; }
     // The ground changed shape (a terrain's glades were set): bodies stand on it afresh.
     void GroundChanged() { ++groundVersion_; }
     void RemoveTerrain(Terrain& terrain);
@@ -219,6 +228,11 @@ public:
 
     // Called at the end of every frame after destroys and loads (the store commits then).
     void SetEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
+    // `publish` runs at the end of every frame of the run, after the destroys, a scene load and the
+    // store's commit, in the order added: where a scene publishes what its frame left for the views
+    // to read. `owner` withdraws it (a component, when it is disabled); a launch drops them all.
+    void AddFramePublisher(const void* owner, std::function<void()> publish);
+    void RemoveFramePublishers(const void* owner);
 
 private:
     friend class Component;
@@ -250,6 +264,17 @@ private:
     void RunUpdates();
     void RunPhysics();
     float GroundHeightFor(GameObject& o) const;  // GroundHeight at its position, through its cell
+    // Sets a body on the ground when it moved, or the ground changed, since it last stood.
+    void StandIfMoved(GameObject& o) {
+        if (o.groundVersion_ == groundVersion_ && o.position.x == o.groundX_ && o.position.z == o.groundZ_ &&
+            o.position.y == o.groundY_)
+            return;
+        o.position.y = GroundHeightFor(o);
+        o.groundX_ = o.position.x;
+        o.groundZ_ = o.position.z;
+        o.groundY_ = o.position.y;
+        o.groundVersion_ = groundVersion_;
+    }
     void RunAsyncLoads();
     std::unique_ptr<Scene> BuildScene(int buildIndex);
     void SafeCall(Component& c, void (Component::*hook)());
@@ -257,7 +282,7 @@ private:
     // First, so that it outlives every object that holds one of its slots.
     detail::SlotTable slots_;
     std::vector<StateSlot> runSlots_, worldSlots_;
-    std::vector<std::pair<const void*, std::function<void()>>> launchListeners_;
+    std::vector<std::pair<const void*, std::function<void()>>> launchListeners_, framePublishers_;
     uint32_t nextOrder_ = 1;      // the creation order of the next object
     Device& device_;
     PreferenceStore& store_;
@@ -322,17 +347,32 @@ private:
     int targetFrameRate_ = -1;
 };
 
+namespace detail {
+// The number of T's slot among the engine's run and world state.
+template <class T>
+uint32_t StateId() {
+    static const uint32_t id = NextRunSlot();
+    return id;
+}
+}  // namespace detail
+
 template <class T>
 T& Engine::RunState() {
-    static const uint32_t id = detail::NextRunSlot();
+    const uint32_t id = detail::StateId<T>();
     if (id < runSlots_.size() && runSlots_[id].value) return *static_cast<T*>(runSlots_[id].value);
     return *static_cast<T*>(MakeSlot(
         runSlots_, id, [](const void*) -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); }, nullptr));
 }
 
 template <class T>
+const T* Engine::FindRunState() const {
+    const uint32_t id = detail::StateId<T>();
+    return id < runSlots_.size() ? static_cast<const T*>(runSlots_[id].value) : nullptr;
+}
+
+template <class T>
 T& Engine::WorldState() {
-    static const uint32_t id = detail::NextRunSlot();
+    const uint32_t id = detail::StateId<T>();
     if (id < worldSlots_.size() && worldSlots_[id].value) return *static_cast<T*>(worldSlots_[id].value);
     return *static_cast<T*>(MakeSlot(
         worldSlots_, id, [](const void*) -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); },

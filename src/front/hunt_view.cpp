@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/hunting/attack_controller.h"
-#include "game/hunting/game_manager.h"
 #include "engine/hash.h"
-#include "engine/renderers.h"
-#include "engine/terrain.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
 
 namespace th::front {
 
@@ -191,7 +185,7 @@ void StatusBar(Painter& p, Vec2 at, float width, float fraction, Color fill, flo
 }
 
 // The steps of a walking creature, from how far it has gone: a cycle per metre and a half.
-float Stride(const GameObject& o) { return std::sin((o.position.x + o.position.z) * 4.2f); }
+float Stride(Vec3 at) { return std::sin((at.x + at.z) * 4.2f); }
 
 }  // namespace
 
@@ -200,11 +194,7 @@ float ScreenHeading(float eulerY) {
     return std::atan2(-std::cos(h), std::sin(h));
 }
 
-HuntView::HuntView(std::shared_ptr<const GameContent> content) : content_(std::move(content)) {
-    sightings_.reserve(256);
-    for (const OptimizationVolumeContent& v : content_->hunting.optimizationVolumes)
-        glades_.push_back({v.position.x, v.position.z, v.halfExtents.x, v.halfExtents.z});
-}
+HuntView::HuntView(std::shared_ptr<const Looks> looks) : looks_(std::move(looks)) { sightings_.reserve(256); }
 
 void HuntView::Attach(Renderer& renderer, const TexturePlace& place) {
     const std::vector<uint8_t> tile = GroundTile(kGroundTile);
@@ -217,67 +207,54 @@ void HuntView::Attach(Renderer& renderer, const TexturePlace& place) {
     }
 }
 
-bool HuntView::Shows(const Engine& engine) {
-    const GameManager* hunt = GameManager::instance.Get();
-    return hunt && engine.ActiveScene() && &hunt->GetObject().GetScene() == engine.ActiveScene();
-}
+bool HuntView::Shows(const Engine& engine) { return hunt::Snapshot(engine) != nullptr; }
 
 Vec2 HuntView::ToScreen(Vec3 world) const { return camera_.At(world); }
 
 bool HuntView::InGlade(float x, float z) const {
-    for (const Glade& g : glades_) {
+    for (const Looks::Glade& g : looks_->land.glades) {
         const float dx = (x - g.x) / g.hx, dz = (z - g.z) / g.hz;
         if (dx * dx + dz * dz < 1) return true;
     }
     return false;
 }
 
-const PreyLook* HuntView::LookOf(std::string_view creatureName) const {
-    for (const PreyTemplate& t : content_->hunting.prey)
-        if (t.creature->creatureName == creatureName) return &t.look;
-    return nullptr;
-}
-
-const CoatLook* HuntView::CoatOf(const GameObject& tiger) const {
-    const SkinnedMeshRenderer* mesh = tiger.GetComponent<SkinnedMeshRenderer>();
-    if (!mesh) return nullptr;
-    auto it = content_->hunting.coats.find(mesh->material);
-    return it == content_->hunting.coats.end() ? nullptr : &it->second;
-}
-
 void HuntView::Draw(Painter& painter, const Engine& engine, int width, int height) {
     engine_ = &engine;
-    const GameManager* hunt = GameManager::instance.Get();
-    if (const GameObject* player = hunt ? hunt->player.Get() : nullptr) {
+    const HuntSnapshot* snap = hunt::Snapshot(engine);
+    if (const SnapshotCreature* player = snap ? snap->Player() : nullptr) {
         centre_ = player->position;
         haveCentre_ = true;
     } else if (!haveCentre_) {
-        centre_ = content_->hunting.playerStart.position;
+        centre_ = looks_->land.playerStart;
     }
     camera_.centre = centre_;
     camera_.scale = static_cast<float>(height) / kViewHeight;
     camera_.middle = {static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f};
-    DrawGround(painter, engine, camera_, width, height);
+    DrawGround(painter, camera_, width, height);
     DrawForest(painter, camera_, width, height);
-    DrawCreatures(painter, engine, camera_);
-    DrawPointers(painter, engine, camera_, width, height);
+    if (!snap) return;
+    DrawCreatures(painter, *snap, camera_);
+    DrawPointers(painter, *snap, camera_, width, height);
 }
 
-void HuntView::DrawPointers(Painter& painter, const Engine& engine, const Camera& cam, int width, int height) {
+Color HuntView::MarkOf(const SnapshotCreature& c) const {
+    if (c.Rival()) return Color{0.95f, 0.25f, 0.15f, 1};
+    const Looks::Species* species = looks_->PreyOf(c.model);
+    return species ? species->look.color : Color{1, 1, 1, 1};
+}
+
+void HuntView::DrawPointers(Painter& painter, const HuntSnapshot& snap, const Camera& cam, int width, int height) {
     constexpr size_t kShown = 5;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     sightings_.clear();
-    engine.ForEachObject([&](const GameObject& o) {
-        if (!o.ActiveInHierarchy() || o.Parent()) return;
-        const CreatureAI* ai = o.GetComponent<CreatureAI>();
-        if (!ai || ai->IsDead()) return;
-        const Vec2 p = cam.At(o.position);
-        if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) return;  // in sight
-        const PreyLook* look = ai->isRival ? nullptr : LookOf(ai->creatureName);
-        const Color color = ai->isRival ? Color{0.95f, 0.25f, 0.15f, 1} : look ? look->color : Color{1, 1, 1, 1};
-        const float dx = o.position.x - cam.centre.x, dz = o.position.z - cam.centre.z;
-        sightings_.push_back({std::sqrt(dx * dx + dz * dz), o.position, color});
-    });
+    for (const SnapshotCreature& c : snap.creatures) {
+        if (c.Dead() || c.Player()) continue;
+        const Vec2 p = cam.At(c.position);
+        if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) continue;  // in sight
+        const float dx = c.position.x - cam.centre.x, dz = c.position.z - cam.centre.z;
+        sightings_.push_back({std::sqrt(dx * dx + dz * dz), c.position, MarkOf(c)});
+    }
     const size_t n = std::min(kShown, sightings_.size());
     std::partial_sort(sightings_.begin(), sightings_.begin() + static_cast<std::ptrdiff_t>(n), sightings_.end(),
                       [](const Sighting& a, const Sighting& b) { return a.distance < b.distance; });
@@ -306,7 +283,7 @@ void HuntView::DrawPointers(Painter& painter, const Engine& engine, const Camera
     }
 }
 
-void HuntView::DrawGround(Painter& painter, const Engine& engine, const Camera& cam, int width, int height) {
+void HuntView::DrawGround(Painter& painter, const Camera& cam, int width, int height) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     // The world beyond the terrains: deep shade.
     painter.Fill(Rect{0, 0, w, h}, Color{0.05f, 0.09f, 0.05f, 1});
@@ -315,13 +292,13 @@ void HuntView::DrawGround(Painter& painter, const Engine& engine, const Camera& 
     const float x0 = cam.centre.x - halfW, x1 = cam.centre.x + halfW;
     const float z0 = cam.centre.z - halfH, z1 = cam.centre.z + halfH;
     int index = 0;
-    engine.ForEach<Terrain>([&](const Terrain& t) {
-        const Vec3 at = t.GetPosition();
+    for (const Looks::Ground& t : looks_->land.terrains) {
+        const Vec3 at = t.position;
         const float tx0 = std::max(x0, at.x), tx1 = std::min(x1, at.x + t.size.x);
         const float tz0 = std::max(z0, at.z), tz1 = std::min(z1, at.z + t.size.z);
         // Each terrain has its own cast: the second forest is a little drier.
         const Color tint = index++ % 2 == 0 ? Color{1, 1, 1, 1} : Color{1.08f, 1.0f, 0.86f, 1};
-        if (tx0 >= tx1 || tz0 >= tz1) return;
+        if (tx0 >= tx1 || tz0 >= tz1) continue;
         // Whole tiles, cut at the terrain's and the screen's edges.
         for (float tz = std::floor(tz0 / kTileMetres) * kTileMetres; tz < tz1; tz += kTileMetres)
             for (float tx = std::floor(tx0 / kTileMetres) * kTileMetres; tx < tx1; tx += kTileMetres) {
@@ -335,14 +312,14 @@ void HuntView::DrawGround(Painter& painter, const Engine& engine, const Camera& 
                                            (bx - ax) / kTileMetres * texels, (bz - az) / kTileMetres * texels);
                 painter.gl.Quad(ground_.texture, Rect{top.x, top.y, bottom.x - top.x, bottom.y - top.y}, uv, tint);
             }
-    });
+    }
     // The glades: open, sunlit ground.
-    for (const Glade& g : glades_) {
+    for (const Looks::Glade& g : looks_->land.glades) {
         const Vec2 c = cam.At({g.x, 0, g.z});
         painter.SoftEllipse(c, g.hx * cam.scale * 1.1f, g.hz * cam.scale * 1.1f, 0, Color{0.75f, 0.78f, 0.35f, 0.22f});
     }
     // The spawn points: worn patches where animals come out of the forest.
-    for (const Vec3& s : content_->hunting.spawnPoints) {
+    for (const Vec3& s : looks_->land.spawnPoints) {
         const Vec2 c = cam.At(s);
         if (c.x < -60 || c.y < -60 || c.x > w + 60 || c.y > h + 60) continue;
         painter.Soft(c, 2.4f * cam.scale, Color{0.42f, 0.34f, 0.2f, 0.45f});
@@ -355,7 +332,7 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
     const float halfW = static_cast<float>(width) * 0.5f / cam.scale + 6, halfH = static_cast<float>(height) * 0.5f / cam.scale + 6;
     const int cx0 = static_cast<int>(std::floor((cam.centre.x - halfW) / kCell)), cx1 = static_cast<int>(std::ceil((cam.centre.x + halfW) / kCell));
     const int cz0 = static_cast<int>(std::floor((cam.centre.z - halfH) / kCell)), cz1 = static_cast<int>(std::ceil((cam.centre.z + halfH) / kCell));
-    const Vec3 start = content_->hunting.playerStart.position;
+    const Vec3 start = looks_->land.playerStart;
     // Two passes: the shadows and small things on the ground first, then the crowns.
     for (int pass = 0; pass < 2; ++pass)
         for (int gz = cz0; gz <= cz1; ++gz)
@@ -364,9 +341,8 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
                 const float x = (static_cast<float>(gx) + 0.15f + 0.7f * HashUnit(h)) * kCell;
                 const float z = (static_cast<float>(gz) + 0.15f + 0.7f * HashUnit(h >> 16)) * kCell;
                 bool onTerrain = false;
-                for (const TerrainContent& t : content_->hunting.terrains)
-                    if (x >= t.position.x && x < t.position.x + t.terrain->size.x && z >= t.position.z &&
-                        z < t.position.z + t.terrain->size.z)
+                for (const Looks::Ground& t : looks_->land.terrains)
+                    if (x >= t.position.x && x < t.position.x + t.size.x && z >= t.position.z && z < t.position.z + t.size.z)
                         onTerrain = true;
                 if (!onTerrain) continue;
                 const float dx = x - start.x, dz = z - start.z;
@@ -406,65 +382,57 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
             }
 }
 
-void HuntView::DrawCreatures(Painter& painter, const Engine& engine, const Camera& cam) {
+void HuntView::DrawCreatures(Painter& painter, const HuntSnapshot& snap, const Camera& cam) {
     const float m = cam.scale;
-    const GameManager* hunt = GameManager::instance.Get();
-    const GameObject* player = hunt ? hunt->player.Get() : nullptr;
     // The dead first (lying under the living), then prey, rivals and the player's tiger on top.
     for (int pass = 0; pass < 3; ++pass) {
-        engine.ForEachObject([&](const GameObject& o) {
-            if (!o.ActiveInHierarchy() || o.Parent()) return;
-            const Vec2 at = cam.At(o.position);
-            if (at.x < -200 || at.y < -200 || at.x > cam.middle.x * 2 + 200 || at.y > cam.middle.y * 2 + 200) return;
-            const float angle = ScreenHeading(o.euler.y);
-            if (const CreatureAI* ai = o.GetComponent<CreatureAI>()) {
-                const bool dead = ai->IsDead();
-                if ((pass == 0) != dead || (pass == 2)) return;
+        for (const SnapshotCreature& c : snap.creatures) {
+            const Vec2 at = cam.At(c.position);
+            if (at.x < -200 || at.y < -200 || at.x > cam.middle.x * 2 + 200 || at.y > cam.middle.y * 2 + 200) continue;
+            const float angle = ScreenHeading(c.heading);
+            const bool dead = c.Dead();
+            const float stride = dead ? 0 : Stride(c.position);
+            if (!c.Player()) {
+                if ((pass == 0) != dead || (pass == 2)) continue;
                 float alpha = 1;
                 if (dead) {
-                    // A body fades out over the last two seconds before it is removed.
-                    const std::optional<double> left = engine.DestroyDueIn(o);
-                    alpha = left ? static_cast<float>(std::clamp(*left / 2.0, 0.0, 1.0)) : 1.0f;
-                    painter.Soft({at.x, at.y}, (o.body ? o.body->radius : 1) * 1.6f * m, Color{0.35f, 0.05f, 0.03f, 0.45f * alpha});
+                    alpha = c.fade;
+                    painter.Soft({at.x, at.y}, c.radius * 1.6f * m, Color{0.35f, 0.05f, 0.03f, 0.45f * alpha});
                     alpha *= 0.85f;
                 }
                 // Small animals are drawn a little larger than their bodies, so a rat is seen on the map.
-                const float radius = std::max(o.body ? o.body->radius : 1.0f, 0.55f);
-                const float stride = dead ? 0 : Stride(o);
-                if (ai->isRival) {
+                const float radius = std::max(c.radius, 0.55f);
+                const Looks::Species* species = looks_->PreyOf(c.model);
+                if (c.Rival()) {
                     const CoatLook fallback{Color{0.85f, 0.45f, 0.1f, 1}, Color{0.1f, 0.05f, 0.02f, 1}};
-                    const CoatLook* coat = CoatOf(o);
+                    const CoatLook* coat = looks_->CoatOf(c.model);
                     if (!dead) painter.Soft(at, radius * 2.2f * m, Color{0.9f, 0.1f, 0.05f, 0.28f});
                     DrawTiger(painter, Beast{at, angle, radius * 2.9f * m, radius * 1.15f * m, alpha}, coat ? *coat : fallback,
                               stride);
-                } else if (const PreyLook* look = LookOf(ai->creatureName)) {
-                    DrawPrey(painter, Beast{at, angle, radius * look->length * m, radius * look->width * m, alpha}, *look,
-                             ai->creatureName, stride);
+                } else if (species) {
+                    DrawPrey(painter, Beast{at, angle, radius * species->look.length * m, radius * species->look.width * m, alpha},
+                             species->look, species->name, stride);
                 } else {
                     painter.Disc(at, radius * m, Color{0.6f, 0.6f, 0.6f, alpha});
                 }
-                if (!dead && ai->StatusShown()) {
+                if (!dead && c.StatusShown()) {
                     const float above = radius * 1.6f * m + 10;
-                    StatusBar(painter, {at.x, at.y - above}, std::max(40.0f, radius * 2.4f * m), ai->Health() / std::max(1.0f, ai->maxHealth),
-                              ai->isRival ? Color{0.95f, 0.35f, 0.2f, 1} : Color{0.45f, 0.85f, 0.3f, 1}, 1);
-                    painter.ShadowedText(ai->creatureName, Rect{at.x - 80, at.y - above - 30, 160, 22}, 18, th::Text::Align::Center,
-                                         Color{1, 1, 1, 0.95f});
+                    StatusBar(painter, {at.x, at.y - above}, std::max(40.0f, radius * 2.4f * m), c.health,
+                              c.Rival() ? Color{0.95f, 0.35f, 0.2f, 1} : Color{0.45f, 0.85f, 0.3f, 1}, 1);
+                    if (species)
+                        painter.ShadowedText(species->name, Rect{at.x - 80, at.y - above - 30, 160, 22}, 18,
+                                             th::Text::Align::Center, Color{1, 1, 1, 0.95f});
                 }
-                return;
+                continue;
             }
-            if (pass != 2 || &o != player) return;
-            const AnimalController* tiger = o.GetComponent<AnimalController>();
-            if (!tiger || tiger->IsDead()) return;
-            const float radius = o.body ? o.body->radius : 1.0f;
-            const AttackController* attacks = o.GetComponent<AttackController>();
-            const bool attacking = attacks && attacks->isAttack;
-            painter.Soft(at, radius * 2.4f * m, attacking ? Color{1, 0.25f, 0.1f, 0.45f} : Color{1, 0.85f, 0.35f, 0.35f});
+            if (pass != 2 || dead) continue;
+            const float radius = c.radius;
+            painter.Soft(at, radius * 2.4f * m, snap.attackMode ? Color{1, 0.25f, 0.1f, 0.45f} : Color{1, 0.85f, 0.35f, 0.35f});
             const CoatLook fallback{Color{0.93f, 0.52f, 0.16f, 1}, Color{0.1f, 0.07f, 0.05f, 1}};
-            const CoatLook* coat = CoatOf(o);
-            DrawTiger(painter, Beast{at, angle, radius * 3.1f * m, radius * 1.25f * m, 1}, coat ? *coat : fallback, Stride(o));
-            const float fraction = tiger->HealthFraction();
-            StatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, radius * 3.0f * m, fraction, Color{1, 0.8f, 0.25f, 1}, 0.9f);
-        });
+            const CoatLook* coat = looks_->CoatOf(c.model);
+            DrawTiger(painter, Beast{at, angle, radius * 3.1f * m, radius * 1.25f * m, 1}, coat ? *coat : fallback, stride);
+            StatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, radius * 3.0f * m, c.health, Color{1, 0.8f, 0.25f, 1}, 0.9f);
+        }
     }
 }
 
@@ -476,27 +444,25 @@ void HuntView::DrawMinimap(Painter& painter, const Minimap& map, const Rect& r) 
     auto at = [&](float x, float z) { return Vec2{r.x + r.w * 0.5f + (x - c.x) * s, r.y + r.h * 0.5f - (z - c.z) * s}; };
     auto inside = [&](Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; };
     // The terrains, cut to the map.
-    for (const TerrainContent& t : content_->hunting.terrains) {
-        const Vec2 a = at(t.position.x, t.position.z + t.terrain->size.z), b = at(t.position.x + t.terrain->size.x, t.position.z);
+    for (const Looks::Ground& t : looks_->land.terrains) {
+        const Vec2 a = at(t.position.x, t.position.z + t.size.z), b = at(t.position.x + t.size.x, t.position.z);
         const float x0 = std::max(a.x, r.x), y0 = std::max(a.y, r.y), x1 = std::min(b.x, r.x + r.w), y1 = std::min(b.y, r.y + r.h);
         if (x0 < x1 && y0 < y1) painter.Fill(Rect{x0, y0, x1 - x0, y1 - y0}, Color{0.2f, 0.36f, 0.16f, 0.9f});
     }
-    for (const Glade& g : glades_) {
+    for (const Looks::Glade& g : looks_->land.glades) {
         const Vec2 p = at(g.x, g.z);
         const float rx = std::min(g.hx * s, r.w), rz = std::min(g.hz * s, r.h);
         if (std::fabs(p.x - (r.x + r.w * 0.5f)) < r.w * 0.5f + rx && std::fabs(p.y - (r.y + r.h * 0.5f)) < r.h * 0.5f + rz &&
             rx < r.w * 0.6f)
             painter.SoftEllipse(p, rx, rz, 0, Color{0.75f, 0.78f, 0.35f, 0.3f});
     }
-    engine_->ForEachObject([&](const GameObject& o) {
-        if (!o.ActiveInHierarchy() || o.Parent()) return;
-        const CreatureAI* ai = o.GetComponent<CreatureAI>();
-        if (!ai || ai->IsDead()) return;
-        const Vec2 p = at(o.position.x, o.position.z);
-        if (!inside(p)) return;
-        const PreyLook* look = ai->isRival ? nullptr : LookOf(ai->creatureName);
-        painter.Disc(p, ai->isRival ? 4.0f : 3.0f, ai->isRival ? Color{0.95f, 0.2f, 0.1f, 1} : look ? look->color : Color{1, 1, 1, 1});
-    });
+    if (const HuntSnapshot* snap = hunt::Snapshot(*engine_))
+        for (const SnapshotCreature& c : snap->creatures) {
+            if (c.Dead() || c.Player()) continue;
+            const Vec2 p = at(c.position.x, c.position.z);
+            if (!inside(p)) continue;
+            painter.Disc(p, c.Rival() ? 4.0f : 3.0f, c.Rival() ? Color{0.95f, 0.2f, 0.1f, 1} : MarkOf(c));
+        }
     if (const GameObject* target = map.target.Get()) {
         const Vec2 p = at(target->position.x, target->position.z);
         if (inside(p)) {

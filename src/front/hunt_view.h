@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/engine.h"
 #include "front/painter.h"
 #include "front/ui_view.h"
-#include "engine/engine.h"
-#include "scenes/game_content.h"
+#include "game/view/hunt_snapshot.h"
+#include "game/view/looks.h"
 
 namespace th::front {
 
@@ -22,7 +23,7 @@ public:
     // Metres of the world shown from the top of the window to the bottom.
     static constexpr float kViewHeight = 30.0f;
 
-    explicit HuntView(std::shared_ptr<const GameContent> content);
+    explicit HuntView(std::shared_ptr<const Looks> looks);
     // The ground's tile goes to `place` on a shared texture page (kGroundTile pixels square), or to
     // a texture of its own when `place` has none.
     void Attach(Renderer& renderer, const TexturePlace& place = {});
@@ -48,25 +49,21 @@ private:
         Vec2 middle;      // the screen point of the centre
         Vec2 At(Vec3 p) const { return {middle.x + (p.x - centre.x) * scale, middle.y - (p.z - centre.z) * scale}; }
     };
-    void DrawGround(Painter& painter, const Engine& engine, const Camera& cam, int width, int height);
+    void DrawGround(Painter& painter, const Camera& cam, int width, int height);
     void DrawForest(Painter& painter, const Camera& cam, int width, int height);
-    void DrawCreatures(Painter& painter, const Engine& engine, const Camera& cam);
+    void DrawCreatures(Painter& painter, const HuntSnapshot& snap, const Camera& cam);
     // Arrows at the screen's edge towards the nearest creatures out of sight.
-    void DrawPointers(Painter& painter, const Engine& engine, const Camera& cam, int width, int height);
-    const PreyLook* LookOf(std::string_view creatureName) const;
-    const CoatLook* CoatOf(const GameObject& tiger) const;
+    void DrawPointers(Painter& painter, const HuntSnapshot& snap, const Camera& cam, int width, int height);
+    // The colour a creature is marked in on the map: its species', red for a rival.
+    Color MarkOf(const SnapshotCreature& c) const;
     bool InGlade(float x, float z) const;
 
-    std::shared_ptr<const GameContent> content_;
+    std::shared_ptr<const Looks> looks_;
     TexturePlace ground_;
     Camera camera_;
     Vec3 centre_{};
     bool haveCentre_ = false;
     const Engine* engine_ = nullptr;  // the engine of the frame being drawn (for the minimap)
-    struct Glade {
-        float x, z, hx, hz;
-    };
-    std::vector<Glade> glades_;  // from content
     struct Sighting {
         float distance;
         Vec3 at;

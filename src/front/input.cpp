@@ -4,9 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/hunting/attack_controller.h"
-#include "game/hunting/game_manager.h"
-#include "game/hunting/tiger_controls.h"
+#include "game/view/hunt_snapshot.h"
 
 namespace th::front {
 
@@ -185,10 +183,8 @@ void PlayerInput::Key(SDL_Keycode key, bool down, bool repeat, const Context& c)
             if (ClickShown(c.engine, "BiteButton", &feedback_)) ++feedback_.bites;
             return;
         case SDLK_e: case SDLK_k: {
-            const GameManager* hunt = GameManager::instance.Get();
-            const GameObject* tiger = hunt ? hunt->player.Get() : nullptr;
-            const AttackController* attacks = tiger ? tiger->GetComponent<AttackController>() : nullptr;
-            ClickShown(c.engine, attacks && attacks->isAttack ? "AttackStopButton" : "AttackModeButton", &feedback_);
+            const HuntSnapshot* snap = hunt::Snapshot(c.engine);
+            ClickShown(c.engine, snap && snap->attackMode ? "AttackStopButton" : "AttackModeButton", &feedback_);
             return;
         }
         case SDLK_ESCAPE: case SDLK_AC_BACK: return Back(c);
@@ -296,12 +292,11 @@ void PlayerInput::Steer(Engine& engine) {
     // Told every step while steering (a tiger that comes back hears it too), once when it stops.
     const bool still = d.x == 0 && d.y == 0;
     if (steerSent_ && still && steered_.x == 0 && steered_.y == 0) return;
-    TigerControls* controls = engine.FindComponent<TigerControls>();
-    if (!controls) {
+    if (!hunt::Snapshot(engine)) {
         steerSent_ = false;
         return;
     }
-    controls->Steer(d.x, d.y);
+    hunt::Steer(engine, d.x, d.y);
     steered_ = d;
     steerSent_ = true;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "front/mesh.h"
-#include "scenes/game_content.h"
+#include "game/view/looks.h"
 
 namespace th::front {
 

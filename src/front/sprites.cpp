@@ -10,7 +10,6 @@
 
 #include "front/picture.h"
 #include "engine/hash.h"
-#include "game/hunting/quest_missions.h"
 
 namespace th::front {
 
@@ -209,39 +208,36 @@ void Blade(Picture& p, float x, float y, float h, float lean, Color c) {
 // ---- what a painter gets ------------------------------------------------------------------------
 
 struct PaintContext {
-    const GameContent& content;
+    const Looks& looks;
     std::string_view name;
 };
 
-CoatLook CoatNamed(const GameContent& content, std::string_view material, CoatLook fallback) {
-    const auto it = content.hunting.coats.find(material);
-    return it != content.hunting.coats.end() ? it->second : fallback;
+CoatLook CoatNamed(const Looks& looks, std::string_view material, CoatLook fallback) {
+    const CoatLook* coat = looks.CoatNamed(material);
+    return coat ? *coat : fallback;
 }
 
 const CoatLook kDefaultCoat{Rgb(0.93f, 0.52f, 0.16f), Rgb(0.1f, 0.07f, 0.05f)};
 
 // The coat of the skin whose picture is `name`.
 CoatLook CoatOfSkinPicture(const PaintContext& ctx) {
-    for (const SkinContent& skin : ctx.content.skins)
-        if (skin.sprite == ctx.name) return CoatNamed(ctx.content, skin.material, kDefaultCoat);
+    for (const Looks::Skin& skin : ctx.looks.skins)
+        if (skin.sprite == ctx.name) return CoatNamed(ctx.looks, skin.material, kDefaultCoat);
     return kDefaultCoat;
 }
 
 // The player's coat at the start of the game: the first skin's.
-CoatLook FirstSkinCoat(const GameContent& content) {
-    return content.skins.empty() ? kDefaultCoat : CoatNamed(content, content.skins.front().material, kDefaultCoat);
+CoatLook FirstSkinCoat(const Looks& looks) {
+    return looks.skins.empty() ? kDefaultCoat : CoatNamed(looks, looks.skins.front().material, kDefaultCoat);
 }
 
-CoatLook RivalCoat(const GameContent& content, size_t i, CoatLook fallback) {
-    const std::vector<std::string>& materials = content.hunting.rivalTiger.coats->materials;
-    return i < materials.size() ? CoatNamed(content, materials[i], fallback) : fallback;
+CoatLook RivalCoat(const Looks& looks, size_t i, CoatLook fallback) {
+    return i < looks.rivalCoats.size() ? CoatNamed(looks, looks.rivalCoats[i], fallback) : fallback;
 }
 
-PreyLook PreyLookOf(const GameContent& content, std::string_view species, PreyLook fallback) {
-    const std::optional<int32_t> s = SpeciesFromName(species);
-    for (const PreyTemplate& prey : content.hunting.prey)
-        if (s && prey.species == *s) return prey.look;
-    return fallback;
+PreyLook PreyLookOf(const Looks& looks, std::string_view species, PreyLook fallback) {
+    const Looks::Species* prey = looks.PreyOf(looks.PreyModel(species));
+    return prey ? prey->look : fallback;
 }
 
 // ---- coins, locks and stars ---------------------------------------------------------------------
@@ -1007,7 +1003,7 @@ void PaintHunt(Picture& p, const PaintContext& ctx) {
     Hills(ground, 150, 3, rng, kWhite);
     FillLinear(p, ground, {0, 146}, Rgb(0.9f, 0.72f, 0.36f), {0, 220}, Rgb(0.62f, 0.44f, 0.16f));
     for (int i = 0; i < 40; ++i) Blade(p, rng.Range(0, 440), rng.Range(150, 200), rng.Range(6, 12), rng.Range(-4, 4), Rgb(0.7f, 0.52f, 0.2f));
-    const PreyLook deer = PreyLookOf(ctx.content, "deer", PreyLook{Rgb(0.7f, 0.46f, 0.26f), Rgb(0.92f, 0.85f, 0.72f)});
+    const PreyLook deer = PreyLookOf(ctx.looks, "deer", PreyLook{Rgb(0.7f, 0.46f, 0.26f), Rgb(0.92f, 0.85f, 0.72f)});
     Deer(p, 352, 190, 62, 1, deer, true);
     // Dust and speed behind the leaping tiger.
     for (int i = 0; i < 6; ++i) p.Disc(88 + rng.Range(-14, 14), 192 + rng.Range(-6, 4), rng.Range(6, 12), Alpha(Rgb(0.95f, 0.85f, 0.65f), 0.35f));
@@ -1015,7 +1011,7 @@ void PaintHunt(Picture& p, const PaintContext& ctx) {
         const float y = 120 + 14 * static_cast<float>(i);
         p.Line(44 + 8 * static_cast<float>(i % 2), y, 96, y + 4, 3, Alpha(kWhite, 0.5f));
     }
-    TigerSide(p, 190, 192, 62, 1, FirstSkinCoat(ctx.content), Pose::Leap, true);
+    TigerSide(p, 190, 192, 62, 1, FirstSkinCoat(ctx.looks), Pose::Leap, true);
     GrassFront(p, rng, Rgb(0.72f, 0.52f, 0.18f), 222);
 }
 
@@ -1030,8 +1026,8 @@ void PaintRivals(Picture& p, const PaintContext& ctx) {
     rock.Polygon({{-4, 224}, {-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 224}}, kWhite);
     FillLinear(p, rock, {0, 160}, Rgb(0.46f, 0.34f, 0.36f), {0, 220}, Rgb(0.2f, 0.13f, 0.17f));
     p.Polygon({{-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 182}, {-4, 180}}, Alpha(Rgb(1, 0.75f, 0.6f), 0.3f));
-    const CoatLook first = RivalCoat(ctx.content, 0, CoatLook{Rgb(0.85f, 0.45f, 0.1f), Rgb(0.15f, 0.05f, 0.02f)});
-    const CoatLook second = RivalCoat(ctx.content, 1, CoatLook{Rgb(0.55f, 0.32f, 0.25f), Rgb(0.12f, 0.06f, 0.08f)});
+    const CoatLook first = RivalCoat(ctx.looks, 0, CoatLook{Rgb(0.85f, 0.45f, 0.1f), Rgb(0.15f, 0.05f, 0.02f)});
+    const CoatLook second = RivalCoat(ctx.looks, 1, CoatLook{Rgb(0.55f, 0.32f, 0.25f), Rgb(0.12f, 0.06f, 0.08f)});
     TigerSide(p, 104, 196, 68, 1, first, Pose::Stalk, true);
     TigerSide(p, 336, 196, 68, -1, second, Pose::Stalk, true);
     // Where their glares meet.
@@ -1104,40 +1100,13 @@ const Painter* PainterFor(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> SpritesNamedBy(const GameContent& content) {
-    std::vector<std::string> names;
-    std::set<std::string, std::less<>> seen;
-    const auto add = [&](std::string_view name) {
-        if (!name.empty() && seen.emplace(name).second) names.emplace_back(name);
-    };
-    for (const SkinContent& skin : content.skins) add(skin.sprite);
-    for (const SkillContent& skill : content.menu.skills) add(skill.icon);
-    for (const std::string& shot : content.startup.screenshots) add(shot);
-    const Settings& settings = *content.menu.settings;
-    for (const std::string* name : {&settings.lowHiglight, &settings.lowSimple, &settings.mediumHilight,
-                                    &settings.mediumSimple, &settings.highHilight, &settings.highSimple})
-        add(*name);
-    const Zell_DailyRewards& scheduler = *content.rewards.scheduler;
-    add(scheduler.iconCashSprite);
-    add(scheduler.iconDiamondSprite);
-    add(scheduler.iconSpecialSprite);
-    add(content.startup.consent->yellowStarSprite);
-    for (const auto& [scene, entries] : content.layout)
-        for (const LayoutEntry& entry : entries) {
-            if (entry.sprite) add(*entry.sprite);
-            if (entry.icon) add(*entry.icon);
-        }
-    for (std::string_view name : kCodeSprites) add(name);
-    return names;
-}
-
 bool SpriteAtlas::KnowsHowToPaint(std::string_view name) const { return PainterFor(name) != nullptr; }
 
 namespace {
 
 // Everything of the content that the painters read: the names, and the coats and looks they paint
 // in. The same signature paints the same atlas.
-std::string Signature(const GameContent& content) {
+std::string Signature(const Looks& looks) {
     std::string s;
     char number[64];
     auto colour = [&](const Color& c) {
@@ -1146,21 +1115,21 @@ std::string Signature(const GameContent& content) {
             s += number;
         }
     };
-    for (const std::string& name : SpritesNamedBy(content)) s += name + ";";
-    for (const SkinContent& skin : content.skins) s += skin.sprite + "=" + skin.material + ";";
-    for (const auto& [material, coat] : content.hunting.coats) {
-        s += material + ":";
-        colour(coat.coat);
-        colour(coat.stripes);
+    for (const std::string& name : looks.sprites) s += name + ";";
+    for (const Looks::Skin& skin : looks.skins) s += skin.sprite + "=" + skin.material + ";";
+    for (const Looks::Coat& coat : looks.coats) {
+        s += coat.material + ":";
+        colour(coat.look.coat);
+        colour(coat.look.stripes);
     }
-    for (const PreyTemplate& prey : content.hunting.prey) {
-        s += prey.creature->creatureName + ":";
+    for (const Looks::Species& prey : looks.prey) {
+        s += prey.name + ":";
         colour(prey.look.color);
         colour(prey.look.accent);
         std::snprintf(number, sizeof number, "%.9g,%.9g;", static_cast<double>(prey.look.length), static_cast<double>(prey.look.width));
         s += number;
     }
-    for (const std::string& material : content.hunting.rivalTiger.coats->materials) s += material + ";";
+    for (const std::string& material : looks.rivalCoats) s += material + ";";
     return s;
 }
 
@@ -1180,8 +1149,8 @@ Painted& LastPainted() {
 
 }  // namespace
 
-void SpriteAtlas::Build(const GameContent& content) {
-    const std::string signature = Signature(content);
+void SpriteAtlas::Build(const Looks& looks) {
+    const std::string signature = Signature(looks);
     Painted& last = LastPainted();
     {
         const std::lock_guard<std::mutex> hold(last.lock);
@@ -1195,7 +1164,7 @@ void SpriteAtlas::Build(const GameContent& content) {
             return;
         }
     }
-    Paint(content);
+    Paint(looks);
     const std::lock_guard<std::mutex> hold(last.lock);
     last.signature = signature;
     last.sprites = sprites_;
@@ -1205,7 +1174,7 @@ void SpriteAtlas::Build(const GameContent& content) {
     last.height = height_;
 }
 
-void SpriteAtlas::Paint(const GameContent& content) {
+void SpriteAtlas::Paint(const Looks& looks) {
     struct Item {
         std::string name;
         Picture picture;
@@ -1215,12 +1184,12 @@ void SpriteAtlas::Paint(const GameContent& content) {
     Picture white(kWhiteSize, kWhiteSize);
     white.Fill(kWhite);
     items.push_back({"", std::move(white)});
-    for (std::string& name : SpritesNamedBy(content)) {
+    for (const std::string& name : looks.sprites) {
         const Painter* painter = PainterFor(name);
         if (!painter) painter = &kUnknownPainter;
         Picture picture(painter->width, painter->height);
-        painter->paint(picture, PaintContext{content, name});
-        items.push_back({std::move(name), std::move(picture)});
+        painter->paint(picture, PaintContext{looks, name});
+        items.push_back({name, std::move(picture)});
     }
 
     // Shelves, tallest first; the narrowest square-ish atlas that holds them all.

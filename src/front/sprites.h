@@ -8,17 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "front/gl_renderer.h"
 #include "engine/math.h"
-#include "scenes/game_content.h"
+#include "front/gl_renderer.h"
+#include "game/view/looks.h"
 
 namespace th::front {
-
-// Every sprite name that content or the game's code can put on an Image, in a fixed order, each
-// once: the skins' pictures, the skills' icons, the loading screenshots, the settings' quality
-// looks, the calendar's reward icons, the rating star, the layout's sprites and icons, and the
-// names the scenes' code sets itself (the coin, the lock, the rating stars).
-std::vector<std::string> SpritesNamedBy(const GameContent& content);
 
 class SpriteAtlas {
 public:
@@ -29,12 +23,13 @@ public:
         int width = 0, height = 0;
     };
 
-    // Paints every sprite of SpritesNamedBy(content), and a white patch, into one atlas (rows of
-    // sprites, 2 transparent pixels between them). A name without a painter of its own gets a
-    // plain question-mark tile, so it still shows. Deterministic: the same content paints the same
-    // pixels (and a launch on content that paints the same as the last one in this process takes
-    // its pixels without painting again). Drops what an earlier Build made (Attach again after it).
-    void Build(const GameContent& content);
+    // Paints every sprite of `looks.sprites` (every name that content or the game's code can put on
+    // an Image), and a white patch, into one atlas (rows of sprites, 2 transparent pixels between
+    // them). A name without a painter of its own gets a plain question-mark tile, so it still
+    // shows. Deterministic: the same looks paint the same pixels (and a launch on looks that paint
+    // the same as the last ones in this process takes their pixels without painting again). Drops
+    // what an earlier Build made (Attach again after it).
+    void Build(const Looks& looks);
 
     // Whether a painter exists for `name`: by its exact name, or by a family prefix ("skin_": a
     // tiger's head in the coat of the skin that names the picture).
@@ -56,7 +51,7 @@ public:
     size_t Count() const { return sprites_.size(); }
 
 private:
-    void Paint(const GameContent& content);
+    void Paint(const Looks& looks);
 
     std::map<std::string, Sprite, std::less<>> sprites_;
     Sprite white_;

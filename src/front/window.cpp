@@ -8,8 +8,6 @@
 #include <cmath>
 
 #include "front/gl.h"
-#include "game/hunting/game_manager.h"
-#include "sdk/creature_ai.h"
 
 namespace th::front {
 
@@ -102,14 +100,14 @@ bool GameWindow::Open(const WindowOptions& options, std::string& error) {
     return true;
 }
 
-void GameWindow::Attach(std::shared_ptr<const GameContent> content) {
-    if (content != content_) {
-        content_ = std::move(content);
-        sprites_.Build(*content_);
+void GameWindow::Attach(std::shared_ptr<const Looks> looks) {
+    if (looks != looks_) {
+        looks_ = std::move(looks);
+        sprites_.Build(*looks_);
         sprites_.Attach(*renderer_, Place(0, 0, kPage, kPage / 2));
-        hunt_ = std::make_unique<HuntView>(content_);
+        hunt_ = std::make_unique<HuntView>(looks_);
         hunt_->Attach(*renderer_, Place(kPage / 2, kPage / 2 + 128, HuntView::kGroundTile, HuntView::kGroundTile));
-        world_ = std::make_unique<WorldView>(content_);
+        world_ = std::make_unique<WorldView>(looks_);
         if (!world_->Attach(es_, worldError_)) {
             SDL_LogWarn(SDL_LOG_CATEGORY_RENDER, "the hunt is shown from above: %s", worldError_.c_str());
             world_.reset();
@@ -196,10 +194,8 @@ void GameWindow::Sounds(const Platforms& p) {
     mixer_.SetAmbient(hunt);
     // A rival tiger that comes into the forest roars.
     int rivals = 0;
-    if (hunt)
-        p.engine->ForEach<CreatureAI>([&](const CreatureAI& ai) {
-            if (ai.isRival && !ai.IsDead()) ++rivals;
-        });
+    if (const HuntSnapshot* snap = hunt::Snapshot(*p.engine))
+        for (const SnapshotCreature& c : snap->creatures) rivals += c.Rival() && !c.Dead() ? 1 : 0;
     if (rivals > rivalsSeen_) mixer_.Play(Effect::Roar);
     rivalsSeen_ = rivals;
 }
@@ -209,7 +205,7 @@ void GameWindow::Draw(const Platforms& p) {
     UpdateScreen();
     Sounds(p);
     const int w = screen_.width, h = screen_.height;
-    const bool running = p.engine && p.engine->Running() && content_;
+    const bool running = p.engine && p.engine->Running() && looks_;
     const bool hunt = running && hunt_ && HuntView::Shows(*p.engine);
     const bool world = hunt && HuntIn3D();
     if (world) world_->Draw(*p.engine, w, h);

@@ -50,8 +50,9 @@ public:
 
     // Opens the window; false, with the reason, when it cannot (no display, no GL).
     bool Open(const WindowOptions& options, std::string& error);
-    // A launch of the game: the pictures and the hunt view follow its content; input starts afresh.
-    void Attach(std::shared_ptr<const GameContent> content);
+    // A launch of the game: the pictures and the hunt views follow its content's looks; input
+    // starts afresh.
+    void Attach(std::shared_ptr<const Looks> looks);
 
     // Handles the window's pending events. With `play`, the player's input reaches the game;
     // without (a script drives it), only closing the window does. False once the window was closed.
@@ -111,7 +112,7 @@ private:
     Mixer mixer_;
     bool soundOpen_ = false;
     Screen screen_;
-    std::shared_ptr<const GameContent> content_;
+    std::shared_ptr<const Looks> looks_;
     int64_t lastCoins_ = -1;
     int rivalsSeen_ = 0;
 };

@@ -6,12 +6,8 @@
 #include <cstddef>
 
 #include "front/gl.h"
-#include "game/hunting/game_manager.h"
 #include "engine/hash.h"
-#include "engine/renderers.h"
 #include "engine/terrain.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
 
 namespace th::front {
 
@@ -20,7 +16,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kChunk = 64.0f;  // world units along a terrain chunk's side
 constexpr float kFovY = 55.0f * kPi / 180.0f;
-constexpr int kMaxTracks = 1024;
 constexpr float kCell = 7.0f;       // world units along a cell of what grows: at most a tree and a patch of grass
 constexpr int kPatchTufts = 6;      // grass tufts in a patch (a glade's have more)
 // Creatures are drawn with fewer facets the farther they are: from these distances (world units
@@ -207,7 +202,7 @@ WorldView::TierSettings WorldView::SettingsOf(Tier tier) {
     return {240, 2, 1.0f, 1.0f};
 }
 
-WorldView::WorldView(std::shared_ptr<const GameContent> content) : content_(std::move(content)) {}
+WorldView::WorldView(std::shared_ptr<const Looks> looks) : looks_(std::move(looks)) {}
 
 WorldView::~WorldView() {
     if (!shaders_[0].id) return;
@@ -355,19 +350,17 @@ bool WorldView::BuildCreatures(std::string& error) {
         creatureModels_[far].push_back(model);
         m.Clear();
     };
-    const HuntingContent& hunting = content_->hunting;
-    int32_t coatModel = static_cast<int32_t>(hunting.prey.size());
-    for (const auto& [material, coat] : hunting.coats) coatModels_.emplace(material, coatModel++);
-    const float tigerRadius = hunting.playerTiger.bodyRadius, rivalRadius = hunting.rivalTiger.bodyRadius;
-    const auto& rivals = hunting.rivalTiger.coats->materials;
+    // The models in the looks' numbering: the prey species, the coats, the unknown coat.
+    const float tigerRadius = looks_->playerBodyRadius, rivalRadius = looks_->rivalBodyRadius;
+    const auto& rivals = looks_->rivalCoats;
     // Every creature near the camera with all its facets, and farther away with few.
     for (size_t far = 0; far < kModelFrom.size(); ++far) {
         m.detail = kModelDetail[far];
         m.smallest = far == 0 ? 0.0f : far == 1 ? 0.05f : 0.2f;
-        for (const PreyTemplate& prey : hunting.prey) add(far, BuildPrey(m, prey.look, prey.creature->creatureName, prey.bodyRadius));
-        for (const auto& [material, coat] : hunting.coats) {
-            const bool rival = std::find(rivals.begin(), rivals.end(), material) != rivals.end();
-            add(far, BuildTiger(m, coat, NameHash(material), rival ? rivalRadius : tigerRadius));
+        for (const Looks::Species& prey : looks_->prey) add(far, BuildPrey(m, prey.look, prey.name, prey.bodyRadius));
+        for (const Looks::Coat& coat : looks_->coats) {
+            const bool rival = std::find(rivals.begin(), rivals.end(), coat.material) != rivals.end();
+            add(far, BuildTiger(m, coat.look, NameHash(coat.material), rival ? rivalRadius : tigerRadius));
         }
         add(far, BuildTiger(m, CoatLook{{0.93f, 0.52f, 0.16f, 1}, {0.1f, 0.07f, 0.05f, 1}}, 1, tigerRadius));
     }
@@ -487,7 +480,7 @@ const WorldView::GpuMesh& WorldView::ChunkMesh(const Terrain& terrain, int terra
 void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s) {
     const Vec3 corner = terrain.GetPosition();
     const float x0 = corner.x + static_cast<float>(cx) * kChunk, z0 = corner.z + static_cast<float>(cz) * kChunk;
-    const Vec3 start = content_->hunting.playerStart.position;
+    const Vec3 start = looks_->land.playerStart;
     auto inGlade = [&](float x, float z) {
         for (const Terrain::Flat& f : terrain.Flats())
             if (x >= f.x0 && x <= f.x1 && z >= f.z0 && z <= f.z1) return true;
@@ -535,10 +528,10 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
 // ---- the camera ------------------------------------------------------------------------------------
 
 void WorldView::UpdateCamera(const Engine& engine) {
-    const GameManager* hunt = GameManager::instance.Get();
-    const GameObject* tiger = hunt ? hunt->player.Get() : nullptr;
-    Vec3 focus = tiger ? tiger->position : (haveCamera_ ? target_ : content_->hunting.playerStart.position);
-    const float heading = tiger ? tiger->euler.y * kPi / 180.0f : cameraYaw_;
+    const HuntSnapshot* snap = hunt::Snapshot(engine);
+    const SnapshotCreature* tiger = snap ? snap->Player() : nullptr;
+    Vec3 focus = tiger ? tiger->position : (haveCamera_ ? target_ : looks_->land.playerStart);
+    const float heading = tiger ? tiger->heading * kPi / 180.0f : cameraYaw_;
     focus.y += 1.4f;
     const int64_t frame = engine.FrameCount();
     // The camera moves with the game's frames: a frame drawn again is the same picture.
@@ -571,39 +564,6 @@ bool WorldView::ToScreen(Vec3 p, Vec2& screen) const {
     if (c[3] <= 0.01f) return false;
     screen = {(c[0] / c[3] * 0.5f + 0.5f) * static_cast<float>(width_), (0.5f - c[1] / c[3] * 0.5f) * static_cast<float>(height_)};
     return true;
-}
-
-int32_t WorldView::ModelOf(const GameObject& o, const CreatureAI* ai) const {
-    // Prey by species, in content's order; tigers by coat after them, the fallback coat last.
-    if (ai && !ai->isRival) {
-        for (size_t k = 0; k < content_->hunting.prey.size(); ++k)
-            if (content_->hunting.prey[k].creature->creatureName == ai->creatureName) return static_cast<int32_t>(k);
-        return -2;
-    }
-    const SkinnedMeshRenderer* skin = o.GetComponent<SkinnedMeshRenderer>();
-    const auto it = skin ? coatModels_.find(skin->material) : coatModels_.end();
-    return it != coatModels_.end() ? it->second : static_cast<int32_t>(content_->hunting.prey.size() + coatModels_.size());
-}
-
-WorldView::Track& WorldView::TrackOf(uint32_t id, int64_t frame) {
-    // Open addressing over a fixed table: no allocation in a frame. A track not drawn for two
-    // seconds (its creature is gone, or out of sight) gives its slot to a newcomer.
-    size_t at = (id * 2654435761u) % kMaxTracks;
-    Track* free = nullptr;
-    for (int probe = 0; probe < kMaxTracks; ++probe) {
-        Track& t = tracks_[at];
-        if (t.id == id) return t;
-        if (!free && t.frame >= 0 && frame - t.frame > 120) free = &t;
-        if (t.id == 0) {
-            if (!free) free = &t;
-            break;
-        }
-        at = (at + 1) % kMaxTracks;
-    }
-    if (!free) free = &tracks_[id % kMaxTracks];  // every slot drawn lately: share one (the walk looks off, nothing more)
-    *free = Track{};
-    free->id = id;
-    return *free;
 }
 
 void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase, float walk, float attack, float dead,
@@ -752,12 +712,10 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
 
     // The terrain under the tiger gives the detail settings the game tunes.
     const Terrain* home = nullptr;
-    int terrainCount = 0;
-    engine.ForEach<Terrain>([&](const Terrain& t) {
-        ++terrainCount;
-        const Vec3 c = t.GetPosition();
-        if (!home && target_.x >= c.x && target_.z >= c.z && target_.x <= c.x + t.size.x && target_.z <= c.z + t.size.z) home = &t;
-    });
+    for (const Terrain* t : engine.Terrains()) {
+        const Vec3 c = t->GetPosition();
+        if (!home && target_.x >= c.x && target_.z >= c.z && target_.x <= c.x + t->size.x && target_.z <= c.z + t->size.z) home = t;
+    }
     const float billboardDistance = home ? home->treeBillboardDistance : 50;
     const float detailDistance = home ? home->detailObjectDistance : 80;
     const float pixelError = std::max(1.0f, home ? home->heightmapPixelError : 5);
@@ -862,9 +820,9 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     };
     const float focalPixels = static_cast<float>(rh) * 0.5f / std::tan(kFovY * 0.5f);
 
-    int terrainIndex = 0;
-    engine.ForEach<Terrain>([&](const Terrain& t) {
-        const int index = terrainIndex++;
+    for (size_t terrainIndex = 0; terrainIndex < engine.Terrains().size(); ++terrainIndex) {
+        const Terrain& t = *engine.Terrains()[terrainIndex];
+        const int index = static_cast<int>(terrainIndex);
         const Vec3 c = t.GetPosition();
         const int nx = static_cast<int>(std::ceil(t.size.x / kChunk)), nz = static_cast<int>(std::ceil(t.size.z / kChunk));
         const int i0 = std::max(0, static_cast<int>(std::floor((eye_.x - far - c.x) / kChunk)));
@@ -931,59 +889,31 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                     }
                 }
             }
-    });
-    (void)terrainCount;
+    }
 
-    // The creatures.
-    const GameManager* hunt = GameManager::instance.Get();
-    const GameObject* player = hunt ? hunt->player.Get() : nullptr;
-    const int64_t frame = engine.FrameCount();
-    engine.ForEachObject([&](const GameObject& o) {
-        if (!o.ActiveInHierarchy() || o.Parent()) return;
-        const CreatureAI* ai = o.GetComponent<CreatureAI>();
-        const AnimalController* tiger = ai ? nullptr : o.GetComponent<AnimalController>();
-        if (!ai && !tiger) return;
-        if (tiger && &o != player) return;
-        if (!visible(o.position.x, o.position.z, 3)) return;
-        const bool dead = ai ? ai->IsDead() : tiger->IsDead();
-        // Fewer facets the farther it is.
-        const float ex = o.position.x - eye_.x, ez = o.position.z - eye_.z;
-        size_t far = 0;
-        while (far + 1 < kModelFrom.size() && ex * ex + ez * ez > kModelFrom[far + 1] * kModelFrom[far + 1]) ++far;
-        // The model is found once, when the view first sees the creature.
-        Track& track = TrackOf(o.Id(), frame);
-        if (track.model == -1) track.model = ModelOf(o, ai);
-        if (track.model < 0) return;  // a species without a model
-        const CreatureModel& model = creatureModels_[far][static_cast<size_t>(track.model)];
-        // The walk follows the ground covered between game frames; the death pose comes in over
-        // half a second.
-        if (track.frame != frame) {
-            const int64_t frames = track.frame < 0 ? 0 : std::min<int64_t>(frame - track.frame, 60);
-            const float dx = o.position.x - track.x, dz = o.position.z - track.z;
-            const float moved = track.frame < 0 ? 0 : std::sqrt(dx * dx + dz * dz);
-            const float speed = frames > 0 ? moved / (static_cast<float>(frames) / 60.0f) : 0;
+    // The creatures, as the hunt's last frame left them.
+    if (const HuntSnapshot* snap = hunt::Snapshot(engine))
+        for (const SnapshotCreature& c : snap->creatures) {
+            if (!visible(c.position.x, c.position.z, 3) || c.model < 0 || c.model >= looks_->ModelCount()) continue;
+            const bool dead = c.Dead();
+            // Fewer facets the farther it is.
+            const float ex = c.position.x - eye_.x, ez = c.position.z - eye_.z;
+            size_t far = 0;
+            while (far + 1 < kModelFrom.size() && ex * ex + ez * ez > kModelFrom[far + 1] * kModelFrom[far + 1]) ++far;
+            const CreatureModel& model = creatureModels_[far][static_cast<size_t>(c.model)];
+            // The legs follow the ground they cover; the death pose comes in over half a second.
             const float stride = std::max(0.5f, model.rig.length * 0.9f);
-            track.phase = std::fmod(track.phase + moved / stride * 2 * kPi, 2 * kPi * 64);
-            const float want = std::clamp(speed / 2.5f, 0.0f, 1.0f);
-            for (int64_t k = 0; k < std::max<int64_t>(frames, 1); ++k) track.walk += (want - track.walk) * 0.2f;
-            if (dead) track.dead = std::min(1.0f, track.dead + static_cast<float>(std::max<int64_t>(frames, 1)) / 30.0f);
-            else track.dead = 0;
-            track.x = o.position.x;
-            track.z = o.position.z;
-            track.frame = frame;
+            const float phase = std::fmod(c.walked / stride * 2 * kPi, 2 * kPi * 64);
+            const float walk = dead ? 0 : std::clamp(c.speed / 2.5f, 0.0f, 1.0f);
+            const float fall = dead ? std::min(1.0f, c.deadFor * 2) : 0;
+            const float yaw = c.heading * kPi / 180.0f;
+            if (!PutCreature(far, model, c.position, yaw, 1, Color{1, 1, 1, 1}, phase, walk, 0, fall, c.fade)) break;
+            ++stats_.creatures;
+            if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
+                const float r = std::max(0.5f, c.radius * 1.4f);
+                Put(shadowBatch, {c.position.x, c.position.y + 0.06f, c.position.z}, yaw, {r * 0.8f, 1, r * 1.3f}, Color{1, 1, 1, 1});
+            }
         }
-        float fade = 1;
-        if (dead)
-            if (const std::optional<double> left = engine.DestroyDueIn(o)) fade = static_cast<float>(std::clamp(*left / 2.0, 0.0, 1.0));
-        const float yaw = o.euler.y * kPi / 180.0f;
-        if (!PutCreature(far, model, o.position, yaw, 1, Color{1, 1, 1, 1}, track.phase, dead ? 0 : track.walk, 0, track.dead, fade))
-            return;
-        ++stats_.creatures;
-        if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
-            const float r = std::max(0.5f, o.body ? o.body->radius * 1.4f : 1.0f);
-            Put(shadowBatch, {o.position.x, o.position.y + 0.06f, o.position.z}, yaw, {r * 0.8f, 1, r * 1.3f}, Color{1, 1, 1, 1});
-        }
-    });
 
     Upload();
     for (size_t b = 0; b < creatureFirst_; ++b) Flush(batches_[b]);
@@ -1014,36 +944,35 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
 }
 
 void WorldView::DrawOverlays(Painter& painter, const Engine& engine) {
-    const GameManager* hunt = GameManager::instance.Get();
-    const GameObject* player = hunt ? hunt->player.Get() : nullptr;
-    engine.ForEachObject([&](const GameObject& o) {
-        if (!o.ActiveInHierarchy() || o.Parent()) return;
-        const CreatureAI* ai = o.GetComponent<CreatureAI>();
-        const AnimalController* tiger = ai ? nullptr : o.GetComponent<AnimalController>();
-        float fraction = -1;
+    const HuntSnapshot* snap = hunt::Snapshot(engine);
+    if (!snap) return;
+    for (const SnapshotCreature& c : snap->creatures) {
+        if (c.Dead()) continue;
         std::string_view name;
         Color fill{0.45f, 0.85f, 0.3f, 1};
         float height = 2;
-        if (ai && !ai->IsDead() && ai->StatusShown()) {
-            fraction = ai->Health() / std::max(1.0f, ai->maxHealth);
-            name = ai->creatureName;
-            if (ai->isRival) fill = {0.95f, 0.35f, 0.2f, 1};
-            height = (o.body ? o.body->radius : 1) * 2.2f + 0.6f;
-        } else if (tiger && &o == player && !tiger->IsDead()) {
-            fraction = tiger->HealthFraction();
+        if (c.Player()) {
             fill = {1, 0.8f, 0.25f, 1};
-            height = (o.body ? o.body->radius : 1) * 2.4f + 0.4f;
+            height = c.radius * 2.4f + 0.4f;
+        } else if (c.StatusShown()) {
+            if (const Looks::Species* species = looks_->PreyOf(c.model)) name = species->name;
+            if (c.Rival()) {
+                name = looks_->rivalName;
+                fill = {0.95f, 0.35f, 0.2f, 1};
+            }
+            height = c.radius * 2.2f + 0.6f;
+        } else {
+            continue;
         }
-        if (fraction < 0) return;
         Vec2 at;
-        if (!ToScreen({o.position.x, o.position.y + height, o.position.z}, at)) return;
-        if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 || at.y > static_cast<float>(height_) + 50) return;
+        if (!ToScreen({c.position.x, c.position.y + height, c.position.z}, at)) continue;
+        if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 || at.y > static_cast<float>(height_) + 50) continue;
         const float w = 64, h = 7;
         painter.Round(Rect{at.x - w * 0.5f - 1, at.y - 1, w + 2, h + 2}, h * 0.5f + 1, Color{0, 0, 0, 0.6f});
-        painter.Round(Rect{at.x - w * 0.5f, at.y, std::max(h, w * std::clamp(fraction, 0.0f, 1.0f)), h}, h * 0.5f, fill);
+        painter.Round(Rect{at.x - w * 0.5f, at.y, std::max(h, w * std::clamp(c.health, 0.0f, 1.0f)), h}, h * 0.5f, fill);
         if (!name.empty())
             painter.ShadowedText(name, Rect{at.x - 80, at.y - 24, 160, 20}, 17, th::Text::Align::Center, Color{1, 1, 1, 0.95f});
-    });
+    }
 }
 
 }  // namespace th::front

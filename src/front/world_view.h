@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "front/math3d.h"
 #include "front/models.h"
 #include "front/painter.h"
-#include "engine/engine.h"
-#include "scenes/game_content.h"
+#include "game/view/hunt_snapshot.h"
+#include "game/view/looks.h"
 
 namespace th::front {
 
@@ -40,7 +41,7 @@ public:
     static Tier TierOf(int qualityLevel);
     static TierSettings SettingsOf(Tier tier);
 
-    explicit WorldView(std::shared_ptr<const GameContent> content);
+    explicit WorldView(std::shared_ptr<const Looks> looks);
     ~WorldView();
     WorldView(const WorldView&) = delete;
     WorldView& operator=(const WorldView&) = delete;
@@ -123,12 +124,6 @@ private:
         bool scattered = false;
         Scatter scatter;
     };
-    struct Track {  // what the view remembers of a creature between game frames
-        uint32_t id = 0;
-        float x = 0, z = 0, phase = 0, walk = 0, dead = 0;
-        int64_t frame = -1;
-        int32_t model = -1;  // its model among the creatures' (-1: not yet found, -2: it has none)
-    };
 
     GpuMesh Upload(const MeshBuilder& mesh, bool instanced = true);
     // Every creature model at every level of detail into the creature vertex textures.
@@ -138,8 +133,6 @@ private:
     Chunk& ChunkAt(int terrainIndex, int cx, int cz);
     void ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& scatter);
     void UpdateCamera(const Engine& engine);
-    Track& TrackOf(uint32_t id, int64_t frame);
-    int32_t ModelOf(const GameObject& o, const CreatureAI* ai) const;
     const Shader& Use(Program program);
     void Upload();  // the frame's instances, every batch's, into the instance buffer
     void Flush(Batch& batch);
@@ -151,7 +144,7 @@ private:
                      float attack, float dead, float fade);
     void DrawCreatures();  // the frame's creatures, one call a level of detail
 
-    std::shared_ptr<const GameContent> content_;
+    std::shared_ptr<const Looks> looks_;
     bool es_ = true;
     std::array<Shader, 3> shaders_{};  // by Program
     uint32_t current_ = 0;             // the program in use
@@ -163,7 +156,6 @@ private:
     // The creatures' models by distance: near with most facets, far with fewer, distant with
     // fewest. Each level's are the prey in content's order, the tigers' coats, the fallback tiger.
     std::array<std::vector<CreatureModel>, 3> creatureModels_;
-    std::map<std::string, int32_t, std::less<>> coatModels_;  // a coat material's model
     std::vector<uint16_t> modelIndices_;                       // every model's, each into its own vertices
     // Textures of 1024 texels a row: the vertices of every creature model (a vertex is a texel in
     // each of two: its position with its normal and part, and its colour), and the frame's creatures
@@ -182,7 +174,6 @@ private:
     std::vector<Batch> batches_;  // reused every frame: one per mesh drawn
     size_t creatureFirst_ = 0;    // the batches drawn after the creatures, from here
     std::vector<Instance> staging_;
-    std::array<Track, 1024> tracks_{};
 
     // The camera.
     Vec3 eye_{}, target_{};

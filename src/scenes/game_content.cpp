@@ -1,5 +1,7 @@
 #include "scenes/game_content.h"
 
+#include "scenes/looks.h"
+
 #include <algorithm>
 #include <string>
 
@@ -360,6 +362,7 @@ GameContent ReadGameContent(const Content& content) {
             throw ContentError(std::string(kHuntingFile), "/coats",
                                "expected a coat for the skin material \"" + c.skins[i].material + "\"");
     c.layout = ReadLayout(content);
+    c.looks = std::make_shared<const Looks>(MakeLooks(c));
     return c;
 }
 

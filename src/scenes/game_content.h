@@ -34,6 +34,7 @@
 #include "game/startup/splash.h"
 #include "game/startup/user_consent.h"
 #include "game/terrain/adjust_terrain_detail.h"
+#include "game/view/looks.h"
 
 namespace th {
 
@@ -80,15 +81,7 @@ struct SkinContent {
     int32_t price = 0;
 };
 
-// hunting.json
-// How a prey animal looks from above: a body of `length` × `width` body radii in `color`, its head
-// and markings in `accent`.
-struct PreyLook {
-    Color color;
-    Color accent;
-    float length = 2;
-    float width = 1;
-};
+// hunting.json (the prey's looks and the coats: game/view/looks.h)
 
 struct PreyTemplate {
     int32_t species = 0;  // a MissionType value; the templates stand in species order
@@ -96,12 +89,6 @@ struct PreyTemplate {
     float hitVolumeRadius = 0;  // the attack's hit volume
     DesignerValues<CreatureAI> creature;
     PreyLook look;
-};
-
-// A tiger's coat, by the material name that the skins and the rival tigers wear.
-struct CoatLook {
-    Color coat;
-    Color stripes;
 };
 
 struct RivalTemplate {
@@ -206,6 +193,8 @@ struct GameContent {
     RewardsContent rewards;
     StartupContent startup;
     LayoutContent layout;
+    // How it all looks, for the views and the painters (scenes/looks.h).
+    std::shared_ptr<const Looks> looks;
 };
 
 // Reads and checks every content file; throws ContentError with the file, the path inside it and

@@ -10,6 +10,7 @@
 #include "game/hunting/damage_bridge.h"
 #include "game/hunting/free_mode.h"
 #include "game/hunting/game_manager.h"
+#include "game/hunting/hunt_publisher.h"
 #include "game/hunting/player_manager.h"
 #include "game/hunting/presentation.h"
 #include "game/hunting/tiger_controls.h"
@@ -41,6 +42,7 @@ std::shared_ptr<const Prefab> PreyPrefab(const PreyTemplate& t) {
         o.body = Body{t.bodyRadius, true};
         CreatureAI& ai = o.AddComponent<CreatureAI>();
         t.creature.ApplyTo(ai);
+        ai.look = t.species;  // the prey's models stand in species order
         DamageAI& hook = o.AddComponent<DamageAI>();
         hook.missionType = static_cast<DamageAI::MissionType>(t.species);
         // The attack's hit volume, hidden except while an attack is under way.
@@ -166,6 +168,8 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     // The mission tracker is created after the hunt controller, so its first refresh finds it.
     FreeMode& tracker = ui::Node(e, nullptr, "FreeMode").AddComponent<FreeMode>();
     tracker.questMissions = content.missions;
+    // What the views read of the hunt, published after every frame.
+    huntObject.AddComponent<HuntPublisher>().looks = content.looks;
 
     // Interface
     GameObject& canvas = ui::Node(e, nullptr, "Canvas");

@@ -30,10 +30,14 @@ float AnimalController::HealthFraction() const {
 
 void AnimalController::Update() {
     peakHealth = std::max(peakHealth, health.value);
+    speed = 0;
     if (dead) return;
     const float length = Length(input);
     if (length <= 1e-4f) return;
     const float dt = static_cast<float>(GetEngine().DeltaTime());
+    const float stride = std::min(length, 1.0f) * moveSpeed * dt;
+    speed = dt > 0 ? stride / dt : 0;
+    walked += stride;
     const Vec3 step = input * (std::min(length, 1.0f) / length * moveSpeed * dt);
     GetObject().position = GetObject().position + step;
     GetObject().euler.y = exact::Atan2(input.x, input.z) * 57.29578f;
@@ -75,6 +79,7 @@ void AnimalController::SetDeathWatch(Engine& engine, DeathWatch watch) {
 void AnimalController::Die() {
     if (dead) return;
     dead = true;
+    diedAt = GetEngine().Time();
     health.value = 0;
     input = Vec3{};
     if (GetObject().body) GetObject().body->enabled = false;

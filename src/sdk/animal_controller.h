@@ -46,6 +46,10 @@ public:
     void Attack();
     // Dies now (no effect when already dead).
     void Die();
+    // The ground it covered in its last frame, per second, and all it has covered.
+    float Speed() const { return speed; }
+    float Walked() const { return walked; }
+    double DiedAt() const { return diedAt; }  // scaled time, once dead
     // Tools that count what happens in a hunt hear the death of every tiger in `engine`, as it dies;
     // empty by default.
     using DeathWatch = std::function<void(const AnimalController&)>;
@@ -62,6 +66,8 @@ private:
     bool dead = false;
     Vec3 input{};
     float peakHealth = 0;  // the highest value the health statistic has held
+    float speed = 0, walked = 0;
+    double diedAt = 0;
 };
 
 }  // namespace th

@@ -86,7 +86,7 @@ struct CreatureRoster {
         members.reserve(64);
         seen.reserve(64);
     }
-    std::vector<Handle<CreatureAI>> members;  // every enabled creature of the run
+    std::vector<Handle<CreatureAI>> members;  // every enabled creature of the run, in the order they were enabled
     std::vector<Seen> seen;                   // this frame's live creatures
     int64_t frame = -1;
     Handle<AnimalController> tiger;  // the player's tiger, alive
@@ -100,8 +100,7 @@ struct CreatureRoster {
         for (size_t i = 0; i < members.size();) {
             CreatureAI* ai = members[i].Get();
             if (!ai) {  // freed without its hooks
-                members[i] = members.back();
-                members.pop_back();
+                members.erase(members.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }
             ++i;
@@ -132,6 +131,10 @@ struct CreatureDeathWatch {
 }  // namespace
 
 std::span<const std::string_view> EnumNames(CreatureAI::Temperament) { return kTemperamentNames; }
+
+std::span<const Handle<CreatureAI>> CreatureAI::RunCreatures(Engine& engine) {
+    return engine.RunState<CreatureRoster>().members;
+}
 std::span<const std::string_view> EnumNames(CreatureAI::Mode) { return kModeNames; }
 
 void CreatureAI::Describe(TypeBuilder<CreatureAI>& t) { t.Op("Die", &CreatureAI::Die); }
@@ -178,15 +181,8 @@ void CreatureAI::Awake() {
 void CreatureAI::OnEnable() { roster_->members.emplace_back(this); }
 
 void CreatureAI::OnDisable() {
-    auto& members = roster_->members;
-    const Handle<CreatureAI> self(this);
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i] == self) {
-            members[i] = members.back();
-            members.pop_back();
-            break;
-        }
-    }
+    // The others keep their order: the run's creatures stand in the order they joined it.
+    std::erase(roster_->members, Handle<CreatureAI>(this));
 }
 
 void CreatureAI::Start() {
@@ -229,6 +225,7 @@ bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
     Face(d.x, d.z, distance);
     const float step = std::min(speed * dt, distance - stopAt);
     if (step <= 0.0f) return false;
+    strides += step;
     at.x += d.x * (step / distance);
     at.z += d.z * (step / distance);
     return distance - step <= stopAt + 1e-4f;
@@ -375,6 +372,7 @@ void CreatureAI::Flee(float dt) {
     if (distance > calmRadius && provoked <= 0.0f) return Calm();
     const Vec3 away = distance > 1e-3f ? Flat(at - them) * (1.0f / distance) : Bearing(wanderAngle);
     StepBy(away * moveSpeed, dt, true);
+    strides += moveSpeed * dt;
 }
 
 void CreatureAI::Chase(float dt, AnimalController* tiger) {
@@ -425,6 +423,13 @@ void CreatureAI::Strike(AnimalController* tiger, bool atTiger) {
 
 void CreatureAI::Update() {
     const float dt = static_cast<float>(GetEngine().DeltaTime());
+    strides = 0.0f;
+    Think(dt);
+    frameSpeed = dt > 0.0f ? strides / dt : 0.0f;
+    walked += strides;
+}
+
+void CreatureAI::Think(float dt) {
     if (dt <= 0.0f) return;
     if (knockback.x != 0.0f || knockback.z != 0.0f) {
         StepBy(knockback, dt, false);
@@ -496,6 +501,7 @@ void CreatureAI::Die() {
     dead = true;
     health = 0.0f;
     statusShown = false;
+    diedAt = GetEngine().Time();
     if (GetObject().body) GetObject().body->enabled = false;
     if (const DeathWatch& watch = GetEngine().WorldState<CreatureDeathWatch>().watch) watch(*this);
     onDeath.Invoke();

@@ -75,6 +75,16 @@ public:
     // What it is doing now, for views and tests.
     enum class Mode : int32_t { Wander = 0, Flee = 1, Chase = 2, Pounce = 3 };
     Mode CurrentMode() const { return mode; }
+    // The ground its legs covered in its last frame, per second, and all the ground they have
+    // covered since it came (a knock-back slides it, and a step aside is no stride).
+    float Speed() const { return frameSpeed; }
+    float Walked() const { return walked; }
+    // The scaled time it died at (once it has).
+    double DiedAt() const { return diedAt; }
+    // The game's number for how it is drawn: the game sets it, the package only carries it.
+    int32_t look = -1;
+    // The enabled creatures of `engine`'s run, in the order they were enabled (as they came).
+    static std::span<const Handle<CreatureAI>> RunCreatures(Engine& engine);
     // The speed of the knock-back under way (zero when none is).
     float KnockbackSpeed() const;
 
@@ -105,6 +115,7 @@ private:
     friend struct CreatureRoster;
     // Looks about (every few frames): the threat or quarry, the neighbours to keep apart from.
     void LookAbout(const AnimalController* tiger);
+    void Think(float dt);  // the frame's work: what it notices, where it goes
     void Wander(float dt);
     void Flee(float dt);
     void Chase(float dt, AnimalController* tiger);
@@ -135,6 +146,10 @@ private:
     float huntRest = 0.0f;     // a stalker leaves animals alone this long after a catch
     float tigerRest = 0.0f;    // it leaves the player's tiger alone this long after a chase it gave up
     float provoked = 0.0f;     // seconds it keeps to an attacker that hit it from out of sight
+    float strides = 0.0f;      // the ground its legs cover in this frame
+    float frameSpeed = 0.0f;   // and in its last frame, per second
+    float walked = 0.0f;
+    double diedAt = 0;
     Vec3 separation{};         // the step aside from its neighbours, in units per second
     Vec3 knockback{};          // the knock-back's velocity
     float facedYaw = 0, facedX = 0, facedZ = 0;  // the heading last set, and its direction

@@ -19,6 +19,7 @@
 
 #include "app/run_session.h"
 #include "app/runner.h"
+#include "game/view/hunt_snapshot.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "engine/store/preference_store.h"
@@ -58,6 +59,9 @@ struct Hunt {
         return *found;
     }
     AnimalController& Tiger() const { return *engine->FindComponent<AnimalController>(); }
+    // The first creature and the tiger as the hunt's snapshot shows them.
+    SnapshotCreature& Seen() const { return engine->RunState<HuntSnapshot>().creatures.front(); }
+    SnapshotCreature& SeenTiger() const { return engine->RunState<HuntSnapshot>().creatures.back(); }
 
     Device device;
     PreferenceStore store;
@@ -96,14 +100,6 @@ TEST(WorldDigest, TheSameSeedGivesTheSameDigestEverySecondWhateverTheIds) {
 
 float Bump(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
 
-template <class T>
-T& StateOf(CreatureAI& ai, std::string_view name) {
-    FieldFinder f(name);
-    ai.Fields(f);
-    EXPECT_TRUE(f.found) << name;
-    return *static_cast<T*>(f.result.ptr);
-}
-
 // Each change alters the digest, and undoing it gives the digest back: it is the state's, not a count
 // of calls.
 TEST(WorldDigest, EveryPartOfTheStateCounts) {
@@ -115,7 +111,7 @@ TEST(WorldDigest, EveryPartOfTheStateCounts) {
         std::function<void(Hunt&)> change, undo;
     };
     float saved = 0;
-    CreatureAI::Mode savedMode{};
+    SnapshotCreature::Mode savedMode{};
     GameObject* made = nullptr;
     const std::vector<Case> cases = {
         {"a creature one bit further east", [&](Hunt& h) { saved = h.Creature().Position().x; h.Creature().Position().x = Bump(saved); },
@@ -124,18 +120,17 @@ TEST(WorldDigest, EveryPartOfTheStateCounts) {
          [&](Hunt& h) { h.Creature().Position().y = saved; }},
         {"a creature turned by one bit", [&](Hunt& h) { saved = h.Creature().Euler().y; h.Creature().Euler().y = Bump(saved); },
          [&](Hunt& h) { h.Creature().Euler().y = saved; }},
-        {"a creature's health", [&](Hunt& h) { StateOf<float>(h.Creature(), "health") -= 1; },
-         [&](Hunt& h) { StateOf<float>(h.Creature(), "health") += 1; }},
+        // What the hunt's snapshot holds of its creatures and its tiger.
+        {"a creature's health", [&](Hunt& h) { saved = h.Seen().health; h.Seen().health = Bump(saved); },
+         [&](Hunt& h) { h.Seen().health = saved; }},
         {"a creature's mode",
          [&](Hunt& h) {
-             auto& mode = StateOf<CreatureAI::Mode>(h.Creature(), "mode");
-             savedMode = mode;
-             mode = mode == CreatureAI::Mode::Flee ? CreatureAI::Mode::Chase : CreatureAI::Mode::Flee;
+             savedMode = h.Seen().mode;
+             h.Seen().mode = savedMode == SnapshotCreature::Mode::Flee ? SnapshotCreature::Mode::Chase : SnapshotCreature::Mode::Flee;
          },
-         [&](Hunt& h) { StateOf<CreatureAI::Mode>(h.Creature(), "mode") = savedMode; }},
-        {"the tiger's health", [](Hunt& h) { h.Tiger().health.value -= 1; }, [](Hunt& h) { h.Tiger().health.value += 1; }},
-        {"the tiger's full health", [](Hunt& h) { h.Tiger().health.maxValue += 1; },
-         [](Hunt& h) { h.Tiger().health.maxValue -= 1; }},
+         [&](Hunt& h) { h.Seen().mode = savedMode; }},
+        {"the tiger's health", [&](Hunt& h) { saved = h.SeenTiger().health; h.SeenTiger().health = Bump(saved); },
+         [&](Hunt& h) { h.SeenTiger().health = saved; }},
         {"an object's name", [&](Hunt&) { marker.name = "Marker2"; }, [&](Hunt&) { marker.name = "Marker"; }},
         {"an object hidden", [&](Hunt&) { marker.SetActive(false); }, [&](Hunt&) { marker.SetActive(true); }},
         {"an object made, then destroyed", [&](Hunt& h) { made = &h.engine->CreateObject("Another"); },
@@ -151,7 +146,7 @@ TEST(WorldDigest, EveryPartOfTheStateCounts) {
     }
     // A death: the creature dies for good, so only the change is seen.
     const uint64_t alive = hunt.Digest();
-    StateOf<bool>(hunt.Creature(), "dead") = true;
+    hunt.Seen().flags |= SnapshotCreature::kDead;
     EXPECT_NE(hunt.Digest(), alive);
 }
 

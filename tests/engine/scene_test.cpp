@@ -1,5 +1,7 @@
 // Scenes: the build list, loads at the end of the frame, asynchronous loads with held activation,
 // objects that survive loads, and runs (launch and shutdown).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -322,7 +324,7 @@ TEST_F(SceneTest, LaunchStartsANewRun) {
 }
 
 TEST_F(SceneTest, ShutdownRunsEveryOnDestroyAndCommitsTheStore) {
-    const std::string path = ::testing::TempDir() + "engine_scene_shutdown.db";
+    const std::string path = ::testing::TempDir() + "engine_scene_shutdown-" + std::to_string(::getpid()) + ".db";
     std::remove(path.c_str());
     std::vector<std::string> storeErrors;
     auto fileStore = PreferenceStore::OpenFile(path, [&](std::string_view l) { storeErrors.emplace_back(l); });

@@ -12,10 +12,14 @@
 #include <string>
 
 #include "engine/ui/widgets.h"
+#include "scenes/looks.h"
 #include "support/game_fixture.h"
 
 namespace th::front {
 namespace {
+
+// Every sprite name the content and the scenes' code put on images.
+std::vector<std::string> SpritesNamedBy(const GameContent& content) { return MakeLooks(content).sprites; }
 
 const GameContent& Shipped() {
     static const GameContent content = ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR));
@@ -25,7 +29,7 @@ const GameContent& Shipped() {
 const SpriteAtlas& ShippedAtlas() {
     static const SpriteAtlas atlas = [] {
         SpriteAtlas a;
-        a.Build(Shipped());
+        a.Build(MakeLooks(Shipped()));
         return a;
     }();
     return atlas;
@@ -126,7 +130,7 @@ TEST(SpriteAtlas, PortraitsWearTheirSkinsCoats) {
     GameContent blue = Trimmed();
     blue.hunting.coats.at(content.skins[0].material).coat = Color{0.1f, 0.3f, 1.0f, 1};
     SpriteAtlas recoloured;
-    recoloured.Build(blue);
+    recoloured.Build(MakeLooks(blue));
     const std::string& sprite = content.skins[0].sprite;
     const auto before = MeanColour(atlas, *atlas.Find(sprite)), after = MeanColour(recoloured, *recoloured.Find(sprite));
     EXPECT_GT(after[2] - before[2], 20.0);
@@ -170,8 +174,8 @@ TEST(SpriteAtlas, SpritesLieInsideTheAtlasApart) {
 
 TEST(SpriteAtlas, TheSameContentPaintsTheSamePixels) {
     SpriteAtlas again;
-    again.Build(Trimmed());
-    again.Build(Shipped());  // a rebuild replaces what the last one made
+    again.Build(MakeLooks(Trimmed()));
+    again.Build(MakeLooks(Shipped()));  // a rebuild replaces what the last one made
     const SpriteAtlas& first = ShippedAtlas();
     ASSERT_EQ(again.Width(), first.Width());
     ASSERT_EQ(again.Height(), first.Height());
@@ -192,14 +196,14 @@ TEST(SpriteAtlas, ANameWithoutAPainterStillShowsAPlainTile) {
     SpriteAtlas atlas;
     EXPECT_FALSE(atlas.KnowsHowToPaint("mystery_picture"));
     EXPECT_FALSE(atlas.KnowsHowToPaint("skin_")) << "a family prefix alone names no skin";
-    atlas.Build(content);
+    atlas.Build(MakeLooks(content));
     const SpriteAtlas::Sprite* s = atlas.Find("mystery_picture");
     ASSERT_NE(s, nullptr);
     EXPECT_GT(OpaquePixels(atlas, *s), s->width * s->height / 4);
     EXPECT_EQ(atlas.Count(), SpritesNamedBy(Trimmed()).size() + 1);
 
     // Rebuilt without it, the atlas no longer holds it.
-    atlas.Build(Trimmed());
+    atlas.Build(MakeLooks(Trimmed()));
     EXPECT_EQ(atlas.Find("mystery_picture"), nullptr);
 }
 

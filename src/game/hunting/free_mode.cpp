@@ -70,6 +70,25 @@ const QuestMissions* FreeMode::SlotMission(int slot) const {
     return &questMissions[static_cast<size_t>(index)];
 }
 
+uint32_t FreeMode::WantedSpecies() const { return wantedSpecies_; }
+
+void FreeMode::RefreshWanted() {
+    const bool completed[4] = {isMission1Completed, isMission2Completed, isMission3Completed, isMission4Completed};
+    uint32_t asked = 0, wanted = 0;
+    for (int slot = 1; slot <= 4; ++slot) {
+        // Read quietly: a slot whose index lies outside the list is reported when a kill reads it.
+        const int32_t index = GetEngine().Store().GetInt(keys::MissionSlot(slot), -1);
+        if (index < 0 || static_cast<size_t>(index) >= questMissions.size()) continue;
+        const int32_t species = questMissions[static_cast<size_t>(index)].missionType;
+        if (species < 0 || species >= QuestMissions::kSpeciesCount) continue;
+        const uint32_t bit = 1u << species;
+        if (asked & bit) continue;
+        asked |= bit;
+        if (!completed[slot - 1]) wanted |= bit;
+    }
+    wantedSpecies_ = wanted;
+}
+
 void FreeMode::Start() {
     instance = Handle<FreeMode>(this);
     // A hunt that never ended (the game was killed after a completion) moves its slots on now.
@@ -104,6 +123,7 @@ void FreeMode::Kill(int32_t species) {
 }
 
 void FreeMode::MissionUpdate() {
+    RefreshWanted();
     GameManager* hunt = GameManager::instance.Get();
     if (!hunt) {
         GetEngine().LogError("FreeMode: no hunt controller to show the missions on");

@@ -36,6 +36,10 @@ public:
 
     // Counts one kill of `species` (a MissionType value): the kill handlers' shared step.
     void Kill(int32_t species);
+    // The species whose kills a slot still counts toward its mission, a bit for each MissionType: a
+    // kill counts for the first slot that asks for its species, so a species whose first slot is
+    // completed counts for none. As of the last MissionUpdate (at the start and after every kill).
+    uint32_t WantedSpecies() const;
     void MissionUpdate();
     Routine WaitCompleteMessage();
 
@@ -47,6 +51,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    void RefreshWanted();
+    uint32_t wantedSpecies_ = 0;
     int32_t& Counter(int slot);
     bool& Completed(int slot);
     // The mission of slot 1..4, read from the slot's stored index; null (with an error line) when

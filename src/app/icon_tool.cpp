@@ -8,6 +8,7 @@
 
 #include "front/sprites.h"
 #include "scenes/content.h"
+#include "scenes/game_content.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     try {
         const th::GameContent content = th::ReadGameContent(th::Content::LoadDirectory(argv[1]));
         th::front::SpriteAtlas atlas;
-        atlas.Build(content);
+        atlas.Build(*content.looks);
         const th::front::SpriteAtlas::Sprite* portrait = atlas.Find(content.skins.at(0).sprite);
         if (!portrait) {
             std::fprintf(stderr, "tigerhunt_icon: no portrait for %s\n", content.skins.at(0).sprite.c_str());

@@ -1,0 +1,140 @@
+#include "game/hunting/hunt_publisher.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/renderers.h"
+#include "game/hunting/attack_controller.h"
+#include "game/hunting/free_mode.h"
+#include "game/hunting/game_manager.h"
+#include "game/hunting/tiger_controls.h"
+#include "game/view/hunt_snapshot.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
+
+namespace th {
+
+TH_DEFINE_COMPONENT(HuntPublisher)
+
+namespace {
+
+// A body fades out over the last two seconds before it is removed.
+float Fade(const Engine& engine, const GameObject& o) {
+    const std::optional<double> left = engine.DestroyDueIn(o);
+    return left ? static_cast<float>(std::clamp(*left / 2.0, 0.0, 1.0)) : 1.0f;
+}
+
+}  // namespace
+
+void HuntPublisher::OnEnable() {
+    GetEngine().RunState<HuntSnapshot>().creatures.reserve(64);
+    GetEngine().AddFramePublisher(this, [self = Handle<HuntPublisher>(this)] {
+        if (HuntPublisher* p = self.Get()) p->Publish();
+    });
+}
+
+void HuntPublisher::OnDisable() {
+    GetEngine().RemoveFramePublishers(this);
+    GetEngine().RunState<HuntSnapshot>().live = false;
+}
+
+void HuntPublisher::Publish() {
+    Engine& engine = GetEngine();
+    HuntSnapshot& snap = engine.RunState<HuntSnapshot>();
+    snap.live = true;
+    snap.frame = engine.FrameCount();
+    snap.creatures.clear();
+    const double now = engine.Time();
+    for (const Handle<CreatureAI>& h : CreatureAI::RunCreatures(engine)) {
+        CreatureAI* ai = h.Get();
+        if (!ai || !ai->IsActiveAndEnabled()) continue;
+        GameObject& o = ai->GetObject();
+        if (o.PendingDestroy() || o.Parent()) continue;
+        engine.Stand(o);
+        if (ai->look < 0 && ai->isRival)  // a rival's coat is chosen when it starts
+            if (const auto* mesh = o.GetComponent<SkinnedMeshRenderer>(); mesh && !mesh->material.empty())
+                ai->look = looks ? looks->CoatModel(mesh->material) : -1;
+        SnapshotCreature& c = snap.creatures.emplace_back();
+        c.id = o.Id();
+        c.model = ai->look;
+        c.species = ai->isRival ? -1 : ai->look;  // a prey's model is its species
+        c.position = o.position;
+        c.heading = o.euler.y;
+        c.speed = ai->Speed();
+        c.walked = ai->Walked();
+        c.health = ai->maxHealth > 0 ? std::clamp(ai->Health() / ai->maxHealth, 0.0f, 1.0f) : 0.0f;
+        c.radius = o.body ? o.body->radius : 0.5f;
+        c.noticeRadius = ai->noticeRadius;
+        c.calmRadius = ai->calmRadius;
+        c.runSpeed = ai->moveSpeed;
+        c.mode = static_cast<SnapshotCreature::Mode>(ai->CurrentMode());
+        c.flags = static_cast<uint8_t>((ai->isRival ? SnapshotCreature::kRival : 0) |
+                                       (ai->StatusShown() ? SnapshotCreature::kStatus : 0) |
+                                       (!ai->isRival && ai->temperament == CreatureAI::Temperament::Flee
+                                            ? SnapshotCreature::kHarmless
+                                            : 0));
+        if (ai->IsDead()) {
+            c.flags |= SnapshotCreature::kDead;
+            c.deadFor = static_cast<float>(now - ai->DiedAt());
+            c.fade = Fade(engine, o);
+        }
+        c.order = o.Order();
+    }
+    // The player's tiger, last.
+    const GameManager* hunt = GameManager::instance.Get();
+    GameObject* tiger = hunt ? hunt->player.Get() : nullptr;
+    if (tiger && tiger->Id() != tigerId_) {  // a new tiger: its parts are found once
+        tigerId_ = tiger->Id();
+        controller_ = Handle<AnimalController>(tiger->GetComponent<AnimalController>());
+        attacks_ = Handle<AttackController>(tiger->GetComponent<AttackController>());
+        mesh_ = Handle<SkinnedMeshRenderer>(tiger->GetComponent<SkinnedMeshRenderer>());
+    }
+    const AnimalController* controller = tiger ? controller_.Get() : nullptr;
+    snap.attackMode = false;
+    if (controller) {
+        engine.Stand(*tiger);
+        if (const SkinnedMeshRenderer* mesh = mesh_.Get(); mesh && mesh->material != tigerMaterial_) {
+            tigerMaterial_ = mesh->material;
+            tigerModel_ = looks ? looks->CoatModel(tigerMaterial_) : -1;
+        }
+        SnapshotCreature& c = snap.creatures.emplace_back();
+        c.id = tiger->Id();
+        c.order = tiger->Order();
+        c.model = tigerModel_;
+        c.position = tiger->position;
+        c.heading = tiger->euler.y;
+        c.speed = controller->Speed();
+        c.walked = controller->Walked();
+        c.health = controller->HealthFraction();
+        c.radius = tiger->body ? tiger->body->radius : 0.5f;
+        c.runSpeed = controller->moveSpeed;
+        c.flags = SnapshotCreature::kPlayer;
+        if (controller->IsDead()) {
+            c.flags |= SnapshotCreature::kDead;
+            c.deadFor = static_cast<float>(now - controller->DiedAt());
+        }
+        snap.cameraTarget = tiger->position;
+        snap.cameraHeading = tiger->euler.y;
+        const GameObject* jaws = controller->jaws.Get();
+        snap.jawsRadius = jaws && jaws->trigger ? jaws->trigger->radius : 1.0f;
+        snap.tigerSpeed = controller->moveSpeed;
+        if (const AttackController* attacks = attacks_.Get()) snap.attackMode = attacks->isAttack;
+    } else if (snap.frame <= 1 && looks) {
+        snap.cameraTarget = looks->land.playerStart;
+    }
+    const FreeMode* tracker = FreeMode::instance.Get();
+    snap.wantedSpecies = tracker ? tracker->WantedSpecies() : 0;
+}
+
+namespace hunt {
+
+void Steer(Engine&, float x, float z) {
+    // The controls of the hunt on screen.
+    const GameManager* hunt = GameManager::instance.Get();
+    GameObject* controls = hunt ? hunt->controls.Get() : nullptr;
+    if (TigerControls* steering = controls ? controls->GetComponent<TigerControls>() : nullptr) steering->Steer(x, z);
+}
+
+}  // namespace hunt
+
+}  // namespace th
