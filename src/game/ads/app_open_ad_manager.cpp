@@ -6,6 +6,22 @@ namespace th {
 
 TH_DEFINE_COMPONENT(AppOpenAdManager)
 
+namespace {
+// The next load starts, and the ready flag is set to `kReady`.
+template <bool kReady>
+void LoadNext(AppOpenAdManager& manager) {
+    manager.LoadAd();
+    manager.isShowingAd = kReady;
+}
+}  // namespace
+
+const FullScreenAdEvents<AppOpenAdManager> AppOpenAdManager::kAdEvents{
+    .name = "App open ad",
+    .opened = LoadNext<true>,
+    .closed = LoadNext<false>,
+    .failed = LoadNext<false>,
+};
+
 void AppOpenAdManager::Describe(TypeBuilder<AppOpenAdManager>& t) {
     t.Op("LoadAd", &AppOpenAdManager::LoadAd);
     t.Op("ShowAppOpenAd", &AppOpenAdManager::ShowAppOpenAd);
@@ -47,57 +63,8 @@ void AppOpenAdManager::OnLoaded(AppOpenAd* loaded, const std::optional<AdError>&
     }
     loadTime = GetEngine().GetDevice().LocalNowSeconds();
     ad = Handle<AppOpenAd>(loaded);
-    AttachHandlers(*loaded);
+    kAdEvents.Attach(*loaded, *this);
     isShowingAd = true;
-}
-
-void AppOpenAdManager::AttachHandlers(AppOpenAd& loaded) {
-    const Handle<AppOpenAdManager> self(this);
-    loaded.onAdPaid += [self](const AdValue& value) {
-        if (AppOpenAdManager* s = self.Get()) s->HandleAdPaid(value);
-    };
-    loaded.onAdImpressionRecorded += [self] {
-        if (AppOpenAdManager* s = self.Get()) s->HandleAdImpressionRecorded();
-    };
-    loaded.onAdClicked += [self] {
-        if (AppOpenAdManager* s = self.Get()) s->HandleAdClicked();
-    };
-    loaded.onAdFullScreenContentOpened += [self] {
-        if (AppOpenAdManager* s = self.Get()) s->HandleAdFullScreenContentOpened();
-    };
-    loaded.onAdFullScreenContentClosed += [self] {
-        if (AppOpenAdManager* s = self.Get()) s->HandleAdFullScreenContentClosed();
-    };
-    loaded.onAdFullScreenContentFailed += [self](const AdError& error) {
-        if (AppOpenAdManager* s = self.Get()) s->HandleAdFullScreenContentFailed(error);
-    };
-}
-
-void AppOpenAdManager::HandleAdPaid(const AdValue& value) {
-    GetEngine().Log("App open ad paid " + std::to_string(value.value) + " " + value.currencyCode + ".");
-}
-
-void AppOpenAdManager::HandleAdImpressionRecorded() { GetEngine().Log("App open ad recorded an impression."); }
-
-void AppOpenAdManager::HandleAdClicked() { GetEngine().Log("App open ad was clicked."); }
-
-// The next load starts while this advertisement is still on screen: LoadAd releases its object.
-void AppOpenAdManager::HandleAdFullScreenContentOpened() {
-    GetEngine().Log("App open ad full screen content opened.");
-    LoadAd();
-    isShowingAd = true;
-}
-
-void AppOpenAdManager::HandleAdFullScreenContentClosed() {
-    GetEngine().Log("App open ad full screen content closed.");
-    LoadAd();
-    isShowingAd = false;
-}
-
-void AppOpenAdManager::HandleAdFullScreenContentFailed(const AdError& error) {
-    GetEngine().LogError("App open ad failed to open full screen content with error : " + error.message);
-    LoadAd();
-    isShowingAd = false;
 }
 
 void AppOpenAdManager::ShowAppOpenAd() {

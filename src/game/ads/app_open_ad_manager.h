@@ -8,6 +8,7 @@
 #include "sdk/ads_sdk.h"
 #include "engine/run_static.h"
 #include "engine/object.h"
+#include "game/ads/full_screen_ad_events.h"
 
 namespace th {
 
@@ -34,13 +35,11 @@ public:
     // The slot holds an advertisement loaded less than 4 hours ago.
     bool IsAdAvailable() const;
 
-    // The advertisement's events, attached once to each loaded advertisement.
-    void HandleAdPaid(const AdValue& value);
-    void HandleAdImpressionRecorded();
-    void HandleAdClicked();
-    void HandleAdFullScreenContentOpened();
-    void HandleAdFullScreenContentClosed();
-    void HandleAdFullScreenContentFailed(const AdError& error);
+    // The advertisement's events, attached once to each loaded advertisement: "App open ad ..."
+    // lines; the opening, the close and a failure to open each start the next load (the opening
+    // while the advertisement is still on screen: the load releases its object) and set the ready
+    // flag, up for the opening, down for the others.
+    static const FullScreenAdEvents<AppOpenAdManager> kAdEvents;
 
     static void Describe(TypeBuilder<AppOpenAdManager>& t);
     void Fields(FieldVisitor& v) override;
@@ -50,7 +49,6 @@ protected:
 
 private:
     void OnLoaded(AppOpenAd* loaded, const std::optional<AdError>& error);
-    void AttachHandlers(AppOpenAd& loaded);
 };
 
 }  // namespace th

@@ -6,6 +6,12 @@ namespace th {
 
 TH_DEFINE_COMPONENT(AdmobInterstitial)
 
+const FullScreenAdEvents<AdmobInterstitial> AdmobInterstitial::kAdEvents{
+    .name = {},  // no lines: the waterfall logs nothing of its advertisements' events
+    .closed = [](AdmobInterstitial& waterfall) { waterfall.TopFloorReturn(); },
+    .failed = [](AdmobInterstitial& waterfall) { waterfall.TopFloorReturn(); },
+};
+
 void AdmobInterstitial::Describe(TypeBuilder<AdmobInterstitial>& t) {
     t.Op("ShowInterstitial", &AdmobInterstitial::ShowInterstitial);
     t.Op("RequestInterstitial_hf_50", &AdmobInterstitial::RequestInterstitial_hf_50);
@@ -86,13 +92,7 @@ void AdmobInterstitial::OnLoaded(int rank, InterstitialAd* ad, const std::option
         if (InterstitialAd* previous = f.slot->Get(); previous && previous != ad) previous->Destroy();
         *f.slot = Handle<InterstitialAd>(ad);
         *f.loaded = true;
-        const Handle<AdmobInterstitial> self(this);
-        ad->onAdFullScreenContentClosed += [self] {
-            if (AdmobInterstitial* s = self.Get()) s->TopFloorReturn();
-        };
-        ad->onAdFullScreenContentFailed += [self](const AdError&) {
-            if (AdmobInterstitial* s = self.Get()) s->TopFloorReturn();
-        };
+        kAdEvents.Attach(*ad, *this);
         if (rank == 7 && !bool_interstitialId_hf_50) TopFloorReturn();
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "sdk/ads_sdk.h"
 #include "engine/object.h"
+#include "game/ads/full_screen_ad_events.h"
 
 namespace th {
 
@@ -51,6 +52,9 @@ private:
         bool* loaded;
         Handle<InterstitialAd>* slot;
     };
+    // Each advertisement's close and failure to open: the waterfall returns to the top floor.
+    static const FullScreenAdEvents<AdmobInterstitial> kAdEvents;
+
     Floor At(int rank);
     void Request(int rank);
     void OnLoaded(int rank, InterstitialAd* ad, const std::optional<AdError>& error);

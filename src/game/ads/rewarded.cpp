@@ -8,6 +8,16 @@ namespace th {
 
 TH_DEFINE_COMPONENT(AdmobRewarded)
 
+namespace {
+void LoadNext(AdmobRewarded& format) { format.RequestRewardedVideoAd(); }
+}  // namespace
+
+const FullScreenAdEvents<AdmobRewarded> AdmobRewarded::kAdEvents{
+    .name = "Rewarded ad",
+    .closed = LoadNext,
+    .failed = LoadNext,
+};
+
 void AdmobRewarded::Describe(TypeBuilder<AdmobRewarded>& t) {
     t.Op("RequestRewardedVideoAd", &AdmobRewarded::RequestRewardedVideoAd);
 }
@@ -50,50 +60,8 @@ void AdmobRewarded::OnLoaded(RewardedAd* ad, const std::optional<AdError>& error
     }
     GetEngine().Log("Rewarded ad loaded with response : " + ad->ResponseInfo());
     rewardedAd = Handle<RewardedAd>(ad);
-    AttachHandlers(*ad);
+    kAdEvents.Attach(*ad, *this);
     adisLoaded = true;
-}
-
-void AdmobRewarded::AttachHandlers(RewardedAd& ad) {
-    const Handle<AdmobRewarded> self(this);
-    ad.onAdPaid += [self](const AdValue& value) {
-        if (AdmobRewarded* s = self.Get()) s->HandleAdPaid(value);
-    };
-    ad.onAdImpressionRecorded += [self] {
-        if (AdmobRewarded* s = self.Get()) s->HandleAdImpressionRecorded();
-    };
-    ad.onAdClicked += [self] {
-        if (AdmobRewarded* s = self.Get()) s->HandleAdClicked();
-    };
-    ad.onAdFullScreenContentOpened += [self] {
-        if (AdmobRewarded* s = self.Get()) s->HandleAdFullScreenContentOpened();
-    };
-    ad.onAdFullScreenContentClosed += [self] {
-        if (AdmobRewarded* s = self.Get()) s->HandleAdFullScreenContentClosed();
-    };
-    ad.onAdFullScreenContentFailed += [self](const AdError& error) {
-        if (AdmobRewarded* s = self.Get()) s->HandleAdFullScreenContentFailed(error);
-    };
-}
-
-void AdmobRewarded::HandleAdPaid(const AdValue& value) {
-    GetEngine().Log("Rewarded ad paid " + std::to_string(value.value) + " " + value.currencyCode + ".");
-}
-
-void AdmobRewarded::HandleAdImpressionRecorded() { GetEngine().Log("Rewarded ad recorded an impression."); }
-
-void AdmobRewarded::HandleAdClicked() { GetEngine().Log("Rewarded ad was clicked."); }
-
-void AdmobRewarded::HandleAdFullScreenContentOpened() { GetEngine().Log("Rewarded ad full screen content opened."); }
-
-void AdmobRewarded::HandleAdFullScreenContentClosed() {
-    GetEngine().Log("Rewarded ad full screen content closed.");
-    RequestRewardedVideoAd();
-}
-
-void AdmobRewarded::HandleAdFullScreenContentFailed(const AdError& error) {
-    GetEngine().LogError("Rewarded ad failed to open full screen content with error : " + error.message);
-    RequestRewardedVideoAd();
 }
 
 void AdmobRewarded::ShowRewardedVideo(const Callback& rewardCallBack, const Callback& videoNotAvailableCallBack) {

@@ -12,6 +12,7 @@
 #include "engine/binding.h"
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "game/ads/full_screen_ad_events.h"
 #include "game/progress/balance.h"
 
 namespace th {
@@ -34,13 +35,9 @@ public:
     // tried again kRetrySeconds later (the delayed call of this name, pending once at most).
     void RequestRewardedVideoAd();
 
-    // The video's events, attached once to each loaded video.
-    void HandleAdPaid(const AdValue& value);
-    void HandleAdImpressionRecorded();
-    void HandleAdClicked();
-    void HandleAdFullScreenContentOpened();
-    void HandleAdFullScreenContentClosed();
-    void HandleAdFullScreenContentFailed(const AdError& error);
+    // The video's events, attached once to each loaded video: "Rewarded ad ..." lines; a close and
+    // a failure to open also start the next load.
+    static const FullScreenAdEvents<AdmobRewarded> kAdEvents;
 
     static void Describe(TypeBuilder<AdmobRewarded>& t);
     void Fields(FieldVisitor& v) override;
@@ -50,7 +47,6 @@ protected:
 
 private:
     void OnLoaded(RewardedAd* ad, const std::optional<AdError>& error);
-    void AttachHandlers(RewardedAd& ad);
 };
 
 // The reward callback of a rewarded video that pays coins (the menu's coin video, the double

@@ -136,7 +136,7 @@ void FreeMode::MissionUpdate() {
         if (!mission || !line) continue;
         line->text = mission->missionMessage + " " + std::to_string(Counter(k)) + "/" + std::to_string(mission->missionKill);
     }
-    if (Text* coins = hunt->coinsText.Get()) coins->text = std::to_string(Balance::Coins(GetEngine()).Amount());
+    if (Text* coins = hunt->coinsText.Get()) coins->text = Balance::Coins(GetEngine()).DisplayText();
 }
 
 Routine FreeMode::WaitCompleteMessage() {

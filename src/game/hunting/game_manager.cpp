@@ -227,13 +227,13 @@ void GameManager::WatchAd2X() {
 
 void GameManager::Reward2X() {
     const int32_t coins = Balance::Coins(GetEngine()).Credit(rewardAmount, "GameManager double reward");
-    SetText(coinsText, std::to_string(coins));
+    SetText(coinsText, Balance::DisplayText(coins));
 }
 
 void GameManager::VideoNotAvailableCallBack() {
     GetEngine().Toast("Ad Is Not Available", Engine::ToastPosition::Bottom, 1);
 }
 
-void GameManager::UpdateText() { SetText(coinsText, std::to_string(Balance::Coins(GetEngine()).Amount())); }
+void GameManager::UpdateText() { SetText(coinsText, Balance::Coins(GetEngine()).DisplayText()); }
 
 }  // namespace th

@@ -142,7 +142,7 @@ void MainMenu::Start() {
 
 void MainMenu::UpdateText() {
     const PreferenceStore& store = GetEngine().Store();
-    SetText(coinsText, std::to_string(Balance::Coins(GetEngine()).Amount()));
+    SetText(coinsText, Balance::Coins(GetEngine()).DisplayText());
     SetText(levelTextM, std::to_string(store.GetInt(keys::Level)));
     SetText(experienceText, std::to_string(store.GetInt(keys::Experience)));
     SetText(xpText, std::to_string(store.GetInt(keys::XP)));

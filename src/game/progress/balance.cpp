@@ -34,6 +34,10 @@ Balance Balance::Coins(Engine& engine) { return Balance(engine, keys::Coins); }
 
 int32_t Balance::Amount() const { return engine_.Store().GetInt(key_, 0); }
 
+std::string Balance::DisplayText() const { return DisplayText(Amount()); }
+
+std::string Balance::DisplayText(int32_t amount) { return std::to_string(amount); }
+
 int32_t Balance::Credit(int32_t amount, std::string_view payer) {
     bool clamped = false;
     const int32_t before = Amount();

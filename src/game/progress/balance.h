@@ -23,6 +23,11 @@ public:
 
     // What the store holds under the key (0 when absent).
     int32_t Amount() const;
+    // The balance as the coin displays show it: its decimal digits, a minus sign below zero, no
+    // grouping ("0", "1250", "-30", "2147483647"). The first reads the store; the second formats
+    // an amount already at hand (what a credit returned).
+    std::string DisplayText() const;
+    static std::string DisplayText(int32_t amount);
     // Adds `amount` (a reward; a negative one lowers the balance) and returns the new balance.
     // `payer` names the payment in the error line of a balance that stops at a limit.
     int32_t Credit(int32_t amount, std::string_view payer);

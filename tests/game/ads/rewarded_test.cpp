@@ -308,9 +308,9 @@ TEST_F(RewardedVideo, ClickAndPaidLinesCarryTheirTexts) {
     Frames(1);
     ASSERT_TRUE(sdk->ClickShownAd());
     EXPECT_EQ(Count("log Rewarded ad was clicked."), 1);
-    rewarded->HandleAdPaid(AdValue{std::numeric_limits<int64_t>::max(), "EUR"});
+    AdmobRewarded::kAdEvents.Paid(*rewarded, AdValue{std::numeric_limits<int64_t>::max(), "EUR"});
     EXPECT_EQ(Count("log Rewarded ad paid 9223372036854775807 EUR."), 1) << "the full 64-bit amount";
-    rewarded->HandleAdPaid(AdValue{-7, ""});
+    AdmobRewarded::kAdEvents.Paid(*rewarded, AdValue{-7, ""});
     EXPECT_EQ(Count("log Rewarded ad paid -7 ."), 1);
 }
 
@@ -432,7 +432,7 @@ TEST_F(CoinOffer, AnEarnedRewardPaysExactlyOnceInEveryOrderOfCallbacks) {
             switch (step) {
                 case Step::Earn: sdk->EarnReward(); break;  // the network refuses a second reward
                 case Step::Close: ASSERT_TRUE(sdk->CloseShownAd()); break;
-                case Step::Fail: rewarded->HandleAdFullScreenContentFailed(AdError{1, "gone"}); break;
+                case Step::Fail: AdmobRewarded::kAdEvents.Failed(*rewarded, AdError{1, "gone"}); break;
                 case Step::DestroyOffer:
                     engine.Destroy(offer->GetObject());
                     Frames(1);
@@ -631,14 +631,14 @@ TEST_F(AppOpen, TheHandlersLogTheirTextsAndTheCloseClearsTheFlag) {
     Seconds(1);
     ASSERT_TRUE(appOpen->isShowingAd);
     size_t mark = events.size();
-    appOpen->HandleAdPaid(AdValue{std::numeric_limits<int64_t>::min(), "JPY"});
-    appOpen->HandleAdImpressionRecorded();
-    appOpen->HandleAdClicked();
+    AppOpenAdManager::kAdEvents.Paid(*appOpen, AdValue{std::numeric_limits<int64_t>::min(), "JPY"});
+    AppOpenAdManager::kAdEvents.ImpressionRecorded(*appOpen);
+    AppOpenAdManager::kAdEvents.Clicked(*appOpen);
     EXPECT_EQ(Since(mark), (std::vector<std::string>{"log App open ad paid -9223372036854775808 JPY.",
                                                     "log App open ad recorded an impression.",
                                                     "log App open ad was clicked."}));
     mark = events.size();
-    appOpen->HandleAdFullScreenContentClosed();
+    AppOpenAdManager::kAdEvents.Closed(*appOpen);
     EXPECT_EQ(Since(mark), (std::vector<std::string>{"log App open ad full screen content closed.",
                                                     std::string("ad appopen destroy ") + kLiveAppOpen,
                                                     std::string("ad appopen load ") + kLiveAppOpen}));

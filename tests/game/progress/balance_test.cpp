@@ -67,6 +67,21 @@ TEST_F(Balances, ASpendChargesTheWholePriceOrNothing) {
     }
 }
 
+TEST_F(Balances, TheDisplayTextIsThePlainDecimalBalanceAtEitherLimitAndBelowZero) {
+    struct Case {
+        int32_t stored;
+        std::string text;
+    };
+    for (const Case& c : {Case{0, "0"}, Case{7, "7"}, Case{1234567, "1234567"}, Case{-30, "-30"},
+                          Case{INT_MAX, "2147483647"}, Case{INT_MIN, "-2147483648"}}) {
+        SCOPED_TRACE(c.text);
+        store.SetInt("Coins", c.stored);
+        EXPECT_EQ(Balance::Coins(engine).DisplayText(), c.text);
+        EXPECT_EQ(Balance::DisplayText(c.stored), c.text);
+    }
+    EXPECT_EQ(Balance(engine, "Diamonds").DisplayText(), "0") << "an absent balance";
+}
+
 TEST_F(Balances, AnyKeyHoldsABalanceAndAbsentReadsZero) {
     Balance diamonds(engine, "Diamonds");
     EXPECT_EQ(diamonds.Amount(), 0);
