@@ -71,6 +71,8 @@ void HashHunt(Fnv1a64& h, const HuntSnapshot& snap) {
 }  // namespace
 
 uint64_t WorldDigest(const Engine& engine) {
+    // The hunt's snapshot first: it stands the frame's bodies on the ground.
+    const HuntSnapshot* snap = hunt::Snapshot(engine);
     Fnv1a64 h;
     // The scenes in the order the engine goes through its objects: the active one, the run-wide one.
     for (const Scene* scene : {engine.ActiveScene(), engine.PersistentScene()}) {
@@ -86,7 +88,7 @@ uint64_t WorldDigest(const Engine& engine) {
         h.Byte(kSceneEnd);
         h.U64(live);
     }
-    if (const HuntSnapshot* snap = hunt::Snapshot(engine)) HashHunt(h, *snap);
+    if (snap) HashHunt(h, *snap);
     return h.Value();
 }
 

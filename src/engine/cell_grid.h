@@ -17,11 +17,14 @@ public:
 
     float Cell() const { return cell_; }
     int32_t CellOf(float v) const {
-        const float c = std::floor(v * inverse_);
+        const float f = v * inverse_;
         // Far outside any world (or not a number): every such item shares the outermost cell.
-        if (!(c > -1e9f)) return -1000000000;
-        if (c > 1e9f) return 1000000000;
-        return static_cast<int32_t>(c);
+        if (!(f > -1e9f)) return -1000000000;
+        if (f > 1e9f) return 1000000000;
+        // The floor, without the library's call: a float this large is a whole number already.
+        int32_t c = static_cast<int32_t>(f);
+        if (static_cast<float>(c) > f) --c;
+        return c;
     }
 
     // Empties the grid for items numbered 0 to count - 1 (all of them, or some).

@@ -68,13 +68,6 @@ void Engine::RemoveLaunchListeners(const void* owner) {
     std::erase_if(launchListeners_, [owner](const auto& l) { return l.first == owner; });
 }
 
-void Engine::AddFramePublisher(const void* owner, std::function<void()> publish) {
-    framePublishers_.emplace_back(owner, std::move(publish));
-}
-
-void Engine::RemoveFramePublishers(const void* owner) {
-    std::erase_if(framePublishers_, [owner](const auto& l) { return l.first == owner; });
-}
 
 // ---- construction ---------------------------------------------------------------------------------
 
@@ -233,7 +226,6 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     touched_.clear();
     asyncLoads_.clear();
     pendingLoad_.reset();
-    framePublishers_.clear();
     // The class-wide values start fresh, once nothing of the last run is left to read them.
     DropSlots(runSlots_);
     time_ = deltaTime_ = realDelta_ = realtime_ = 0;
@@ -466,16 +458,17 @@ void Engine::RemoveTerrain(Terrain& terrain) {
     GroundChanged();
 }
 
-void Engine::Stand(GameObject& o) {
-    if (!terrains_.empty() && o.body && !o.parent_) StandIfMoved(o);
-}
-
 float Engine::GroundHeightFor(GameObject& o) const {
     const float x = o.position.x, z = o.position.z;
-    for (const Terrain* t : terrains_) {
+    GroundCell& cell = o.groundCell_;
+    for (uint32_t k = 0; k < terrains_.size(); ++k) {
+        const Terrain* t = terrains_[k];
         const Vec3 at = t->GetPosition();
-        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z)
-            return t->HeightThrough(x, z, o.groundCell_, groundVersion_);
+        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z) {
+            const float height = t->HeightThrough(x, z, cell, groundVersion_);
+            cell.place = k;
+            return height;
+        }
     }
     return 0;
 }
@@ -684,7 +677,8 @@ void Engine::RunPhysics() {
             found->physical_ = false;
             continue;
         }
-        physical_[kept++] = physical_[i];
+        if (kept != i) physical_[kept] = physical_[i];  // the list closes up behind what left it
+        ++kept;
         GameObject& o = *found;
         if (!o.ActiveInHierarchy()) continue;
         // A body stands on the ground (its parts, created after it, follow it below).
@@ -706,7 +700,8 @@ void Engine::RunPhysics() {
 
     nextContacts_.clear();
     auto meet = [this](const Placed& v, const Placed& b) {
-        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Order()) << 32) | b.object->Order(), v.object, b.object});
+        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Order()) << 32) | b.object->Order(), v.object->SlotIndex(),
+                                 v.object->SlotGeneration(), b.object->SlotIndex(), b.object->SlotGeneration()});
     };
     for (size_t n = 0; n < volumeCount; ++n) {
         const Placed& v = volumes_[n];
@@ -717,7 +712,7 @@ void Engine::RunPhysics() {
             // pass, its contacts are those of the last pass, and are kept as they were.
             if (v.object->coveredPass_ + 1 == physicsPass_ && sameBodies) {
                 const uint64_t id = v.object->Order();
-                auto it = std::lower_bound(contacts_.begin(), contacts_.end(), Contact{id << 32, {}, {}});
+                auto it = std::lower_bound(contacts_.begin(), contacts_.end(), Contact{id << 32, 0, 0, 0, 0});
                 while (it != contacts_.end() && (it->key >> 32) == id) nextContacts_.push_back(*it++);
             } else {
                 for (size_t i = 0; i < bodyCount; ++i)
@@ -758,8 +753,8 @@ void Engine::RunPhysics() {
     if (!std::is_sorted(nextContacts_.begin(), nextContacts_.end()))
         std::sort(nextContacts_.begin(), nextContacts_.end());
     auto notify = [this](const Contact& k, bool enter) {
-        GameObject* v = Resolve(k.volume);
-        GameObject* b = Resolve(k.body);
+        auto* v = static_cast<GameObject*>(slots_.Resolve(slots_.World(), k.volume, k.volumeGen));
+        auto* b = static_cast<GameObject*>(slots_.Resolve(slots_.World(), k.body, k.bodyGen));
         if (!v || !b) return;
         // A volume or body that was hidden or removed (or is being removed) leaves without a notice.
         if (v->pendingDestroy_ || b->pendingDestroy_ || !v->ActiveInHierarchy() || !b->ActiveInHierarchy() ||
@@ -822,8 +817,6 @@ void Engine::Step(double realDelta) {
     }
     graveyard_.clear();
     store_.Commit();
-    // Index loop: a publisher may withdraw itself.
-    for (size_t i = 0; i < framePublishers_.size(); ++i) framePublishers_[i].second();
     if (endOfFrame_) endOfFrame_();
 }
 

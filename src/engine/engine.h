@@ -21,6 +21,7 @@
 #include "engine/object.h"
 #include "engine/run_static.h"
 #include "engine/scheduler.h"
+#include "engine/terrain.h"
 
 namespace th {
 
@@ -56,8 +57,6 @@ private:
     float progress_ = 0;
     bool done_ = false;
 };
-
-class Terrain;
 
 class Engine {
 public:
@@ -135,7 +134,9 @@ public:
     // Stands root object `o`, a body, on the ground now if it has moved (or the ground has changed)
     // since it last stood: each physics pass does this for every body; a scene may do it sooner for
     // bodies it moved (the hunt does, before it publishes their places).
-    void Stand(GameObject& o);
+    void Stand(GameObject& o) {
+        if (!terrains_.empty() && o.body && !o.parent_) StandIfMoved(o);
+    }
     void AddTerrain(Terrain& terrain);
     // The enabled terrains, in the order they were enabled.
     const std::vector<Terrain*>& Terrains() const { return terrains_; }
@@ -228,11 +229,7 @@ public:
 
     // Called at the end of every frame after destroys and loads (the store commits then).
     void SetEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
-    // `publish` runs at the end of every frame of the run, after the destroys, a scene load and the
-    // store's commit, in the order added: where a scene publishes what its frame left for the views
-    // to read. `owner` withdraws it (a component, when it is disabled); a launch drops them all.
-    void AddFramePublisher(const void* owner, std::function<void()> publish);
-    void RemoveFramePublishers(const void* owner);
+
 
 private:
     friend class Component;
@@ -264,12 +261,31 @@ private:
     void RunUpdates();
     void RunPhysics();
     float GroundHeightFor(GameObject& o) const;  // GroundHeight at its position, through its cell
+    // The height at its position from the corners of the cell it last stood in, when it is still
+    // well inside that cell of the same ground; false otherwise. Most steps stay in the cell: its
+    // corners give the height, unless a terrain before that one holds the point (the first terrain
+    // that holds it is the ground).
+    bool HeightInLastCell(const GameObject& o, float& height) const {
+        const float x = o.position.x, z = o.position.z;
+        const GroundCell& cell = o.groundCell_;
+        if (cell.version != groundVersion_ || cell.place >= terrains_.size() || terrains_[cell.place] != cell.terrain) return false;
+        for (uint32_t k = 0; k < cell.place; ++k) {
+            const Terrain& t = *terrains_[k];
+            const Vec3& at = t.GetPosition();
+            if (x >= at.x && z >= at.z && x <= at.x + t.size.x && z <= at.z + t.size.z) return false;
+        }
+        return cell.terrain->HeightInCell(x, z, cell, height);
+    }
     // Sets a body on the ground when it moved, or the ground changed, since it last stood.
     void StandIfMoved(GameObject& o) {
         if (o.groundVersion_ == groundVersion_ && o.position.x == o.groundX_ && o.position.z == o.groundZ_ &&
             o.position.y == o.groundY_)
             return;
-        o.position.y = GroundHeightFor(o);
+        if (float height; HeightInLastCell(o, height)) {
+            o.position.y = height;
+        } else {
+            o.position.y = GroundHeightFor(o);
+        }
         o.groundX_ = o.position.x;
         o.groundZ_ = o.position.z;
         o.groundY_ = o.position.y;
@@ -282,7 +298,7 @@ private:
     // First, so that it outlives every object that holds one of its slots.
     detail::SlotTable slots_;
     std::vector<StateSlot> runSlots_, worldSlots_;
-    std::vector<std::pair<const void*, std::function<void()>>> launchListeners_, framePublishers_;
+    std::vector<std::pair<const void*, std::function<void()>>> launchListeners_;
     uint32_t nextOrder_ = 1;      // the creation order of the next object
     Device& device_;
     PreferenceStore& store_;
@@ -305,7 +321,7 @@ private:
 
     struct Contact {
         uint64_t key;  // (volume's, body's creation order): never given twice in a world, so a pair is never confused
-        Handle<GameObject> volume, body;
+        uint32_t volume, volumeGen, body, bodyGen;  // their slots in the world's table
         friend bool operator<(const Contact& a, const Contact& b) { return a.key < b.key; }
     };
     std::vector<Contact> contacts_, nextContacts_;

@@ -37,11 +37,16 @@ class Terrain;
 // The cell of a terrain's sampled grid that a body last stood in, with its four corners' heights:
 // the height of another point of the same cell comes from them without the grid.
 struct GroundCell {
-    // Only compared, never followed: a terrain that comes or goes changes the ground's version.
+    // Followed only while the ground's version is unchanged: a terrain that comes or goes changes it.
     const Terrain* terrain = nullptr;
     uint32_t version = 0;  // the engine's ground version when the corners were read
+    uint32_t place = 0;    // the terrain's place among the engine's terrains (then)
     int i = -1, j = -1;
     float h00 = 0, h10 = 0, h01 = 0, h11 = 0;
+    // The terrain's corner then, and the box inside the cell (away from its edges) in which a point
+    // is certain to fall in this cell: there the corners give the height at once.
+    Vec3 origin;
+    float x0 = 1, x1 = 0, z0 = 1, z1 = 0;
 };
 
 class Component : public Referable {

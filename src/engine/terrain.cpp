@@ -112,10 +112,20 @@ float Terrain::LocalThrough(float lx, float lz, GroundCell& cell, uint32_t versi
             if (!built_[static_cast<size_t>(bz) * static_cast<size_t>(blocksX_) + static_cast<size_t>(bx)]) BuildBlock(bx, bz);
             return samples_[static_cast<size_t>(b) * static_cast<size_t>(samplesX_) + static_cast<size_t>(a)];
         };
-        cell = GroundCell{this, version, i, j, at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)};
+        cell = GroundCell{this, version, 0, i, j, at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), GetPosition()};
+        // A centimetre in from the cell's edges, and more far out (always many float steps there),
+        // and only for a cell wholly on the terrain.
+        const float cx = static_cast<float>(i) * kCell, cz = static_cast<float>(j) * kCell;
+        const float margin =
+            0.01f + 1e-5f * std::max(std::abs(cell.origin.x + cx), std::abs(cell.origin.z + cz)) + 1e-5f * kCell;
+        if (cx + kCell < size.x && cz + kCell < size.z && margin < kCell * 0.25f) {
+            cell.x0 = cell.origin.x + cx + margin;
+            cell.x1 = cell.origin.x + cx + kCell - margin;
+            cell.z0 = cell.origin.z + cz + margin;
+            cell.z1 = cell.origin.z + cz + kCell - margin;
+        }
     }
-    const float h00 = cell.h00, h10 = cell.h10, h01 = cell.h01, h11 = cell.h11;
-    return (h00 + (h10 - h00) * tx) + ((h01 + (h11 - h01) * tx) - (h00 + (h10 - h00) * tx)) * tz;
+    return Bilinear(cell, tx, tz);
 }
 
 float Terrain::HeightAt(float x, float z) const {

@@ -9,6 +9,7 @@
 // few nanoseconds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,15 @@ public:
     // grid at the same ground `version` (not 0), the grid otherwise (and `cell` then holds the new
     // cell).
     float HeightThrough(float x, float z, GroundCell& cell, uint32_t version) const;
+    // The same height as HeightThrough gives it, from `cell`'s corners alone, when world `x`, `z`
+    // lies well inside that cell of this terrain's grid; false (and nothing read) otherwise.
+    bool HeightInCell(float x, float z, const GroundCell& cell, float& height) const {
+        if (!(x >= cell.x0 && x <= cell.x1 && z >= cell.z0 && z <= cell.z1) || !(GetPosition() == cell.origin)) return false;
+        // As HeightThrough works it out: inside the box, nothing is clamped.
+        const float gx = (x - cell.origin.x) / kCell, gz = (z - cell.origin.z) / kCell;
+        height = cell.origin.y + Bilinear(cell, gx - static_cast<float>(cell.i), gz - static_cast<float>(cell.j));
+        return true;
+    }
     // The ground's normal there (unit length, y up).
     Vec3 NormalAt(float x, float z) const;
     // The height field of `settings` with `flats`, above the base, at world `x`, `z`, computed
@@ -67,6 +77,9 @@ private:
     void Prepare();                      // sizes the grid (no sample computed yet)
     void BuildBlock(int bx, int bz) const;
     float LocalThrough(float lx, float lz, GroundCell& cell, uint32_t version) const;
+    static float Bilinear(const GroundCell& c, float tx, float tz) {
+        return (c.h00 + (c.h10 - c.h00) * tx) + ((c.h01 + (c.h11 - c.h01) * tx) - (c.h00 + (c.h10 - c.h00) * tx)) * tz;
+    }
 
     std::vector<Flat> flats_;
     int samplesX_ = 0, samplesZ_ = 0, blocksX_ = 0, blocksZ_ = 0;

@@ -92,6 +92,7 @@ struct CreatureRoster {
     Handle<AnimalController> tiger;  // the player's tiger, alive
     double lookAgainAt = 0;          // when to look for a tiger while there is none
     uint32_t born = 0;               // creatures created in this run
+    uint64_t version = 0;            // changes whenever a creature joins or leaves `members`
 
     void Refresh(Engine& e) {
         if (frame == e.FrameCount()) return;
@@ -101,6 +102,7 @@ struct CreatureRoster {
             CreatureAI* ai = members[i].Get();
             if (!ai) {  // freed without its hooks
                 members.erase(members.begin() + static_cast<std::ptrdiff_t>(i));
+                ++version;
                 continue;
             }
             ++i;
@@ -132,8 +134,10 @@ struct CreatureDeathWatch {
 
 std::span<const std::string_view> EnumNames(CreatureAI::Temperament) { return kTemperamentNames; }
 
-std::span<const Handle<CreatureAI>> CreatureAI::RunCreatures(Engine& engine) {
-    return engine.RunState<CreatureRoster>().members;
+std::span<const Handle<CreatureAI>> CreatureAI::RunCreatures(Engine& engine, uint64_t* version) {
+    CreatureRoster& roster = engine.RunState<CreatureRoster>();
+    if (version) *version = roster.version;
+    return roster.members;
 }
 std::span<const std::string_view> EnumNames(CreatureAI::Mode) { return kModeNames; }
 
@@ -178,11 +182,15 @@ void CreatureAI::Awake() {
     birthOrder = roster_->born++;
 }
 
-void CreatureAI::OnEnable() { roster_->members.emplace_back(this); }
+void CreatureAI::OnEnable() {
+    roster_->members.emplace_back(this);
+    ++roster_->version;
+}
 
 void CreatureAI::OnDisable() {
     // The others keep their order: the run's creatures stand in the order they joined it.
     std::erase(roster_->members, Handle<CreatureAI>(this));
+    ++roster_->version;
 }
 
 void CreatureAI::Start() {
@@ -425,11 +433,11 @@ void CreatureAI::Update() {
     const float dt = static_cast<float>(GetEngine().DeltaTime());
     strides = 0.0f;
     Think(dt);
-    frameSpeed = dt > 0.0f ? strides / dt : 0.0f;
+    frameTime = dt;
     walked += strides;
 }
 
-void CreatureAI::Think(float dt) {
+[[gnu::always_inline]] inline void CreatureAI::Think(float dt) {
     if (dt <= 0.0f) return;
     if (knockback.x != 0.0f || knockback.z != 0.0f) {
         StepBy(knockback, dt, false);

@@ -77,14 +77,15 @@ public:
     Mode CurrentMode() const { return mode; }
     // The ground its legs covered in its last frame, per second, and all the ground they have
     // covered since it came (a knock-back slides it, and a step aside is no stride).
-    float Speed() const { return frameSpeed; }
+    float Speed() const { return frameTime > 0.0f ? strides / frameTime : 0.0f; }
     float Walked() const { return walked; }
     // The scaled time it died at (once it has).
     double DiedAt() const { return diedAt; }
     // The game's number for how it is drawn: the game sets it, the package only carries it.
     int32_t look = -1;
-    // The enabled creatures of `engine`'s run, in the order they were enabled (as they came).
-    static std::span<const Handle<CreatureAI>> RunCreatures(Engine& engine);
+    // The enabled creatures of `engine`'s run, in the order they were enabled (as they came), and a
+    // number that changes whenever one joins or leaves them.
+    static std::span<const Handle<CreatureAI>> RunCreatures(Engine& engine, uint64_t* version = nullptr);
     // The speed of the knock-back under way (zero when none is).
     float KnockbackSpeed() const;
 
@@ -147,7 +148,7 @@ private:
     float tigerRest = 0.0f;    // it leaves the player's tiger alone this long after a chase it gave up
     float provoked = 0.0f;     // seconds it keeps to an attacker that hit it from out of sight
     float strides = 0.0f;      // the ground its legs cover in this frame
-    float frameSpeed = 0.0f;   // and in its last frame, per second
+    float frameTime = 0.0f;    // the scaled seconds of its last frame
     float walked = 0.0f;
     double diedAt = 0;
     Vec3 separation{};         // the step aside from its neighbours, in units per second

@@ -27,59 +27,95 @@ float Fade(const Engine& engine, const GameObject& o) {
 }  // namespace
 
 void HuntPublisher::OnEnable() {
-    GetEngine().RunState<HuntSnapshot>().creatures.reserve(64);
-    GetEngine().AddFramePublisher(this, [self = Handle<HuntPublisher>(this)] {
+    HuntSnapshot& snap = GetEngine().RunState<HuntSnapshot>();
+    snap.creatures.reserve(64);
+    snap.live = true;
+    snap.frame = -1;
+    snap.refresh = [self = Handle<HuntPublisher>(this)] {
         if (HuntPublisher* p = self.Get()) p->Publish();
-    });
+    };
+    creatures_ = 0;
+    rosterVersion_ = ~uint64_t{0};
 }
 
 void HuntPublisher::OnDisable() {
-    GetEngine().RemoveFramePublishers(this);
-    GetEngine().RunState<HuntSnapshot>().live = false;
+    HuntSnapshot& snap = GetEngine().RunState<HuntSnapshot>();
+    snap.live = false;
+    snap.refresh = {};
+}
+
+// What a creature shows that changes from frame to frame.
+void HuntPublisher::Update(SnapshotCreature& c, const CreatureAI& ai, GameObject& o, double now) {
+    c.position = o.position;
+    c.heading = o.euler.y;
+    c.speed = ai.Speed();
+    c.walked = ai.Walked();
+    c.health = ai.maxHealth > 0 ? std::clamp(ai.Health() / ai.maxHealth, 0.0f, 1.0f) : 0.0f;
+    c.mode = static_cast<SnapshotCreature::Mode>(ai.CurrentMode());
+    c.flags = static_cast<uint8_t>((c.flags & ~(SnapshotCreature::kStatus | SnapshotCreature::kDead)) |
+                                   (ai.StatusShown() ? SnapshotCreature::kStatus : 0));
+    if (ai.IsDead()) {
+        c.flags |= SnapshotCreature::kDead;
+        c.deadFor = static_cast<float>(now - ai.DiedAt());
+        c.fade = Fade(GetEngine(), o);
+    }
 }
 
 void HuntPublisher::Publish() {
     Engine& engine = GetEngine();
     HuntSnapshot& snap = engine.RunState<HuntSnapshot>();
-    snap.live = true;
     snap.frame = engine.FrameCount();
-    snap.creatures.clear();
     const double now = engine.Time();
-    for (const Handle<CreatureAI>& h : CreatureAI::RunCreatures(engine)) {
-        CreatureAI* ai = h.Get();
-        if (!ai || !ai->IsActiveAndEnabled()) continue;
-        GameObject& o = ai->GetObject();
-        if (o.PendingDestroy() || o.Parent()) continue;
-        engine.Stand(o);
-        if (ai->look < 0 && ai->isRival)  // a rival's coat is chosen when it starts
-            if (const auto* mesh = o.GetComponent<SkinnedMeshRenderer>(); mesh && !mesh->material.empty())
-                ai->look = looks ? looks->CoatModel(mesh->material) : -1;
-        SnapshotCreature& c = snap.creatures.emplace_back();
-        c.id = o.Id();
-        c.model = ai->look;
-        c.species = ai->isRival ? -1 : ai->look;  // a prey's model is its species
-        c.position = o.position;
-        c.heading = o.euler.y;
-        c.speed = ai->Speed();
-        c.walked = ai->Walked();
-        c.health = ai->maxHealth > 0 ? std::clamp(ai->Health() / ai->maxHealth, 0.0f, 1.0f) : 0.0f;
-        c.radius = o.body ? o.body->radius : 0.5f;
-        c.noticeRadius = ai->noticeRadius;
-        c.calmRadius = ai->calmRadius;
-        c.runSpeed = ai->moveSpeed;
-        c.mode = static_cast<SnapshotCreature::Mode>(ai->CurrentMode());
-        c.flags = static_cast<uint8_t>((ai->isRival ? SnapshotCreature::kRival : 0) |
-                                       (ai->StatusShown() ? SnapshotCreature::kStatus : 0) |
-                                       (!ai->isRival && ai->temperament == CreatureAI::Temperament::Flee
-                                            ? SnapshotCreature::kHarmless
-                                            : 0));
-        if (ai->IsDead()) {
-            c.flags |= SnapshotCreature::kDead;
-            c.deadFor = static_cast<float>(now - ai->DiedAt());
-            c.fade = Fade(engine, o);
+    uint64_t version = 0;
+    const std::span<const Handle<CreatureAI>> members = CreatureAI::RunCreatures(engine, &version);
+    // The same creatures as the last frame: what changes is written over what they showed.
+    bool same = version == rosterVersion_ && creatures_ == members.size() && snap.creatures.size() >= creatures_;
+    size_t shown = creatures_;
+    // (The roster's number changes with every creature that joins or leaves it: the same number,
+    // the same creatures in the same places.)
+    for (size_t k = 0; same && k < creatures_; ++k) {
+        CreatureAI* ai = members[k].Get();
+        if (!ai || (ai->look < 0 && ai->isRival)) {  // freed without its hooks; a rival's coat still to be seen
+            same = false;
+            break;
         }
-        c.order = o.Order();
+        GameObject& o = ai->GetObject();
+        engine.Stand(o);
+        Update(snap.creatures[k], *ai, o, now);
     }
+    if (!same) {
+        snap.creatures.clear();
+        for (const Handle<CreatureAI>& h : members) {
+            CreatureAI* ai = h.Get();
+            if (!ai || !ai->IsActiveAndEnabled()) continue;
+            GameObject& o = ai->GetObject();
+            if (o.PendingDestroy() || o.Parent()) continue;
+            engine.Stand(o);
+            if (ai->look < 0 && ai->isRival)  // a rival's coat is chosen when it starts
+                if (const auto* mesh = o.GetComponent<SkinnedMeshRenderer>(); mesh && !mesh->material.empty())
+                    ai->look = looks ? looks->CoatModel(mesh->material) : -1;
+            SnapshotCreature& c = snap.creatures.emplace_back();
+            c.id = o.Id();
+            c.order = o.Order();
+            c.model = ai->look;
+            c.species = ai->isRival ? -1 : ai->look;  // a prey's model is its species
+            c.radius = o.body ? o.body->radius : 0.5f;
+            c.noticeRadius = ai->noticeRadius;
+            c.calmRadius = ai->calmRadius;
+            c.runSpeed = ai->moveSpeed;
+            c.flags = static_cast<uint8_t>((ai->isRival ? SnapshotCreature::kRival : 0) |
+                                           (!ai->isRival && ai->temperament == CreatureAI::Temperament::Flee
+                                                ? SnapshotCreature::kHarmless
+                                                : 0));
+            Update(c, *ai, o, now);
+        }
+        shown = snap.creatures.size();
+        // Only when every member is shown can the next frame write over this one's.
+        const bool all = shown == members.size();
+        creatures_ = all ? shown : 0;
+        rosterVersion_ = all ? version : ~uint64_t{0};
+    }
+    snap.creatures.resize(shown);  // the tiger comes after them
     // The player's tiger, last.
     const GameManager* hunt = GameManager::instance.Get();
     GameObject* tiger = hunt ? hunt->player.Get() : nullptr;

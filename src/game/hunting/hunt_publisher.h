@@ -1,6 +1,6 @@
-// Publishes the running hunt's snapshot (game/view/hunt_snapshot.h) at the end of every frame: its
-// creatures and the player's tiger as the frame left them, each body first stood on the ground if
-// the frame moved it. The views, the players' input, the autoplayer and the digest read it.
+// Publishes the running hunt's snapshot (game/view/hunt_snapshot.h) for every frame in which it is
+// read: its creatures and the player's tiger as the frame left them, each body first stood on the
+// ground if the frame moved it. The views, the players' input, the autoplayer and the digest read it.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,9 @@
 
 namespace th {
 
+class CreatureAI;
+struct SnapshotCreature;
+
 class HuntPublisher : public Component {
     TH_COMPONENT(HuntPublisher)
 public:
@@ -24,6 +27,11 @@ protected:
 
 private:
     void Publish();
+    void Update(SnapshotCreature& c, const CreatureAI& ai, GameObject& o, double now);
+    // The creatures of the last frame's snapshot, and the roster's number then: while it stays, the
+    // next frame writes over them.
+    size_t creatures_ = 0;
+    uint64_t rosterVersion_ = ~uint64_t{0};
     // The player's tiger and its parts, found once for each tiger.
     uint64_t tigerId_ = 0;
     Handle<AnimalController> controller_;

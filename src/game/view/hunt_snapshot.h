@@ -1,10 +1,12 @@
-// What a running hunt shows of itself: a compact snapshot of its creatures and the player's tiger,
-// published at the end of every frame (after the frame's moves, destroys and the ground), that the
-// views, the players' input, the autoplayer and the digest read instead of the hunt's objects.
-// It lives in the engine, one for each run; the game's hunting code writes it.
+// What a running hunt shows of itself: a compact snapshot of its creatures and the player's tiger
+// as a frame left them (after its moves, destroys and loads, every body stood on the ground), that
+// the views, the players' input, the autoplayer and the digest read instead of the hunt's objects.
+// It lives in the engine, one for each run; the game's hunting code writes it, once for each frame
+// in which it is read, when it is first read (a frame that nothing reads costs nothing).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/engine.h"
@@ -52,6 +54,7 @@ struct SnapshotCreature {
 struct HuntSnapshot {
     bool live = false;   // a hunt is running: the rest is the state its last frame left
     int64_t frame = -1;  // the engine's frame it was taken after
+    std::function<void()> refresh;  // the hunt's: brings it up to the engine's frame
     // The creatures, prey and rivals in the order they came, then the player's tiger.
     std::vector<SnapshotCreature> creatures;
     // The player's tiger, alive or dead (null while none is in the hunt).
@@ -71,10 +74,12 @@ struct HuntSnapshot {
 
 namespace hunt {
 
-// The snapshot of `engine`'s running hunt; null when no hunt runs.
+// The snapshot of `engine`'s running hunt as its last frame left it; null when no hunt runs.
 inline const HuntSnapshot* Snapshot(const Engine& engine) {
     const HuntSnapshot* s = engine.FindRunState<HuntSnapshot>();
-    return s && s->live ? s : nullptr;
+    if (!s || !s->live) return nullptr;
+    if (s->frame != engine.FrameCount() && s->refresh) s->refresh();
+    return s;
 }
 
 // The player's steering of the running hunt's tiger (the hunt's TigerControls.Steer, as keys,
