@@ -31,6 +31,7 @@
 #include "game/menu/main_menu.h"
 #include "sdk/ads_sdk.h"
 #include "engine/engine.h"
+#include "engine/hash.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "engine/store/preference_store.h"
@@ -240,8 +241,8 @@ private:
         session.bot.reset();
         // The world as the sitting ends, folded into the player's digest: the same run gives the
         // same digest, whatever process or job played it.
-        if (session.engine) digest_ = (digest_ ^ WorldDigest(*session.engine)) * 0x100000001b3ull;
-        record_.digest = FormatDigest(digest_);
+        if (session.engine) digest_.Word(WorldDigest(*session.engine));
+        record_.digest = FormatDigest(digest_.Value());
         if (session.Running()) session.engine->Shutdown();
         session.EndRun();
         session.events.clear();
@@ -341,7 +342,7 @@ private:
     Rng rng_{0};
     bool claimToday_ = true;
     int64_t playedFrames_ = 0;
-    uint64_t digest_ = 0xcbf29ce484222325ull;
+    Fnv1a64 digest_;  // the sittings' world digests, folded a word at a time
 };
 
 // ---- the command ------------------------------------------------------------------------------------
