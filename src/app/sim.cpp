@@ -32,6 +32,7 @@
 #include "sdk/ads_sdk.h"
 #include "engine/engine.h"
 #include "engine/hash.h"
+#include "engine/random.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "engine/store/preference_store.h"
@@ -48,18 +49,6 @@ namespace {
 
 constexpr double kFrame = run::kFrame;
 constexpr int kPurchasesPerVisit = 3;  // at most, one after another, while the coins last
-
-// SplitMix64: a player's own numbers, from its seed (the sim's choices, never the game's).
-struct Rng {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
-};
 
 std::optional<int64_t> ParseInt(std::string_view text) {
     int64_t v = 0;
@@ -116,7 +105,7 @@ std::vector<bool> PayingDays(const Content& content) {
 const Profile& ChooseProfile(const std::vector<Profile>& profiles, uint64_t seed) {
     double total = 0;
     for (const Profile& p : profiles) total += p.share;
-    Rng rng{seed ^ 0x51afd6ed4e2b1c3dull};
+    SplitMix64 rng(seed ^ 0x51afd6ed4e2b1c3dull);
     double pick = rng.Unit() * total;
     for (const Profile& p : profiles) {
         if (pick < p.share) return p;
@@ -135,7 +124,7 @@ public:
         record_.index = index;
         record_.seed = PlayerSeed(run.seed, index);
         record_.profile = profile.name;
-        rng_.state = record_.seed;
+        rng_ = SplitMix64(record_.seed);
     }
 
     PlayerRecord Play() {
@@ -339,7 +328,7 @@ private:
     std::string storePath_;
     PlayerRecord record_;
     Books books_;
-    Rng rng_{0};
+    SplitMix64 rng_{0};  // the player's own numbers, from its seed (the sim's choices, never the game's)
     bool claimToday_ = true;
     int64_t playedFrames_ = 0;
     Fnv1a64 digest_;  // the sittings' world digests, folded a word at a time
@@ -423,7 +412,7 @@ int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err
 }  // namespace
 
 uint64_t PlayerSeed(uint64_t runSeed, int32_t index) {
-    Rng rng{runSeed * 0x2545f4914f6cdd1dull + static_cast<uint64_t>(index)};
+    SplitMix64 rng(runSeed * 0x2545f4914f6cdd1dull + static_cast<uint64_t>(index));
     rng.Next();
     return rng.Next();
 }

@@ -544,16 +544,7 @@ Component* Engine::FindComponentByType(std::string_view typeName, int* count) co
     return found;
 }
 
-int32_t Engine::RandomRange(int32_t low, int32_t high) {
-    if (high <= low) return low;
-    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low);
-    const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-    uint64_t r;
-    do {
-        r = random_();
-    } while (r >= limit);
-    return static_cast<int32_t>(low + static_cast<int64_t>(r % span));
-}
+int32_t Engine::RandomRange(int32_t low, int32_t high) { return random_.Range(low, high); }
 
 // ---- frame loop -----------------------------------------------------------------------------------
 

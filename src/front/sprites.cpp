@@ -10,6 +10,7 @@
 
 #include "front/picture.h"
 #include "engine/hash.h"
+#include "engine/random.h"
 #include "game/hunting/quest_missions.h"
 
 namespace th::front {
@@ -40,20 +41,7 @@ const Color kCream = Rgb(1, 0.97f, 0.88f);
 
 // ---- a seeded generator, so that every build paints the same pictures ---------------------------
 
-class Rng {
-public:
-    explicit Rng(uint32_t seed) : s_(seed != 0 ? seed : 0x9e3779b9u) {}
-    float Next() {  // 0..1
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return static_cast<float>(s_ >> 8) / 16777216.0f;
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-
-private:
-    uint32_t s_;
-};
+using Rng = XorShift32<float>;
 
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -692,7 +680,7 @@ void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
         Taper(st, at({108, 58}), at({111, 74}), at({117, 92}), 8 * thick, 0, stripe);
         Taper(st, at({86, 62}), at({92, 76}), at({98, 90 + rng.Range(-3, 3)}), 7 * thick, 0, stripe);
         Taper(st, at({106, 100}), at({90, 88}), at({66, 92}), 3, 6 * thick, stripe);
-        const int count = 3 + static_cast<int>(rng.Next() * 2);
+        const int count = 3 + static_cast<int>(rng.Unit() * 2);
         for (int k = 0; k < count; ++k) {
             const float y = 120 + static_cast<float>(k) * (62.0f / static_cast<float>(count)) + rng.Range(-3, 3);
             const float reach = rng.Range(74, 86) - static_cast<float>(k) * 2;
