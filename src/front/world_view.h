@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "front/math3d.h"
+#include "engine/math.h"
 #include "front/models.h"
 #include "front/painter.h"
 #include "engine/engine.h"
