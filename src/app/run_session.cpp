@@ -6,14 +6,20 @@
 #include <iomanip>
 #include <limits>
 #include <ostream>
-#include <sstream>
 
 #include "app/digest.h"
+#include "engine/number_text.h"
 #include "scenes/scenes.h"
 
 namespace th::run {
 
 namespace {
+
+// A time in seconds to the millisecond: 2.517.
+std::string Seconds(double t) {
+    char text[32];
+    return std::string(text, FixedText(text, text + sizeof text, t, 3).ptr);
+}
 
 std::string JsonEscape(std::string_view s) {
     std::string out;
@@ -43,9 +49,7 @@ std::string JsonEscape(std::string_view s) {
 // members, if any.
 void TraceLine(std::ostream& out, double t, int64_t frame, std::string_view kind, std::string_view text,
                std::string_view extra) {
-    char tbuf[32];
-    std::snprintf(tbuf, sizeof tbuf, "%.3f", t);
-    out << "{\"t\":" << tbuf << ",\"frame\":" << frame << ",\"kind\":\"" << JsonEscape(kind) << "\",\"text\":\""
+    out << "{\"t\":" << Seconds(t) << ",\"frame\":" << frame << ",\"kind\":\"" << JsonEscape(kind) << "\",\"text\":\""
         << JsonEscape(text) << "\"";
     if (!extra.empty()) out << "," << extra;
     out << "}\n";
@@ -76,9 +80,8 @@ std::optional<std::string> Deref(Target& t) {
 
 std::string FormatNumber(double v) {
     if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
-    std::ostringstream s;
-    s << std::setprecision(7) << v;
-    return s.str();
+    char text[32];
+    return std::string(text, GeneralText(text, text + sizeof text, v, 7).ptr);  // 7 significant digits
 }
 
 std::string FormatValue(const script::Value& v) {
@@ -126,9 +129,9 @@ void Session::Record(std::string_view kind, std::string text, std::string_view e
     const int64_t frame = engine ? engine->FrameCount() : 0;
     if (options.trace) TraceLine(out, t, frame, kind, text, extra);
     if (options.narrate) {
-        char tbuf[32];
-        std::snprintf(tbuf, sizeof tbuf, "%9.3fs", t);
-        out << "  " << tbuf << "  " << std::left << std::setw(7) << kind << " " << text << "\n";
+        const std::string time = Seconds(t);
+        out << "  " << std::string(time.size() < 9 ? 9 - time.size() : 0, ' ') << time << "s  " << std::left << std::setw(7)
+            << kind << " " << text << "\n";
     }
     events.push_back(RecordedEvent{std::string(kind), std::move(text)});
     if (options.presenter) options.presenter->Event(*this, kind, events.back().text, extra);

@@ -32,6 +32,7 @@
 #include "sdk/ads_sdk.h"
 #include "engine/engine.h"
 #include "engine/hash.h"
+#include "engine/number_text.h"
 #include "engine/random.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
@@ -368,10 +369,12 @@ public:
         const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
         constexpr int kWidth = 30;
         const int filled = total_ > 0 ? static_cast<int>(kWidth * done / total_) : kWidth;
-        std::fprintf(stderr, "\r[%.*s%.*s] %lld/%lld players  %.1f/s  %02d:%02d left ", filled,
+        char rateText[32];
+        const auto rateEnd = FixedText(rateText, rateText + sizeof rateText, rate, 1).ptr;
+        std::fprintf(stderr, "\r[%.*s%.*s] %lld/%lld players  %.*s/s  %02d:%02d left ", filled,
                      "##############################", kWidth - filled, "                              ",
-                     static_cast<long long>(done), static_cast<long long>(total_), rate, static_cast<int>(left) / 60,
-                     static_cast<int>(left) % 60);
+                     static_cast<long long>(done), static_cast<long long>(total_), static_cast<int>(rateEnd - rateText), rateText,
+                     static_cast<int>(left) / 60, static_cast<int>(left) % 60);
         if (done == total_) std::fprintf(stderr, "\n");
         std::fflush(stderr);
     }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <numeric>
 #include <set>
 
 #include "front/picture.h"
 #include "engine/hash.h"
+#include "engine/number_text.h"
 #include "engine/random.h"
 #include "game/hunting/quest_missions.h"
 
@@ -1128,11 +1128,12 @@ namespace {
 std::string Signature(const GameContent& content) {
     std::string s;
     char number[64];
+    auto put = [&](float v, char after) {  // 9 significant digits tell every float apart
+        s.append(number, GeneralText(number, number + sizeof number, static_cast<double>(v), 9).ptr);
+        s += after;
+    };
     auto colour = [&](const Color& c) {
-        for (const float v : {c.r, c.g, c.b, c.a}) {
-            std::snprintf(number, sizeof number, "%.9g,", static_cast<double>(v));
-            s += number;
-        }
+        for (const float v : {c.r, c.g, c.b, c.a}) put(v, ',');
     };
     for (const std::string& name : SpritesNamedBy(content)) s += name + ";";
     for (const SkinContent& skin : content.skins) s += skin.sprite + "=" + skin.material + ";";
@@ -1145,8 +1146,8 @@ std::string Signature(const GameContent& content) {
         s += prey.creature->creatureName + ":";
         colour(prey.look.color);
         colour(prey.look.accent);
-        std::snprintf(number, sizeof number, "%.9g,%.9g;", static_cast<double>(prey.look.length), static_cast<double>(prey.look.width));
-        s += number;
+        put(prey.look.length, ',');
+        put(prey.look.width, ';');
     }
     for (const std::string& material : content.hunting.rivalTiger.coats->materials) s += material + ";";
     return s;
