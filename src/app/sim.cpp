@@ -507,7 +507,7 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
             o.run.sessionsPerDay = static_cast<int32_t>(*n);
         } else if (a == "--minutes" && v) {
             double m = 0;
-            const auto [end, ec] = std::from_chars(v, v + std::strlen(v), m);
+            const auto [end, ec] = ReadDouble(v, v + std::strlen(v), m);
             if (ec != std::errc() || *end != '\0' || !(m > 0 && m <= 24 * 60)) {
                 err << "tigerhunt sim: --minutes takes a number of minutes above 0\n";
                 return 2;
