@@ -40,6 +40,7 @@
 #include "game/progress/balance.h"
 #include "game/progress/keys.h"
 #include "game/rewards/daily_reward_button.h"
+#include "scenes/content_reader.h"
 #include "scenes/game_content.h"
 #include "report/record_io.h"
 #include "report/report.h"
@@ -421,35 +422,34 @@ uint64_t PlayerSeed(uint64_t runSeed, int32_t index) {
 }
 
 std::vector<Profile> ReadProfiles(const Content& content, std::string& error) {
+    constexpr std::string_view kFile = "players.json";
     std::vector<Profile> profiles;
-    const nlohmann::json* file = content.File("players.json");
-    if (!file || !file->contains("profiles") || !(*file)["profiles"].is_array()) {
-        error = "players.json: a list \"profiles\" is expected";
-        return {};
-    }
-    for (const auto& p : (*file)["profiles"]) {
-        if (!p.is_object()) {
-            error = "players.json: every profile is an object";
-            return {};
-        }
-        try {
-            Profile profile;
-            profile.name = p.at("name").get<std::string>();
-            profile.share = p.value("share", 1.0);
-            profile.watchRewarded = p.value("watchRewarded", 0.5);
-            profile.claimDaily = p.value("claimDaily", 0.9);
-            profile.sessionLength = p.value("sessionLength", 1.0);
-            profile.buyFirst = p.value("buyFirst", std::vector<std::string>{});
-            if (!(profile.share >= 0) || !(profile.watchRewarded >= 0 && profile.watchRewarded <= 1) ||
-                !(profile.claimDaily >= 0 && profile.claimDaily <= 1) || !(profile.sessionLength > 0 && profile.sessionLength <= 10)) {
-                error = "players.json: profile '" + profile.name + "' has a share, chance or length out of range";
-                return {};
-            }
+    try {
+        const nlohmann::json* doc = content.File(kFile);
+        if (!doc) throw ContentError(std::string(kFile), "", "expected a content file of that name");
+        Reader file(*doc, std::string(kFile), "");
+        for (Reader p : file["profiles"].List()) {
+            Profile profile;  // what a profile leaves out keeps its default
+            profile.name = p["name"].String();
+            const auto number = [&](std::string_view key, double& value, bool (*fits)(double), std::string_view expected) {
+                if (std::optional<Reader> r = p.Optional(key)) {
+                    value = r->Number();
+                    if (!fits(value)) r->Fail("expected " + std::string(expected) + " (profile '" + profile.name + "')");
+                }
+            };
+            number("share", profile.share, [](double v) { return v >= 0; }, "a share of 0 or more");
+            number("watchRewarded", profile.watchRewarded, [](double v) { return v >= 0 && v <= 1; }, "a chance from 0 to 1");
+            number("claimDaily", profile.claimDaily, [](double v) { return v >= 0 && v <= 1; }, "a chance from 0 to 1");
+            number("sessionLength", profile.sessionLength, [](double v) { return v > 0 && v <= 10; },
+                   "a share of the run's minutes above 0, up to 10");
+            if (std::optional<Reader> buy = p.Optional("buyFirst")) profile.buyFirst = buy->Strings();
+            p.Done();
             profiles.push_back(std::move(profile));
-        } catch (const nlohmann::json::exception& e) {
-            error = std::string("players.json: ") + e.what();
-            return {};
         }
+        file.Done();
+    } catch (const ContentError& e) {
+        error = e.what();
+        return {};
     }
     double total = 0;
     for (const Profile& p : profiles) total += p.share;
