@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <limits>
 #include <ostream>
 
 #include "app/digest.h"
+#include "engine/json_text.h"
 #include "engine/number_text.h"
 #include "scenes/scenes.h"
 
@@ -21,36 +21,12 @@ std::string Seconds(double t) {
     return std::string(text, FixedText(text, text + sizeof text, t, 3).ptr);
 }
 
-std::string JsonEscape(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
-}
-
 // One line of the trace: `{"t":2.517,"frame":151,"kind":"scene","text":"MainMenu"}` and the extra
 // members, if any.
 void TraceLine(std::ostream& out, double t, int64_t frame, std::string_view kind, std::string_view text,
                std::string_view extra) {
-    out << "{\"t\":" << Seconds(t) << ",\"frame\":" << frame << ",\"kind\":\"" << JsonEscape(kind) << "\",\"text\":\""
-        << JsonEscape(text) << "\"";
+    out << "{\"t\":" << Seconds(t) << ",\"frame\":" << frame << ",\"kind\":" << JsonString(kind) << ",\"text\":"
+        << JsonString(text);
     if (!extra.empty()) out << "," << extra;
     out << "}\n";
 }

@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/terrain.h"
 #include "engine/store/preference_store.h"
 
@@ -832,9 +834,10 @@ void Engine::RequestQuit() {
 void Engine::PlaySound(const GameObject& source) { Emit("sound", source.name); }
 
 void Engine::Toast(std::string_view message, ToastPosition position, int seconds) {
-    const std::string extra = std::string("\"pos\":\"") + (position == ToastPosition::Top ? "top" : "bottom") +
-                              "\",\"secs\":" + std::to_string(seconds);
-    Emit("toast", message, extra);
+    // The members of {"pos":"bottom","secs":1}, without its braces.
+    const std::string details =
+        nlohmann::ordered_json{{"pos", position == ToastPosition::Top ? "top" : "bottom"}, {"secs", seconds}}.dump();
+    Emit("toast", message, std::string_view(details).substr(1, details.size() - 2));
 }
 
 void Engine::Log(std::string_view line) { Emit("log", line); }
