@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/engine.h"
+#include "engine/math.h"
 #include "engine/ui/widgets.h"
 #include "game/hunting/tiger_controls.h"
 #include "game/view/hunt_snapshot.h"
@@ -50,11 +51,6 @@ constexpr float kKeepQuarry = 1.5f;    // another animal must be this many times
 constexpr float kOutrun = 0.85f;       // a creature slower than this share of the tiger's speed can be outrun
 constexpr float kChaseShare = 0.6f;    // while evading, the pull of its quarry against the push away
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-float FlatDistance(Vec3 a, Vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 Vec3 FlatUnit(Vec3 from, Vec3 to) {
     const Vec3 d{to.x - from.x, 0.0f, to.z - from.z};

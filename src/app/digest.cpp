@@ -5,23 +5,17 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/hash.h"
 #include "game/view/hunt_snapshot.h"
 
 namespace th {
 
 namespace {
 
-// FNV-1a over bytes. Every value goes in as its bytes from the lowest up, whatever the machine's
-// byte order, and only values go in: never a struct's memory, whose padding holds anything.
-class Fnv1a64 {
+// The digest's stream: the header's FNV-1a over the parts of an object, each a value in its bytes
+// from the lowest up.
+class DigestStream : public Fnv1a64 {
 public:
-    void Byte(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    void U64(uint64_t v) {
-        for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
-    }
     void Bool(bool b) { Byte(b ? 1 : 0); }
     // A float to the bit, but -0 as 0 and every NaN as the one quiet NaN.
     void Float(float f) {
@@ -39,18 +33,14 @@ public:
     // Its length first: "ab" then "c" is not "a" then "bc".
     void Text(std::string_view s) {
         U64(s.size());
-        for (const char c : s) Byte(static_cast<uint8_t>(c));
+        Bytes(s);
     }
-    uint64_t Value() const { return h_; }
-
-private:
-    uint64_t h_ = 14695981039346656037ull;
 };
 
 // What tells the parts of an object apart in the stream.
 enum Tag : uint8_t { kScene = 1, kObject = 2, kCreature = 3, kTiger = 4, kSceneEnd = 5 };
 
-void HashObject(Fnv1a64& h, const GameObject& o) {
+void HashObject(DigestStream& h, const GameObject& o) {
     h.Byte(kObject);
     h.Text(o.name);
     h.Bool(o.ActiveSelf());
@@ -59,7 +49,7 @@ void HashObject(Fnv1a64& h, const GameObject& o) {
 }
 
 // The hunt's creatures and tigers, as its snapshot holds them (ids left out).
-void HashHunt(Fnv1a64& h, const HuntSnapshot& snap) {
+void HashHunt(DigestStream& h, const HuntSnapshot& snap) {
     for (const SnapshotCreature& c : snap.creatures) {
         h.Byte(c.Player() ? kTiger : kCreature);
         h.Float(c.health);
@@ -73,7 +63,7 @@ void HashHunt(Fnv1a64& h, const HuntSnapshot& snap) {
 uint64_t WorldDigest(const Engine& engine) {
     // The hunt's snapshot first: it stands the frame's bodies on the ground.
     const HuntSnapshot* snap = hunt::Snapshot(engine);
-    Fnv1a64 h;
+    DigestStream h;
     // The scenes in the order the engine goes through its objects: the active one, the run-wide one.
     for (const Scene* scene : {engine.ActiveScene(), engine.PersistentScene()}) {
         if (!scene) continue;

@@ -2,51 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <limits>
 #include <ostream>
-#include <sstream>
 
 #include "app/digest.h"
+#include "engine/json_text.h"
+#include "engine/number_text.h"
 #include "scenes/scenes.h"
 
 namespace th::run {
 
 namespace {
 
-std::string JsonEscape(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
+// A time in seconds to the millisecond: 2.517.
+std::string Seconds(double t) {
+    char text[32];
+    return std::string(text, FixedText(text, text + sizeof text, t, 3).ptr);
 }
 
 // One line of the trace: `{"t":2.517,"frame":151,"kind":"scene","text":"MainMenu"}` and the extra
 // members, if any.
 void TraceLine(std::ostream& out, double t, int64_t frame, std::string_view kind, std::string_view text,
                std::string_view extra) {
-    char tbuf[32];
-    std::snprintf(tbuf, sizeof tbuf, "%.3f", t);
-    out << "{\"t\":" << tbuf << ",\"frame\":" << frame << ",\"kind\":\"" << JsonEscape(kind) << "\",\"text\":\""
-        << JsonEscape(text) << "\"";
+    out << "{\"t\":" << Seconds(t) << ",\"frame\":" << frame << ",\"kind\":" << JsonString(kind) << ",\"text\":"
+        << JsonString(text);
     if (!extra.empty()) out << "," << extra;
     out << "}\n";
 }
@@ -76,9 +56,8 @@ std::optional<std::string> Deref(Target& t) {
 
 std::string FormatNumber(double v) {
     if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
-    std::ostringstream s;
-    s << std::setprecision(7) << v;
-    return s.str();
+    char text[32];
+    return std::string(text, GeneralText(text, text + sizeof text, v, 7).ptr);  // 7 significant digits
 }
 
 std::string FormatValue(const script::Value& v) {
@@ -126,9 +105,9 @@ void Session::Record(std::string_view kind, std::string text, std::string_view e
     const int64_t frame = engine ? engine->FrameCount() : 0;
     if (options.trace) TraceLine(out, t, frame, kind, text, extra);
     if (options.narrate) {
-        char tbuf[32];
-        std::snprintf(tbuf, sizeof tbuf, "%9.3fs", t);
-        out << "  " << tbuf << "  " << std::left << std::setw(7) << kind << " " << text << "\n";
+        const std::string time = Seconds(t);
+        out << "  " << std::string(time.size() < 9 ? 9 - time.size() : 0, ' ') << time << "s  " << std::left << std::setw(7)
+            << kind << " " << text << "\n";
     }
     events.push_back(RecordedEvent{std::string(kind), std::move(text)});
     if (options.presenter) options.presenter->Event(*this, kind, events.back().text, extra);

@@ -1,12 +1,12 @@
 #include "app/runner.h"
 
-#include <iomanip>
 #include <iostream>
 #include <sstream>
 
 #include "app/commands.h"
 #include "app/run_session.h"
 #include "engine/files/text_file.h"
+#include "engine/number_text.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "game/progress/keys.h"
@@ -47,8 +47,10 @@ std::string StateLine(const run::Session& s) {
         if (!ai.IsDead()) ++(ai.isRival ? rivals : prey);
     });
     s.engine->ForEach<AnimalController>([&](AnimalController& a) { tigers += a.IsDead() ? 0 : 1; });
-    line << "scene " << s.engine->ActiveScene()->Name() << " | game time " << std::fixed << std::setprecision(2)
-         << s.engine->Time() << "s | time scale " << run::FormatNumber(s.engine->TimeScale());
+    char time[32];
+    line << "scene " << s.engine->ActiveScene()->Name() << " | game time "
+         << std::string_view(time, FixedText(time, time + sizeof time, s.engine->Time(), 2).ptr) << "s | time scale "
+         << run::FormatNumber(s.engine->TimeScale());
     if (s.engine->ActiveScene()->Name() == kGamePlayScene)
         line << " | prey " << prey << ", rival tigers " << rivals << ", player's tiger " << tigers;
     if (const StoreValue* coins = s.store->Find(keys::Coins)) line << " | coins " << FormatStoreValue(*coins);

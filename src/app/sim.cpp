@@ -31,12 +31,16 @@
 #include "game/menu/main_menu.h"
 #include "sdk/ads_sdk.h"
 #include "engine/engine.h"
+#include "engine/hash.h"
+#include "engine/number_text.h"
+#include "engine/random.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "engine/store/preference_store.h"
 #include "game/progress/balance.h"
 #include "game/progress/keys.h"
 #include "game/rewards/daily_reward_button.h"
+#include "scenes/content_reader.h"
 #include "scenes/game_content.h"
 #include "report/record_io.h"
 #include "report/report.h"
@@ -47,18 +51,6 @@ namespace {
 
 constexpr double kFrame = run::kFrame;
 constexpr int kPurchasesPerVisit = 3;  // at most, one after another, while the coins last
-
-// SplitMix64: a player's own numbers, from its seed (the sim's choices, never the game's).
-struct Rng {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
-};
 
 std::optional<int64_t> ParseInt(std::string_view text) {
     int64_t v = 0;
@@ -115,7 +107,7 @@ std::vector<bool> PayingDays(const Content& content) {
 const Profile& ChooseProfile(const std::vector<Profile>& profiles, uint64_t seed) {
     double total = 0;
     for (const Profile& p : profiles) total += p.share;
-    Rng rng{seed ^ 0x51afd6ed4e2b1c3dull};
+    SplitMix64 rng(seed ^ 0x51afd6ed4e2b1c3dull);
     double pick = rng.Unit() * total;
     for (const Profile& p : profiles) {
         if (pick < p.share) return p;
@@ -134,7 +126,7 @@ public:
         record_.index = index;
         record_.seed = PlayerSeed(run.seed, index);
         record_.profile = profile.name;
-        rng_.state = record_.seed;
+        rng_ = SplitMix64(record_.seed);
     }
 
     PlayerRecord Play() {
@@ -240,8 +232,8 @@ private:
         session.bot.reset();
         // The world as the sitting ends, folded into the player's digest: the same run gives the
         // same digest, whatever process or job played it.
-        if (session.engine) digest_ = (digest_ ^ WorldDigest(*session.engine)) * 0x100000001b3ull;
-        record_.digest = FormatDigest(digest_);
+        if (session.engine) digest_.Word(WorldDigest(*session.engine));
+        record_.digest = FormatDigest(digest_.Value());
         if (session.Running()) session.engine->Shutdown();
         session.EndRun();
         session.events.clear();
@@ -338,10 +330,10 @@ private:
     std::string storePath_;
     PlayerRecord record_;
     Books books_;
-    Rng rng_{0};
+    SplitMix64 rng_{0};  // the player's own numbers, from its seed (the sim's choices, never the game's)
     bool claimToday_ = true;
     int64_t playedFrames_ = 0;
-    uint64_t digest_ = 0xcbf29ce484222325ull;
+    Fnv1a64 digest_;  // the sittings' world digests, folded a word at a time
 };
 
 // ---- the command ------------------------------------------------------------------------------------
@@ -378,10 +370,12 @@ public:
         const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
         constexpr int kWidth = 30;
         const int filled = total_ > 0 ? static_cast<int>(kWidth * done / total_) : kWidth;
-        std::fprintf(stderr, "\r[%.*s%.*s] %lld/%lld players  %.1f/s  %02d:%02d left ", filled,
+        char rateText[32];
+        const auto rateEnd = FixedText(rateText, rateText + sizeof rateText, rate, 1).ptr;
+        std::fprintf(stderr, "\r[%.*s%.*s] %lld/%lld players  %.*s/s  %02d:%02d left ", filled,
                      "##############################", kWidth - filled, "                              ",
-                     static_cast<long long>(done), static_cast<long long>(total_), rate, static_cast<int>(left) / 60,
-                     static_cast<int>(left) % 60);
+                     static_cast<long long>(done), static_cast<long long>(total_), static_cast<int>(rateEnd - rateText), rateText,
+                     static_cast<int>(left) / 60, static_cast<int>(left) % 60);
         if (done == total_) std::fprintf(stderr, "\n");
         std::fflush(stderr);
     }
@@ -422,41 +416,40 @@ int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err
 }  // namespace
 
 uint64_t PlayerSeed(uint64_t runSeed, int32_t index) {
-    Rng rng{runSeed * 0x2545f4914f6cdd1dull + static_cast<uint64_t>(index)};
+    SplitMix64 rng(runSeed * 0x2545f4914f6cdd1dull + static_cast<uint64_t>(index));
     rng.Next();
     return rng.Next();
 }
 
 std::vector<Profile> ReadProfiles(const Content& content, std::string& error) {
+    constexpr std::string_view kFile = "players.json";
     std::vector<Profile> profiles;
-    const nlohmann::json* file = content.File("players.json");
-    if (!file || !file->contains("profiles") || !(*file)["profiles"].is_array()) {
-        error = "players.json: a list \"profiles\" is expected";
-        return {};
-    }
-    for (const auto& p : (*file)["profiles"]) {
-        if (!p.is_object()) {
-            error = "players.json: every profile is an object";
-            return {};
-        }
-        try {
-            Profile profile;
-            profile.name = p.at("name").get<std::string>();
-            profile.share = p.value("share", 1.0);
-            profile.watchRewarded = p.value("watchRewarded", 0.5);
-            profile.claimDaily = p.value("claimDaily", 0.9);
-            profile.sessionLength = p.value("sessionLength", 1.0);
-            profile.buyFirst = p.value("buyFirst", std::vector<std::string>{});
-            if (!(profile.share >= 0) || !(profile.watchRewarded >= 0 && profile.watchRewarded <= 1) ||
-                !(profile.claimDaily >= 0 && profile.claimDaily <= 1) || !(profile.sessionLength > 0 && profile.sessionLength <= 10)) {
-                error = "players.json: profile '" + profile.name + "' has a share, chance or length out of range";
-                return {};
-            }
+    try {
+        const nlohmann::json* doc = content.File(kFile);
+        if (!doc) throw ContentError(std::string(kFile), "", "expected a content file of that name");
+        Reader file(*doc, std::string(kFile), "");
+        for (Reader p : file["profiles"].List()) {
+            Profile profile;  // what a profile leaves out keeps its default
+            profile.name = p["name"].String();
+            const auto number = [&](std::string_view key, double& value, bool (*fits)(double), std::string_view expected) {
+                if (std::optional<Reader> r = p.Optional(key)) {
+                    value = r->Number();
+                    if (!fits(value)) r->Fail("expected " + std::string(expected) + " (profile '" + profile.name + "')");
+                }
+            };
+            number("share", profile.share, [](double v) { return v >= 0; }, "a share of 0 or more");
+            number("watchRewarded", profile.watchRewarded, [](double v) { return v >= 0 && v <= 1; }, "a chance from 0 to 1");
+            number("claimDaily", profile.claimDaily, [](double v) { return v >= 0 && v <= 1; }, "a chance from 0 to 1");
+            number("sessionLength", profile.sessionLength, [](double v) { return v > 0 && v <= 10; },
+                   "a share of the run's minutes above 0, up to 10");
+            if (std::optional<Reader> buy = p.Optional("buyFirst")) profile.buyFirst = buy->Strings();
+            p.Done();
             profiles.push_back(std::move(profile));
-        } catch (const nlohmann::json::exception& e) {
-            error = std::string("players.json: ") + e.what();
-            return {};
         }
+        file.Done();
+    } catch (const ContentError& e) {
+        error = e.what();
+        return {};
     }
     double total = 0;
     for (const Profile& p : profiles) total += p.share;
@@ -514,7 +507,7 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
             o.run.sessionsPerDay = static_cast<int32_t>(*n);
         } else if (a == "--minutes" && v) {
             double m = 0;
-            const auto [end, ec] = std::from_chars(v, v + std::strlen(v), m);
+            const auto [end, ec] = ReadDouble(v, v + std::strlen(v), m);
             if (ec != std::errc() || *end != '\0' || !(m > 0 && m <= 24 * 60)) {
                 err << "tigerhunt sim: --minutes takes a number of minutes above 0\n";
                 return 2;

@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/terrain.h"
 #include "engine/store/preference_store.h"
 
@@ -550,16 +552,7 @@ Component* Engine::FindComponentByType(std::string_view typeName, int* count) co
     return found;
 }
 
-int32_t Engine::RandomRange(int32_t low, int32_t high) {
-    if (high <= low) return low;
-    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low);
-    const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-    uint64_t r;
-    do {
-        r = random_();
-    } while (r >= limit);
-    return static_cast<int32_t>(low + static_cast<int64_t>(r % span));
-}
+int32_t Engine::RandomRange(int32_t low, int32_t high) { return random_.Range(low, high); }
 
 // ---- frame loop -----------------------------------------------------------------------------------
 
@@ -842,9 +835,10 @@ void Engine::RequestQuit() {
 void Engine::PlaySound(const GameObject& source) { Emit("sound", source.name); }
 
 void Engine::Toast(std::string_view message, ToastPosition position, int seconds) {
-    const std::string extra = std::string("\"pos\":\"") + (position == ToastPosition::Top ? "top" : "bottom") +
-                              "\",\"secs\":" + std::to_string(seconds);
-    Emit("toast", message, extra);
+    // The members of {"pos":"bottom","secs":1}, without its braces.
+    const std::string details =
+        nlohmann::ordered_json{{"pos", position == ToastPosition::Top ? "top" : "bottom"}, {"secs", seconds}}.dump();
+    Emit("toast", message, std::string_view(details).substr(1, details.size() - 2));
 }
 
 void Engine::Log(std::string_view line) { Emit("log", line); }

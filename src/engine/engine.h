@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -19,6 +18,7 @@
 #include "engine/device.h"
 #include "engine/handle.h"
 #include "engine/object.h"
+#include "engine/random.h"
 #include "engine/run_static.h"
 #include "engine/scheduler.h"
 #include "engine/terrain.h"
@@ -303,7 +303,7 @@ private:
     Device& device_;
     PreferenceStore& store_;
     Scheduler scheduler_;
-    std::mt19937_64 random_;
+    Random random_;
     std::vector<SceneDef> buildList_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;

@@ -141,13 +141,29 @@ std::to_chars_result Shortest(char* first, char* last, float value, bool scienti
 std::to_chars_result ShortestText(char* first, char* last, float value) { return Shortest(first, last, value, false); }
 std::to_chars_result ShortestScientific(char* first, char* last, float value) { return Shortest(first, last, value, true); }
 
-std::to_chars_result FixedText(char* first, char* last, double value, int decimals) {
+namespace {
+
+// A double through printf's `format` (%.*f, %.*g or %.*e) at `precision` (a negative one is
+// printf's default, 6, as in charconv); not-a-number and the infinities as charconv writes them.
+std::to_chars_result Printed(char* first, char* last, const char* format, double value, int precision) {
     if (std::isnan(value)) return Put(first, last, std::signbit(value) ? "-nan" : "nan", std::signbit(value) ? 4 : 3);
     if (std::isinf(value)) return Put(first, last, value < 0 ? "-inf" : "inf", value < 0 ? 4 : 3);
     char buf[400];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, value);
+    const int n = std::snprintf(buf, sizeof buf, format, precision, value);
     if (n < 0 || static_cast<size_t>(n) >= sizeof buf) return {last, std::errc::value_too_large};
     return Put(first, last, buf, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+std::to_chars_result FixedText(char* first, char* last, double value, int decimals) {
+    return Printed(first, last, "%.*f", value, decimals);
+}
+std::to_chars_result GeneralText(char* first, char* last, double value, int digits) {
+    return Printed(first, last, "%.*g", value, digits);
+}
+std::to_chars_result ScientificText(char* first, char* last, double value, int decimals) {
+    return Printed(first, last, "%.*e", value, decimals);
 }
 
 std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
@@ -190,6 +206,12 @@ std::to_chars_result ShortestScientific(char* first, char* last, float value) {
 std::to_chars_result FixedText(char* first, char* last, double value, int decimals) {
     return portable::FixedText(first, last, value, decimals);
 }
+std::to_chars_result GeneralText(char* first, char* last, double value, int digits) {
+    return portable::GeneralText(first, last, value, digits);
+}
+std::to_chars_result ScientificText(char* first, char* last, double value, int decimals) {
+    return portable::ScientificText(first, last, value, decimals);
+}
 std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
     return portable::ReadDouble(first, last, value);
 }
@@ -200,6 +222,12 @@ std::to_chars_result ShortestScientific(char* first, char* last, float value) {
 }
 std::to_chars_result FixedText(char* first, char* last, double value, int decimals) {
     return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+}
+std::to_chars_result GeneralText(char* first, char* last, double value, int digits) {
+    return std::to_chars(first, last, value, std::chars_format::general, digits);
+}
+std::to_chars_result ScientificText(char* first, char* last, double value, int decimals) {
+    return std::to_chars(first, last, value, std::chars_format::scientific, decimals);
 }
 std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
     return std::from_chars(first, last, value);

@@ -142,9 +142,7 @@ Vec3 Terrain::NormalAt(float x, float z) const {
     const float e = kCell;
     const float dx = HeightAt(x + e, z) - HeightAt(x - e, z);
     const float dz = HeightAt(x, z + e) - HeightAt(x, z - e);
-    const Vec3 n{-dx, 2 * e, -dz};
-    const float l = Length(n);
-    return l > 0 ? n * (1 / l) : Vec3{0, 1, 0};
+    return Normalized(Vec3{-dx, 2 * e, -dz});
 }
 
 }  // namespace th

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/random.h"
+
 namespace th::front {
 
 namespace {
@@ -16,22 +18,7 @@ constexpr double kRate = Mixer::kRate;
 int FramesOf(double seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
 
 // xorshift32: the effects' noise, the same on every run.
-class XorShift {
-public:
-    explicit XorShift(uint32_t seed) : s_(seed != 0 ? seed : 0x9e3779b9u) {}
-    uint32_t Next() {
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return s_;
-    }
-    // Uniform in [lo, hi).
-    double Range(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 8) / 16777216.0; }
-    double Noise() { return Range(-1, 1); }
-
-private:
-    uint32_t s_;
-};
+using XorShift = XorShift32<double>;
 
 // The filters take their cutoff to the nearest hertz and recompute their coefficients only when
 // that changes, so a slowly moving cutoff costs little.
@@ -126,7 +113,7 @@ std::vector<float> MakeButton() {
         const double t = static_cast<double>(i) / kRate;
         const double tone = std::sin(2 * kPi * 1450 * t) * std::exp(-t / 0.005);
         const double body = std::sin(2 * kPi * 640 * t) * std::exp(-t / 0.011);
-        hiss.Run(rng.Noise(), 3200, 1.2);
+        hiss.Run(rng.Range(-1, 1), 3200, 1.2);
         m[i] = 0.6 * tone + 0.45 * body + 0.7 * hiss.band * std::exp(-t / 0.002);
     }
     Taper(m, FramesOf(0.0005), FramesOf(0.010));
@@ -152,7 +139,7 @@ std::vector<float> MakeBite() {
         for (int g = 0; g < 6; ++g) {
             if (t >= grainAt[g]) grains += kGrainLevel[g] * std::exp(-(t - grainAt[g]) / 0.006);
         }
-        crunch.Run(rng.Noise(), 1700, 0.9);
+        crunch.Run(rng.Range(-1, 1), 1700, 0.9);
         const double noise = crunch.band + 0.4 * crunch.high;
         m[i] = (0.8 * thump + noise * grains) * std::exp(-t / 0.07);
     }
@@ -172,7 +159,7 @@ std::vector<float> MakeRoar() {
     for (size_t i = 0; i < m.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
         const double u = t / kLength;
-        const double wander = jitter.Low(rng.Noise(), 8) * 1.5;
+        const double wander = jitter.Low(rng.Range(-1, 1), 8) * 1.5;
         const double freq = (85 + 25 * std::exp(-std::pow((t - 0.3) / 0.25, 2)) - 15 * u) *
                             (1 + 0.03 * std::sin(2 * kPi * 5.5 * t) + wander);
         const double dt = freq / kRate;
@@ -182,7 +169,7 @@ std::vector<float> MakeRoar() {
         if (sub >= 1) sub -= 1;
         rattle += 26 * (1 + 5 * wander) / kRate;
         const double tone = (2 * saw - 1 - PolyBlep(saw, dt)) * (1 + 0.35 * std::sin(2 * kPi * rattle));
-        const double air = breath2.Low(breath1.Low(rng.Noise(), 1200), 1200) * 2.5;
+        const double air = breath2.Low(breath1.Low(rng.Range(-1, 1), 1200), 1200) * 2.5;
         const double swell = std::exp(-std::pow((t - 0.35) / 0.35, 2));
         body.Run(tone + air + 0.3 * std::sin(2 * kPi * sub), 250 + 900 * swell, 1.5);
         formant.Run(tone + air, 450, 2);
@@ -240,7 +227,7 @@ std::vector<float> MakeAmbient() {
         for (size_t i = 0; i < n + fade; ++i) {
             const double t = static_cast<double>(i) / kRate;
             const double g = gust(t + side * 0.4);
-            const double x = noise.Noise();
+            const double x = noise.Range(-1, 1);
             body.Run(x, 180 + 420 * g, 0.7);
             whistle.Run(x, 500 + 300 * g, 6);
             wind[side][i] = soft.Low(body.low + 0.04 * g * whistle.band, 1000) * g;

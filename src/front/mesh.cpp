@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "front/math3d.h"
+#include "engine/math.h"
 
 namespace th::front {
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <numeric>
 #include <set>
 
 #include "front/picture.h"
 #include "engine/hash.h"
+#include "engine/number_text.h"
+#include "engine/random.h"
 
 namespace th::front {
 
@@ -39,20 +40,7 @@ const Color kCream = Rgb(1, 0.97f, 0.88f);
 
 // ---- a seeded generator, so that every build paints the same pictures ---------------------------
 
-class Rng {
-public:
-    explicit Rng(uint32_t seed) : s_(seed != 0 ? seed : 0x9e3779b9u) {}
-    float Next() {  // 0..1
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return static_cast<float>(s_ >> 8) / 16777216.0f;
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-
-private:
-    uint32_t s_;
-};
+using Rng = XorShift32<float>;
 
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -688,7 +676,7 @@ void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
         Taper(st, at({108, 58}), at({111, 74}), at({117, 92}), 8 * thick, 0, stripe);
         Taper(st, at({86, 62}), at({92, 76}), at({98, 90 + rng.Range(-3, 3)}), 7 * thick, 0, stripe);
         Taper(st, at({106, 100}), at({90, 88}), at({66, 92}), 3, 6 * thick, stripe);
-        const int count = 3 + static_cast<int>(rng.Next() * 2);
+        const int count = 3 + static_cast<int>(rng.Unit() * 2);
         for (int k = 0; k < count; ++k) {
             const float y = 120 + static_cast<float>(k) * (62.0f / static_cast<float>(count)) + rng.Range(-3, 3);
             const float reach = rng.Range(74, 86) - static_cast<float>(k) * 2;
@@ -1109,11 +1097,12 @@ namespace {
 std::string Signature(const Looks& looks) {
     std::string s;
     char number[64];
+    auto put = [&](float v, char after) {  // 9 significant digits tell every float apart
+        s.append(number, GeneralText(number, number + sizeof number, static_cast<double>(v), 9).ptr);
+        s += after;
+    };
     auto colour = [&](const Color& c) {
-        for (const float v : {c.r, c.g, c.b, c.a}) {
-            std::snprintf(number, sizeof number, "%.9g,", static_cast<double>(v));
-            s += number;
-        }
+        for (const float v : {c.r, c.g, c.b, c.a}) put(v, ',');
     };
     for (const std::string& name : looks.sprites) s += name + ";";
     for (const Looks::Skin& skin : looks.skins) s += skin.sprite + "=" + skin.material + ";";
@@ -1126,8 +1115,8 @@ std::string Signature(const Looks& looks) {
         s += prey.name + ":";
         colour(prey.look.color);
         colour(prey.look.accent);
-        std::snprintf(number, sizeof number, "%.9g,%.9g;", static_cast<double>(prey.look.length), static_cast<double>(prey.look.width));
-        s += number;
+        put(prey.look.length, ',');
+        put(prey.look.width, ';');
     }
     for (const std::string& material : looks.rivalCoats) s += material + ";";
     return s;

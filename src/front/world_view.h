@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "front/math3d.h"
+#include "engine/math.h"
 #include "front/models.h"
 #include "front/painter.h"
 #include "game/view/hunt_snapshot.h"

@@ -1,9 +1,10 @@
 #include "report/svg_chart.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
+
+#include "engine/number_text.h"
 
 namespace th::sim::svg {
 
@@ -210,8 +211,8 @@ std::string Fixed(double v, int decimals) {
     if (!std::isfinite(v)) v = 0;
     char buffer[64];
     const bool huge = std::abs(v) >= 1e15;
-    const auto result = huge ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2)
-                             : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, std::clamp(decimals, 0, 12));
+    const auto result = huge ? ScientificText(buffer, buffer + sizeof buffer, v, 2)
+                             : FixedText(buffer, buffer + sizeof buffer, v, std::clamp(decimals, 0, 12));
     std::string s(buffer, result.ptr);
     if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;

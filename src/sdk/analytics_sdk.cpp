@@ -7,9 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/engine.h"
+#include "engine/json_text.h"
 #include "engine/number_text.h"
 
 namespace th {
@@ -66,8 +65,7 @@ void AnalyticsSdk::LogEvent(std::string_view name) {
         const auto written =
             FixedText(t.data(), t.data() + t.size(), engine_.RealtimeSinceStartup(), 3);
         // Invalid UTF-8 in a name is replaced (U+FFFD) so that every line stays valid JSON.
-        const std::string quoted =
-            nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::string quoted = JsonString(name);
         const std::string_view time(t.data(), static_cast<size_t>(written.ptr - t.data()));
         log_ << "{\"t\": " << time << ", \"name\": " << quoted << "}\n" << std::flush;
         logBytes_ += time.size() + quoted.size() + 18;  // the line as written

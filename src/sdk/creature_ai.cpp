@@ -8,6 +8,7 @@
 #include "engine/cell_grid.h"
 #include "engine/engine.h"
 #include "engine/exact_math.h"
+#include "engine/math.h"
 #include "sdk/animal_controller.h"
 
 namespace th {
@@ -40,10 +41,6 @@ constexpr std::array<std::string_view, 4> kModeNames = {"wander", "flee", "chase
 float Fraction(float v) { return v - std::floor(v); }
 
 Vec3 Flat(Vec3 v) { return Vec3{v.x, 0.0f, v.z}; }
-float FlatDistance(Vec3 a, Vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 Vec3 Bearing(float angle) { return Vec3{exact::Cos(angle), 0.0f, exact::Sin(angle)}; }
 
 }  // namespace

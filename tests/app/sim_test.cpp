@@ -126,5 +126,52 @@ TEST_F(SimRun, RefusesWhatItCannotRun) {
     EXPECT_THAT(error, ::testing::HasSubstr("odd"));
 }
 
+TEST(Profiles, AreReadWithTheirDefaultsForWhatTheyLeaveOut) {
+    const Content content = Content::FromTexts({{"players.json", R"({"profiles": [
+        {"name": "collector", "share": 3, "watchRewarded": 0.7, "claimDaily": 0.25, "sessionLength": 0.5, "buyFirst": ["skin:1", "skill:2"]},
+        {"name": "plain"}]})"}});
+    std::string error;
+    const std::vector<Profile> profiles = ReadProfiles(content, error);
+    ASSERT_EQ(profiles.size(), 2u) << error;
+    EXPECT_EQ(profiles[0].name, "collector");
+    EXPECT_EQ(profiles[0].share, 3.0);
+    EXPECT_EQ(profiles[0].watchRewarded, 0.7);
+    EXPECT_EQ(profiles[0].claimDaily, 0.25);
+    EXPECT_EQ(profiles[0].sessionLength, 0.5);
+    EXPECT_EQ(profiles[0].buyFirst, (std::vector<std::string>{"skin:1", "skill:2"}));
+    const Profile defaults;
+    EXPECT_EQ(profiles[1].name, "plain");
+    EXPECT_EQ(profiles[1].share, defaults.share);
+    EXPECT_EQ(profiles[1].watchRewarded, defaults.watchRewarded);
+    EXPECT_EQ(profiles[1].claimDaily, defaults.claimDaily);
+    EXPECT_EQ(profiles[1].sessionLength, defaults.sessionLength);
+    EXPECT_TRUE(profiles[1].buyFirst.empty());
+}
+
+// A profile file the sim cannot take is refused with the file, the place in it and what was expected.
+TEST(Profiles, ABadFileSaysWhereAndWhat) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"profiles": [{"name": "odd", "shares": 2}]})", "players.json: /profiles/0/shares: expected no such field: nothing here takes it"},
+        {R"({"profiles": [{"name": "odd"}], "players": 5})", "players.json: /players: expected no such field: nothing here takes it"},
+        {R"({"profiles": [{"name": "odd", "share": "2"}]})", R"(players.json: /profiles/0/share: expected a number, got "2")"},
+        {R"({"profiles": [{"name": "odd", "claimDaily": true}]})", "players.json: /profiles/0/claimDaily: expected a number, got true"},
+        {R"({"profiles": [{"name": "odd", "buyFirst": ["skin:1", 2]}]})", "players.json: /profiles/0/buyFirst/1: expected a string, got 2"},
+        {R"({"profiles": [{"name": 7}]})", "players.json: /profiles/0/name: expected a string, got 7"},
+        {R"({"profiles": [{"share": 1}]})", "players.json: /profiles/0/name: expected a value, found none"},
+        {R"({"profiles": ["odd"]})", R"(players.json: /profiles/0: expected an object, got "odd")"},
+        {R"({"profiles": {"name": "odd"}})", R"(players.json: /profiles: expected a list, got {"name":"odd"})"},
+        {R"({"profile": []})", "players.json: /profiles: expected a value, found none"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_TRUE(ReadProfiles(Content::FromTexts({{"players.json", c.text}}), error).empty()) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace th::sim

@@ -1,5 +1,6 @@
 // The portable number texts (used where the standard library lacks floating-point charconv) give
-// exactly what charconv gives: compared over every kind of float and many numbers read back.
+// exactly what charconv gives: compared over every kind of float and double and many numbers read
+// back.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -54,9 +55,38 @@ TEST(NumberText, ShortestFloatsAreCharconvsOwn) {
 
 TEST(NumberText, FixedDecimalsAreCharconvsOwn) {
     for (const double d : {0.0, 0.0005, 0.0015, 1.0 / 3.0, 2.5, 1234.5678, 1e9 + 0.0625, 86399.9995, 1e-300}) {
-        for (int decimals : {0, 1, 3}) {
+        for (int decimals : {-1, 0, 1, 3}) {
             const std::string want = Text([&](char* a, char* b) { return std::to_chars(a, b, d, std::chars_format::fixed, decimals); });
             EXPECT_EQ(Text([&](char* a, char* b) { return portable::FixedText(a, b, d, decimals); }), want) << d;
+        }
+    }
+}
+
+// Significant digits (printf's %g: the runner's numbers) and scientific decimals (the report's huge
+// numbers), over doubles of every kind and the precisions in use and around them.
+TEST(NumberText, SignificantDigitsAndScientificDecimalsAreCharconvsOwn) {
+    std::vector<double> doubles = {0.0, -0.0, 0.5, 1.0 / 3.0, -2.0 / 3.0, 0.1, 1e-5, 1.25e-5, 123456.5, 1234567.5, 9999999.5,
+                                   99999995.0, 1e15, 1e15 + 2, 2.5e21, 1e300, 5e-324, std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i <= 2000; ++i) {
+        doubles.push_back(static_cast<double>(i) / 100.0);
+        doubles.push_back(static_cast<double>(i) / 8.0);  // exact halves, quarters and eighths: ties
+    }
+    uint64_t bits = 0x9e3779b97f4a7c15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+        const double d = std::bit_cast<double>(bits);
+        if (std::isfinite(d)) doubles.push_back(d);
+    }
+    for (const double d : doubles) {
+        for (const int precision : {-1, 0, 1, 2, 7, 9, 17}) {
+            const std::string general = Text([&](char* a, char* b) { return std::to_chars(a, b, d, std::chars_format::general, precision); });
+            ASSERT_EQ(Text([&](char* a, char* b) { return portable::GeneralText(a, b, d, precision); }), general)
+                << std::bit_cast<uint64_t>(d) << " to " << precision;
+            const std::string sci = Text([&](char* a, char* b) { return std::to_chars(a, b, d, std::chars_format::scientific, precision); });
+            ASSERT_EQ(Text([&](char* a, char* b) { return portable::ScientificText(a, b, d, precision); }), sci)
+                << std::bit_cast<uint64_t>(d) << " to " << precision;
         }
     }
 }
@@ -79,6 +109,8 @@ TEST(NumberText, ATooSmallBufferIsSaidSo) {
     char two[2];
     EXPECT_EQ(portable::ShortestText(two, two + 2, 0.125f).ec, std::errc::value_too_large);
     EXPECT_EQ(portable::FixedText(two, two + 2, 12.5, 1).ec, std::errc::value_too_large);
+    EXPECT_EQ(portable::GeneralText(two, two + 2, 0.125, 3).ec, std::errc::value_too_large);
+    EXPECT_EQ(portable::ScientificText(two, two + 2, 12.5, 1).ec, std::errc::value_too_large);
 }
 
 }  // namespace

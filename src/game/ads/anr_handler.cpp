@@ -7,18 +7,23 @@
 
 #include "game/ads/ads_manager.h"
 #include "engine/engine.h"
+#include "scenes/content_reader.h"
 
 namespace AdsManager_Velmar {
 
 std::optional<StoreData> LoadStoreData(th::Engine& engine) {
     const std::string* text = engine.LoadResource("StoreData");
     if (!text) return std::nullopt;
-    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object() || !doc.contains("keystoreAlias") || !doc["keystoreAlias"].is_string()) {
-        engine.LogError("StoreData: expected an object with a keystoreAlias text");
+    try {
+        const nlohmann::json doc = th::ParseContentJson(*text, "StoreData", "");
+        th::Reader asset(doc, "StoreData", "");
+        StoreData data{asset["keystoreAlias"].String()};
+        asset.Done();
+        return data;
+    } catch (const th::ContentError& e) {
+        engine.LogError(e.what());  // the asset, where in it and what was expected
         return std::nullopt;
     }
-    return StoreData{doc["keystoreAlias"].get<std::string>()};
 }
 
 void ANRHandler::AnalyseANRThreads(th::Engine& engine) {

@@ -23,8 +23,9 @@ struct StoreData {
     std::string keystoreAlias;
 };
 
-// Loads the built-in resource "StoreData" (a JSON object with "keystoreAlias"); none when the build
-// has no such resource or it cannot be read (logged).
+// Loads the built-in resource "StoreData" (a JSON object with "keystoreAlias" and nothing else)
+// through the checked content reader; none when the build has no such resource or it cannot be
+// read (logged with where in it and what was expected).
 std::optional<StoreData> LoadStoreData(th::Engine& engine);
 
 class ANRHandler {

@@ -30,8 +30,6 @@ public:
 };
 TH_DEFINE_COMPONENT(EventCounter)
 
-float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 class Creatures : public testing::GameFixture {
 protected:
     // Level ground in the eastern glade, far from the hunt's spawn points: no herd is placed near a
