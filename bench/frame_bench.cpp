@@ -16,7 +16,7 @@
 #include "game/hunting/game_manager.h"
 #include "game/progress/keys.h"
 #include "sdk/creature_ai.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 
 namespace th {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "scenes/content.h"
+#include "engine/content/content.h"
 #include "scenes/game_content.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "front/sprites.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 #include "scenes/game_content.h"
 
 int main(int argc, char** argv) {

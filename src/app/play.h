@@ -9,7 +9,7 @@
 
 #include "app/runner.h"
 #include "engine/store/preference_store.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 
 namespace th {
 

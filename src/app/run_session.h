@@ -21,7 +21,7 @@
 #include "sdk/consent_module.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 #include "scenes/game_content.h"
 
 namespace th::run {

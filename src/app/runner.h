@@ -14,7 +14,7 @@
 #include "app/script.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 
 namespace th {
 

@@ -40,7 +40,7 @@
 #include "game/progress/balance.h"
 #include "game/progress/keys.h"
 #include "game/rewards/daily_reward_button.h"
-#include "scenes/content_reader.h"
+#include "engine/content/content_reader.h"
 #include "scenes/game_content.h"
 #include "report/record_io.h"
 #include "report/report.h"

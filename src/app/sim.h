@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "scenes/content.h"
+#include "engine/content/content.h"
 #include "report/records.h"
 
 namespace th::sim {

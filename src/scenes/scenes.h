@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 #include "scenes/game_content.h"
 
 namespace th {

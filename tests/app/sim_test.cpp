@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 
 namespace th::sim {
 namespace {

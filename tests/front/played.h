@@ -16,7 +16,7 @@
 #include "app/play.h"
 #include "app/run_session.h"
 #include "front/window.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 
 namespace th::testing {
 

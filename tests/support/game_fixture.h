@@ -10,7 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 #include "scenes/scenes.h"
 
 namespace th::testing {

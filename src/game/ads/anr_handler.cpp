@@ -7,7 +7,7 @@
 
 #include "game/ads/ads_manager.h"
 #include "engine/engine.h"
-#include "scenes/content_reader.h"
+#include "engine/content/content_reader.h"
 
 namespace AdsManager_Velmar {
 

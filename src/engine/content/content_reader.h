@@ -17,7 +17,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "scenes/content.h"
+#include "engine/content/content.h"
 
 namespace th {
 

@@ -1,4 +1,4 @@
-#include "scenes/content_reader.h"
+#include "engine/content/content_reader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "scenes/content.h"
+#include "engine/content/content.h"
 
 #include <algorithm>
 #include <array>
