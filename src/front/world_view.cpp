@@ -6,12 +6,15 @@
 #include <cstddef>
 
 #include "front/gl.h"
+#include "front/world_shaders.h"
 #include "engine/hash.h"
 #include "engine/terrain.h"
 
 namespace th::front {
 
 namespace {
+
+using namespace world_shaders;
 
 constexpr float kPi = 3.14159265f;
 constexpr float kChunk = 64.0f;  // world units along a terrain chunk's side
@@ -24,158 +27,6 @@ constexpr std::array<float, 3> kModelFrom = {0.0f, 15.0f, 28.0f};
 constexpr std::array<float, 3> kModelDetail = {0.8f, 0.3f, 0.12f};
 constexpr float kNearDetail = 40.0f;  // world units: small things beyond are drawn sparser (a tenth of a pixel each)  // world units from the camera: creatures beyond are drawn with fewer facets
 const Color kSky{0.62f, 0.76f, 0.86f, 1};
-
-// ---- shaders ------------------------------------------------------------------------------------
-
-// The creatures' textures have rows of 1 << kRowBits texels. A creature's vertex is drawn as the
-// number (its slot among the frame's creatures) << kSlotBits | (the vertex in its model).
-constexpr int kRowBits = 10;
-constexpr int kSlotBits = 12;
-constexpr int kCreatureTexels = 4;  // a creature's texels in the frame's creature texture
-
-// ANIMATED: a creature, pulled from the creature textures by its vertex's number, whose legs, head
-// and tail move. FADES: seen through when its fade is below 1 (a screen door).
-const char* kVertex = R"(
-uniform mat4 uViewProj;
-uniform vec3 uCamera;
-uniform vec3 uCamRight;
-uniform float uBillboard;
-uniform vec2 uFogRange;
-#if ANIMATED
-uniform highp usampler2D uVertices;   // the models' vertices: the position's bits; the normal's bytes and the part
-uniform highp sampler2D uColours;     // the models' vertices' colours
-uniform highp usampler2D uCreatures;  // the frame's creatures, four texels each
-#else
-in vec3 aPos;
-in vec4 aNormalPart;
-in vec4 aColor;
-in vec4 iPlace;   // x, y, z, yaw
-in vec4 iScale;   // sx, sy, sz, walk phase
-in vec4 iTint;
-in vec4 iMotion;  // walk, attack, dead, fade (what stands still: the slope of the ground under it first)
-in vec2 iTurn;    // the cosine and sine of yaw
-#endif
-out vec3 vNormal;
-out vec4 vColor;
-out float vFog;
-out float vFade;
-
-vec3 turnX(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(p.x, c * p.y - s * p.z, s * p.y + c * p.z); }
-vec3 turnY(vec3 p, vec2 t) { return vec3(t.x * p.x + t.y * p.z, p.y, -t.y * p.x + t.x * p.z); }
-vec3 turnZ(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(c * p.x - s * p.y, s * p.x + c * p.y, p.z); }
-#if ANIMATED
-float snorm(uint b) { return max(float(int(b) - (b > 127u ? 256 : 0)) / 127.0, -1.0); }
-ivec2 texelOf(int i) { return ivec2(i & ((1 << ROW_BITS) - 1), i >> ROW_BITS); }
-#endif
-
-void main() {
-#if ANIMATED
-    // The creature: where it stands, its walk and the rest, and its model's first vertex.
-    ivec2 at = texelOf((gl_VertexID >> SLOT_BITS) * 4);
-    uvec4 c0 = texelFetch(uCreatures, at, 0);
-    uvec4 c1 = texelFetch(uCreatures, at + ivec2(1, 0), 0);
-    uvec4 c2 = texelFetch(uCreatures, at + ivec2(2, 0), 0);
-    uvec4 c3 = texelFetch(uCreatures, at + ivec2(3, 0), 0);
-    vec3 place = uintBitsToFloat(c0.xyz);
-    float phase = uintBitsToFloat(c0.w);
-    vec2 turn = uintBitsToFloat(c1.xy);
-    vec4 motion = uintBitsToFloat(uvec4(c1.zw, c2.xy));  // walk, attack, dead, fade
-    float legTop = uintBitsToFloat(c2.z), lunge = uintBitsToFloat(c2.w);
-    vec4 tint = vec4((uvec4(c3.y) >> uvec4(0u, 8u, 16u, 24u)) & 255u) / 255.0;
-    vec3 scale = vec3(uintBitsToFloat(c3.z));
-    // The vertex of its model.
-    ivec2 texel = texelOf(int(c3.x) + (gl_VertexID & ((1 << SLOT_BITS) - 1)));
-    uvec4 fetched = texelFetch(uVertices, texel, 0);
-    vec3 p = uintBitsToFloat(fetched.xyz);
-    vec3 n = vec3(snorm(fetched.w & 255u), snorm((fetched.w >> 8) & 255u), snorm((fetched.w >> 16) & 255u));
-    vec4 colour = texelFetch(uColours, texel, 0);
-    int part = int(fetched.w >> 24);
-    float walk = motion.x;
-    if (part >= 1 && part <= 4) {
-        // Legs swing about their hips, opposite pairs together.
-        float swing = sin(phase + ((part == 1 || part == 4) ? 0.0 : 3.14159)) * 0.55 * walk;
-        vec3 hip = vec3(p.x, legTop, p.z);
-        p = hip + turnX(p - hip, swing);
-        n = turnX(n, swing);
-    } else if (part == 5) {
-        p.z += motion.y * lunge;
-        p.y += sin(phase * 2.0) * 0.02 * walk;
-    } else if (part == 6) {
-        p.x += sin(phase * 0.5 + p.z * 1.5) * (0.08 + 0.06 * walk) * min(1.0, abs(p.z));
-    }
-    // A dead creature lies on its side.
-    float lie = motion.z * 1.5708;
-    if (lie > 0.0) {
-        vec3 pivot = vec3(0.0, 0.0, 0.0);
-        p = pivot + turnZ(p - pivot, lie);
-        n = turnZ(n, lie);
-        p.y += motion.z * legTop * 0.4;
-    }
-#else
-    vec3 place = iPlace.xyz;
-    vec3 scale = iScale.xyz;
-    vec2 turn = iTurn;
-    vec4 motion = iMotion;
-    vec4 tint = iTint;
-    vec3 p = aPos;
-    vec3 n = aNormalPart.xyz;
-    vec4 colour = aColor;
-#endif
-    p *= scale;
-    vec3 world;
-    if (uBillboard > 0.5) {
-        world = place + uCamRight * p.x + vec3(0.0, p.y, 0.0);
-        n = normalize(vec3(0.0, 0.4, 0.0) + cross(uCamRight, vec3(0.0, 1.0, 0.0)) * -1.0);
-    } else {
-        vec3 off = turnY(p, turn);
-#if !FADES
-        off.y += dot(motion.xy, off.xz);  // a patch follows the slope of the ground under it (what fades stands upright)
-#endif
-        world = place + off;
-        n = turnY(n, turn);
-    }
-    vNormal = n;
-    vColor = colour * tint;
-    vFade = motion.w;
-    float d = length(world - uCamera);
-    vFog = clamp((d - uFogRange.x) / max(1.0, uFogRange.y - uFogRange.x), 0.0, 1.0);
-    gl_Position = uViewProj * vec4(world, 1.0);
-}
-)";
-
-const char* kFragment = R"(
-uniform vec3 uSun;
-uniform vec3 uFogColor;
-uniform float uShadow;
-in vec3 vNormal;
-in vec4 vColor;
-in float vFog;
-in float vFade;
-out vec4 fragColor;
-void main() {
-    if (uShadow > 0.5) {
-        float a = vColor.a * 0.38 * vFade;
-        fragColor = vec4(0.0, 0.0, 0.0, a);
-        return;
-    }
-#if FADES
-    if (vFade < 0.999) {
-        // Fading out: a screen-door pattern, so no sorting is needed. (Only the creatures and the
-        // trees in the way fade: the program for what stands still keeps the rasteriser's early
-        // depth test.)
-        ivec2 q = ivec2(gl_FragCoord.xy) & 3;
-        int i = q.x + q.y * 4;
-        float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-        if (vFade * 16.0 <= bayer[i] + 0.5) discard;
-    }
-#endif
-    vec3 n = normalize(vNormal);
-    float light = max(dot(n, uSun), 0.0);
-    vec3 ambient = mix(vec3(0.36, 0.33, 0.30), vec3(0.50, 0.58, 0.68), n.y * 0.5 + 0.5);
-    vec3 c = vColor.rgb * (ambient + light * vec3(0.95, 0.88, 0.75));
-    fragColor = vec4(mix(c, uFogColor, vFog), 1.0);
-}
-)";
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 

@@ -1,0 +1,256 @@
+// The physics pass: the objects with a body or a trigger volume, the bodies standing on the ground,
+// and the volumes meeting the bodies (enter and leave, once per pair, in the order of creation).
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/terrain.h"
+
+namespace th {
+
+// ---- the objects the pass looks at ------------------------------------------------------------------
+
+void Engine::Touched(GameObject& o) {
+    if (!o.touched_) {
+        o.touched_ = true;
+        touched_.emplace_back(&o);
+    }
+}
+
+// ---- the ground -------------------------------------------------------------------------------------
+
+void Engine::AddTerrain(Terrain& terrain) {
+    if (std::find(terrains_.begin(), terrains_.end(), &terrain) == terrains_.end()) terrains_.push_back(&terrain);
+    GroundChanged();
+}
+
+void Engine::RemoveTerrain(Terrain& terrain) {
+    std::erase(terrains_, &terrain);
+    GroundChanged();
+}
+
+float Engine::GroundHeightFor(GameObject& o) const {
+    const float x = o.position.x, z = o.position.z;
+    GroundCell& cell = o.groundCell_;
+    for (uint32_t k = 0; k < terrains_.size(); ++k) {
+        const Terrain* t = terrains_[k];
+        const Vec3 at = t->GetPosition();
+        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z) {
+            const float height = t->HeightThrough(x, z, cell, groundVersion_);
+            cell.place = k;
+            return height;
+        }
+    }
+    return 0;
+}
+
+float Engine::GroundHeight(float x, float z) const {
+    for (const Terrain* t : terrains_) {
+        const Vec3 at = t->GetPosition();
+        if (x >= at.x && z >= at.z && x <= at.x + t->size.x && z <= at.z + t->size.z) return t->HeightAt(x, z);
+    }
+    return 0;
+}
+
+// ---- triggers ------------------------------------------------------------------------------------
+
+namespace {
+[[gnu::always_inline]] inline bool Overlaps(Vec3 c, const TriggerVolume& v, Vec3 p, float bodyRadius) {
+    const Vec3 d = p - c;
+    if (v.shape == TriggerVolume::Shape::Sphere) {
+        const float r = v.radius + bodyRadius;
+        return d.x * d.x + d.y * d.y + d.z * d.z < r * r;
+    }
+    const float qx = std::clamp(d.x, -v.halfExtents.x, v.halfExtents.x);
+    const float qy = std::clamp(d.y, -v.halfExtents.y, v.halfExtents.y);
+    const float qz = std::clamp(d.z, -v.halfExtents.z, v.halfExtents.z);
+    const Vec3 e{d.x - qx, d.y - qy, d.z - qz};
+    return e.x * e.x + e.y * e.y + e.z * e.z < bodyRadius * bodyRadius;
+}
+
+// The box around every body's centre, and the smallest and largest body.
+struct BodyBounds {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    float smallest = 1e30f, largest = 0.0f;
+    bool finite = true;
+    void Add(Vec3 p, float radius) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(radius);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        smallest = std::min(smallest, radius);
+        largest = std::max(largest, radius);
+    }
+};
+
+// True when volume `v` at `c` overlaps every body within `b` (as Overlaps would find for each):
+// a box holding every centre, or a sphere, with room to spare, holding the corners of their box.
+bool HoldsAll(Vec3 c, const TriggerVolume& v, const BodyBounds& b) {
+    if (!b.finite || !(b.smallest > 0.0f)) return false;
+    if (v.shape == TriggerVolume::Shape::Box) {
+        const Vec3 h = v.halfExtents;
+        return b.lo.x - c.x >= -h.x && b.hi.x - c.x <= h.x && b.lo.y - c.y >= -h.y && b.hi.y - c.y <= h.y &&
+               b.lo.z - c.z >= -h.z && b.hi.z - c.z <= h.z;
+    }
+    const float dx = std::max(std::abs(b.lo.x - c.x), std::abs(b.hi.x - c.x));
+    const float dy = std::max(std::abs(b.lo.y - c.y), std::abs(b.hi.y - c.y));
+    const float dz = std::max(std::abs(b.lo.z - c.z), std::abs(b.hi.z - c.z));
+    const float r = v.radius + b.smallest;
+    return dx * dx + dy * dy + dz * dz < r * r * 0.999f;
+}
+
+// Below this many bodies a volume tests each of them: sorting them into the grid costs more.
+constexpr size_t kGridFrom = 48;
+}  // namespace
+
+void Engine::RunPhysics() {
+    ++physicsPass_;
+    // The objects with a body or a volume: those of the last pass, and those created, given a
+    // component or shown since (when a body or a volume is given), in that order.
+    for (const Handle<GameObject>& h : touched_) {
+        GameObject* o = Resolve(h);
+        if (!o) continue;
+        o->touched_ = false;
+        if (!o->physical_ && (o->body || o->trigger)) {
+            o->physical_ = true;
+            physical_.push_back(h);
+        }
+    }
+    touched_.clear();
+#ifndef NDEBUG
+    // A body or volume given to an object at any other moment is not seen: the debug build says so.
+    ForEachObject([&](GameObject& o) {
+        if (!o.physical_ && (o.body || o.trigger) && o.ActiveInHierarchy())
+            LogError("engine: '" + o.name +
+                     "' was given a body or a trigger volume after it was created, shown or given a component; the "
+                     "physics pass does not see it");
+    });
+#endif
+    const bool ground = !terrains_.empty();
+    // Room for every listed object in both lists, so that filling them is plain stores.
+    if (volumes_.size() < physical_.size()) volumes_.resize(physical_.size());
+    if (bodies_.size() < physical_.size()) bodies_.resize(physical_.size());
+    if (bodyIds_.size() < physical_.size()) bodyIds_.resize(physical_.size());
+    size_t volumeCount = 0, bodyCount = 0, kept = 0;
+    BodyBounds bounds;
+    for (size_t i = 0; i < physical_.size(); ++i) {
+        GameObject* found = Resolve(physical_[i]);
+        if (!found || found->removed_) continue;
+        if (!found->body && !found->trigger) {
+            found->physical_ = false;
+            continue;
+        }
+        if (kept != i) physical_[kept] = physical_[i];  // the list closes up behind what left it
+        ++kept;
+        GameObject& o = *found;
+        if (!o.ActiveInHierarchy()) continue;
+        // A body stands on the ground (its parts, created after it, follow it below).
+        if (ground && o.body && !o.parent_) StandIfMoved(o);
+        if (o.trigger && o.trigger->enabled) volumes_[volumeCount++] = {&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0};
+        if (o.body && o.body->enabled) {
+            const Vec3 at = o.WorldPosition();
+            bodies_[bodyCount] = {&o, &o.Root(), at, o.body->radius};
+            bodyIds_[bodyCount++] = o.Order();
+            bounds.Add(at, o.body->radius);
+        }
+    }
+    physical_.resize(kept);
+    const bool sameBodies = hierarchyVersion_ == lastHierarchyVersion_ && bodyCount == lastBodyIds_.size() &&
+                            std::equal(lastBodyIds_.begin(), lastBodyIds_.end(), bodyIds_.begin());
+    lastBodyIds_.assign(bodyIds_.begin(), bodyIds_.begin() + static_cast<std::ptrdiff_t>(bodyCount));
+    lastHierarchyVersion_ = hierarchyVersion_;
+    bool gridBuilt = false;
+
+    nextContacts_.clear();
+    auto meet = [this](const Placed& v, const Placed& b) {
+        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Order()) << 32) | b.object->Order(), v.object->SlotIndex(),
+                                 v.object->SlotGeneration(), b.object->SlotIndex(), b.object->SlotGeneration()});
+    };
+    for (size_t n = 0; n < volumeCount; ++n) {
+        const Placed& v = volumes_[n];
+        const TriggerVolume& volume = *v.object->trigger;
+        const size_t first = nextContacts_.size();
+        if (bodyCount > 0 && HoldsAll(v.at, volume, bounds)) {
+            // A volume holding every body meets them all. When it held the same bodies in the last
+            // pass, its contacts are those of the last pass, and are kept as they were.
+            if (v.object->coveredPass_ + 1 == physicsPass_ && sameBodies) {
+                const uint64_t id = v.object->Order();
+                auto it = std::lower_bound(contacts_.begin(), contacts_.end(), Contact{id << 32, 0, 0, 0, 0});
+                while (it != contacts_.end() && (it->key >> 32) == id) nextContacts_.push_back(*it++);
+            } else {
+                for (size_t i = 0; i < bodyCount; ++i)
+                    if (bodies_[i].root != v.root) meet(v, bodies_[i]);  // an object's own parts do not touch it
+            }
+            v.object->coveredPass_ = physicsPass_;
+            continue;
+        }
+        // A volume meets the bodies near it: through the grid among many bodies, one by one among few.
+        const Vec3 reach = volume.shape == TriggerVolume::Shape::Sphere
+                               ? Vec3{volume.radius, volume.radius, volume.radius}
+                               : volume.halfExtents;
+        const float x0 = v.at.x - reach.x - bounds.largest, x1 = v.at.x + reach.x + bounds.largest;
+        const float z0 = v.at.z - reach.z - bounds.largest, z1 = v.at.z + reach.z + bounds.largest;
+        // One that cannot reach the box of all bodies meets none.
+        if (bounds.finite && (x1 < bounds.lo.x || x0 > bounds.hi.x || z1 < bounds.lo.z || z0 > bounds.hi.z ||
+                              v.at.y + reach.y + bounds.largest < bounds.lo.y || v.at.y - reach.y - bounds.largest > bounds.hi.y))
+            continue;
+        if (bodyCount >= kGridFrom && bodyGrid_.CellsIn(x0, z0, x1, z1) < static_cast<int64_t>(bodyCount / 4)) {
+            if (!gridBuilt) {
+                bodyGrid_.Clear(bodyCount);
+                for (size_t i = 0; i < bodyCount; ++i) bodyGrid_.Add(i, bodies_[i].at.x, bodies_[i].at.z);
+                gridBuilt = true;
+            }
+            bodyGrid_.Near(x0, z0, x1, z1, [&](size_t i) {
+                const Placed& b = bodies_[i];
+                if (v.root != b.root && Overlaps(v.at, volume, b.at, b.radius)) meet(v, b);
+            });
+            std::sort(nextContacts_.begin() + static_cast<std::ptrdiff_t>(first), nextContacts_.end());
+        } else {
+            for (size_t i = 0; i < bodyCount; ++i) {
+                const Placed& b = bodies_[i];
+                if (v.root != b.root && Overlaps(v.at, volume, b.at, b.radius)) meet(v, b);
+            }
+        }
+    }
+    // Objects are listed in creation order almost always, so the pairs usually come out sorted.
+    if (!std::is_sorted(nextContacts_.begin(), nextContacts_.end()))
+        std::sort(nextContacts_.begin(), nextContacts_.end());
+    auto notify = [this](const Contact& k, bool enter) {
+        auto* v = static_cast<GameObject*>(slots_.Resolve(slots_.World(), k.volume, k.volumeGen));
+        auto* b = static_cast<GameObject*>(slots_.Resolve(slots_.World(), k.body, k.bodyGen));
+        if (!v || !b) return;
+        // A volume or body that was hidden or removed (or is being removed) leaves without a notice.
+        if (v->pendingDestroy_ || b->pendingDestroy_ || !v->ActiveInHierarchy() || !b->ActiveInHierarchy() ||
+            !v->trigger || !v->trigger->enabled || !b->body || !b->body->enabled)
+            return;
+        for (size_t i = 0; i < v->components_.size(); ++i) {
+            Component& c = *v->components_[i];
+            if (!c.IsActiveAndEnabled()) continue;
+            try {
+                if (enter) {
+                    c.OnTriggerEnter(*b);
+                } else {
+                    c.OnTriggerExit(*b);
+                }
+            } catch (const std::exception& e) {
+                LogError(c.Type().name + ": " + e.what());
+            } catch (...) {
+                LogError(c.Type().name + ": unknown error");
+            }
+        }
+    };
+    // Merge the sorted lists: new pairs enter, vanished pairs leave.
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < nextContacts_.size()) {
+        if (j == nextContacts_.size() || (i < contacts_.size() && contacts_[i] < nextContacts_[j])) {
+            notify(contacts_[i++], false);
+        } else if (i == contacts_.size() || nextContacts_[j] < contacts_[i]) {
+            notify(nextContacts_[j++], true);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(nextContacts_);
+}
+
+}  // namespace th
