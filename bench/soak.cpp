@@ -29,6 +29,7 @@
 #include "engine/engine.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
+#include "engine/number_text.h"
 #include "engine/store/preference_store.h"
 #include "game/progress/balance.h"
 #include "scenes/scenes.h"
@@ -57,6 +58,12 @@ bool ParseNumber(std::string_view text, uint64_t& out) {
 template <class T>
 T* Find(Engine& engine) {
     return engine.FindComponent<T>();
+}
+
+// Megabytes to a tenth.
+std::string Megabytes(double mb) {
+    char text[32];
+    return std::string(text, FixedText(text, text + sizeof text, mb, 1).ptr);
 }
 
 int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
@@ -154,8 +161,8 @@ int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
         if (minute == 60) baselineMB = rss;
         if (rss > peakMB) peakMB = rss;
         if (minute > 60 && rss > baselineMB + kAllowedGrowthMB) {
-            std::fprintf(stderr, "minute %lld: memory grew from %.1f MB to %.1f MB\n", static_cast<long long>(minute),
-                         baselineMB, rss);
+            std::fprintf(stderr, "minute %lld: memory grew from %s MB to %s MB\n", static_cast<long long>(minute),
+                         Megabytes(baselineMB).c_str(), Megabytes(rss).c_str());
             ok = false;
         }
         const int32_t coins = store->GetInt("Coins");
@@ -165,8 +172,8 @@ int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
             ok = false;
         }
         if (minute % 60 == 0) {
-            std::printf("hour %3lld: %.1f MB resident, %d coins (credited %lld, spent %lld), %lld kills, %lld deaths\n",
-                        static_cast<long long>(minute / 60), rss, coins, static_cast<long long>(credited),
+            std::printf("hour %3lld: %s MB resident, %d coins (credited %lld, spent %lld), %lld kills, %lld deaths\n",
+                        static_cast<long long>(minute / 60), Megabytes(rss).c_str(), coins, static_cast<long long>(credited),
                         static_cast<long long>(spent), static_cast<long long>(kills), static_cast<long long>(deaths));
             std::fflush(stdout);
         }
@@ -174,10 +181,10 @@ int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
     engine.Shutdown();
     store->Close();
     std::printf("%llu hours: %lld kills, %lld deaths, %lld double rewards, %lld trips home, %lld ads closed; "
-                "memory %.1f MB after the first hour, at most %.1f MB; %d store errors, %d error lines\n",
+                "memory %s MB after the first hour, at most %s MB; %d store errors, %d error lines\n",
                 static_cast<unsigned long long>(hours), static_cast<long long>(kills), static_cast<long long>(deaths),
                 static_cast<long long>(doubleRewards), static_cast<long long>(homeTrips),
-                static_cast<long long>(adsClosed), baselineMB, peakMB, errors, engineErrors);
+                static_cast<long long>(adsClosed), Megabytes(baselineMB).c_str(), Megabytes(peakMB).c_str(), errors, engineErrors);
     if (errors > 0) ok = false;
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;
