@@ -48,8 +48,9 @@ std::string StateLine(const run::Session& s) {
     });
     s.engine->ForEach<AnimalController>([&](AnimalController& a) { tigers += a.IsDead() ? 0 : 1; });
     char time[32];
+    const char* timeEnd = FixedText(time, time + sizeof time, s.engine->Time(), 2).ptr;
     line << "scene " << s.engine->ActiveScene()->Name() << " | game time "
-         << std::string_view(time, FixedText(time, time + sizeof time, s.engine->Time(), 2).ptr) << "s | time scale "
+         << std::string_view(time, static_cast<size_t>(timeEnd - time)) << "s | time scale "
          << run::FormatNumber(s.engine->TimeScale());
     if (s.engine->ActiveScene()->Name() == kGamePlayScene)
         line << " | prey " << prey << ", rival tigers " << rivals << ", player's tiger " << tigers;
