@@ -2,7 +2,7 @@
 // image fill and text fields.
 #include <stdexcept>
 
-#include "engine_fixture.h"
+#include "engine/engine_fixture.h"
 #include "engine/ui/widgets.h"
 
 namespace th::test {
