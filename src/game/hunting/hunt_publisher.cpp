@@ -45,7 +45,7 @@ void HuntPublisher::OnDisable() {
 }
 
 // What a creature shows that changes from frame to frame.
-void HuntPublisher::Update(SnapshotCreature& c, const CreatureAI& ai, GameObject& o, double now) {
+void HuntPublisher::Write(SnapshotCreature& c, const CreatureAI& ai, GameObject& o, double now) {
     c.position = o.position;
     c.heading = o.euler.y;
     c.speed = ai.Speed();
@@ -81,7 +81,7 @@ void HuntPublisher::Publish() {
         }
         GameObject& o = ai->GetObject();
         engine.Stand(o);
-        Update(snap.creatures[k], *ai, o, now);
+        Write(snap.creatures[k], *ai, o, now);
     }
     if (!same) {
         snap.creatures.clear();
@@ -107,7 +107,7 @@ void HuntPublisher::Publish() {
                                            (!ai->isRival && ai->temperament == CreatureAI::Temperament::Flee
                                                 ? SnapshotCreature::kHarmless
                                                 : 0));
-            Update(c, *ai, o, now);
+            Write(c, *ai, o, now);
         }
         shown = snap.creatures.size();
         // Only when every member is shown can the next frame write over this one's.

@@ -27,7 +27,7 @@ protected:
 
 private:
     void Publish();
-    void Update(SnapshotCreature& c, const CreatureAI& ai, GameObject& o, double now);
+    void Write(SnapshotCreature& c, const CreatureAI& ai, GameObject& o, double now);
     // The creatures of the last frame's snapshot, and the roster's number then: while it stays, the
     // next frame writes over them.
     size_t creatures_ = 0;
