@@ -20,10 +20,6 @@ constexpr float kPi = 3.14159265f;
 constexpr int kPadding = 2;  // transparent pixels between sprites, and around the atlas's edge
 constexpr int kWhiteSize = 4;
 
-// The names the scenes' code puts on images itself: the coin beside the hunt's coin count, the
-// lock on a locked skill, the lit and the grey stars of the rating dialog.
-constexpr std::array<std::string_view, 4> kCodeSprites = {"coin", "lock", "star_lit", "star_grey"};
-
 // ---- colours ----------------------------------------------------------------------------------
 
 Color Rgb(float r, float g, float b, float a = 1) { return Color{r, g, b, a}; }
