@@ -5,151 +5,16 @@
 #include <cmath>
 #include <mutex>
 #include <numeric>
-#include <set>
 
+#include "front/paint_kit.h"
 #include "front/picture.h"
 #include "engine/hash.h"
 #include "engine/number_text.h"
-#include "engine/random.h"
 
 namespace th::front {
 
+namespace paint {
 namespace {
-
-constexpr float kPi = 3.14159265f;
-constexpr int kPadding = 2;  // transparent pixels between sprites, and around the atlas's edge
-constexpr int kWhiteSize = 4;
-
-// ---- colours ----------------------------------------------------------------------------------
-
-Color Rgb(float r, float g, float b, float a = 1) { return Color{r, g, b, a}; }
-Color Mix(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-Color Shade(Color c, float k) { return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a}; }
-Color Alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
-float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
-
-const Color kWhite = Rgb(1, 1, 1);
-const Color kBlack = Rgb(0, 0, 0);
-const Color kCream = Rgb(1, 0.97f, 0.88f);
-
-// ---- a seeded generator, so that every build paints the same pictures ---------------------------
-
-using Rng = XorShift32<float>;
-
-
-// ---- geometry ---------------------------------------------------------------------------------
-
-Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
-
-// A quadratic Bézier curve from `a` to `b`, pulled towards `c`.
-std::vector<Vec2> Curve(Vec2 a, Vec2 c, Vec2 b, int n = 12) {
-    std::vector<Vec2> pts;
-    for (int i = 0; i <= n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(n);
-        pts.push_back(Lerp(Lerp(a, c, t), Lerp(c, b, t), t));
-    }
-    return pts;
-}
-
-std::vector<Vec2> StarPoints(float cx, float cy, float outer, float inner, int points = 5, float turn = -kPi / 2) {
-    std::vector<Vec2> pts;
-    for (int i = 0; i < points * 2; ++i) {
-        const float r = i % 2 == 0 ? outer : inner;
-        const float a = turn + static_cast<float>(i) * kPi / static_cast<float>(points);
-        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return pts;
-}
-
-// ---- painting helpers -------------------------------------------------------------------------
-
-Picture Layer(const Picture& like) { return Picture(like.Width(), like.Height()); }
-
-void Polyline(Picture& p, const std::vector<Vec2>& pts, float width, Color c) {
-    for (size_t i = 1; i < pts.size(); ++i) p.Line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, width, c);
-}
-
-// The closed outline of `pts` with round corners.
-void Outline(Picture& p, const std::vector<Vec2>& pts, float width, Color c) {
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) p.Line(pts[j].x, pts[j].y, pts[i].x, pts[i].y, width, c);
-}
-
-void Arc(Picture& p, float cx, float cy, float r, float a0, float a1, float width, Color c) {
-    std::vector<Vec2> pts;
-    const int n = std::max(4, static_cast<int>(std::fabs(a1 - a0) * r / 4));
-    for (int i = 0; i <= n; ++i) {
-        const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
-        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    Polyline(p, pts, width, c);
-}
-
-// A stroke along `pts` whose width at t (0 at the first point, 1 at the last) is width(t). A
-// translucent stroke is painted whole first, so that it blends once.
-template <class Width>
-void Stroke(Picture& p, const std::vector<Vec2>& pts, Width width, Color c) {
-    if (c.a < 1) {
-        Picture layer = Layer(p);
-        Stroke(layer, pts, width, Alpha(c, 1));
-        p.Draw(layer, 0, 0, c.a);
-        return;
-    }
-    const float last = static_cast<float>(pts.size() - 1);
-    for (size_t i = 1; i < pts.size(); ++i)
-        p.Capsule(pts[i - 1].x, pts[i - 1].y, width(static_cast<float>(i - 1) / last), pts[i].x, pts[i].y,
-                  width(static_cast<float>(i) / last), c);
-}
-
-// A curved stroke narrowing (or widening) from `w0` to `w1`: a stripe, a claw mark, a blade.
-void Taper(Picture& p, Vec2 a, Vec2 c, Vec2 b, float w0, float w1, Color col) {
-    Stroke(p, Curve(a, c, b), [&](float t) { return w0 + (w1 - w0) * t; }, col);
-}
-
-void FillLinear(Picture& p, const Picture& mask, Vec2 from, Color a, Vec2 to, Color b) {
-    p.LinearGradient(from, a, to, b, &mask);
-}
-
-void FillRadial(Picture& p, const Picture& mask, float cx, float cy, float r, Color inner, Color outer) {
-    p.RadialGradient(cx, cy, r, inner, outer, &mask);
-}
-
-// A soft highlight, kept inside `mask`.
-void Gloss(Picture& p, const Picture& mask, float cx, float cy, float rx, float ry, float angle, float alpha) {
-    Picture g = Layer(p);
-    for (int i = 0; i < 4; ++i) {
-        const float k = 1.0f - 0.12f * static_cast<float>(i);
-        g.Ellipse(cx, cy - ry * (1 - k) * 0.5f, rx * k, ry * k, angle, Alpha(kWhite, alpha * 0.4f));
-    }
-    g.KeepInside(mask);
-    p.Draw(g, 0, 0);
-}
-
-// `layer` with a dark outline of `width` and a soft shadow below it.
-void Sticker(Picture& p, const Picture& layer, float width, Color outline, int drop = 4) {
-    p.Silhouette(layer, width + 2, 0, drop, Alpha(kBlack, 0.18f));
-    p.Silhouette(layer, width + 0.5f, 0, drop, Alpha(kBlack, 0.18f));
-    p.Silhouette(layer, width, 0, 0, outline);
-    p.Draw(layer, 0, 0);
-}
-
-// A four-pointed glint.
-void Sparkle(Picture& p, float cx, float cy, float r, Color c) {
-    p.Polygon(StarPoints(cx, cy, r, r * 0.22f, 4), c);
-    p.Disc(cx, cy, r * 0.22f, c);
-}
-
-// A paw print `s` half-widths wide, centred on (cx, cy).
-void PawPrint(Picture& p, float cx, float cy, float s, Color c) {
-    p.Ellipse(cx, cy + s * 0.38f, s * 0.5f, s * 0.4f, 0, c);
-    p.Ellipse(cx - s * 0.3f, cy + s * 0.52f, s * 0.3f, s * 0.27f, 0, c);
-    p.Ellipse(cx + s * 0.3f, cy + s * 0.52f, s * 0.3f, s * 0.27f, 0, c);
-    p.Ellipse(cx - s * 0.8f, cy - s * 0.12f, s * 0.2f, s * 0.27f, -0.45f, c);
-    p.Ellipse(cx - s * 0.32f, cy - s * 0.55f, s * 0.21f, s * 0.28f, -0.15f, c);
-    p.Ellipse(cx + s * 0.32f, cy - s * 0.55f, s * 0.21f, s * 0.28f, 0.15f, c);
-    p.Ellipse(cx + s * 0.8f, cy - s * 0.12f, s * 0.2f, s * 0.27f, 0.45f, c);
-}
 
 // Rolling hills across the picture from about y = `base` (tops up to `height` above), filled down
 // to the bottom.
@@ -187,41 +52,6 @@ void Pine(Picture& p, float x, float y, float h, Color c) {
 // A blade of grass, from its root (x, y), bending by `lean`.
 void Blade(Picture& p, float x, float y, float h, float lean, Color c) {
     Taper(p, {x, y}, {x + lean * 0.3f, y - h * 0.6f}, {x + lean, y - h}, h * 0.14f, 0.5f, c);
-}
-
-// ---- what a painter gets ------------------------------------------------------------------------
-
-struct PaintContext {
-    const Looks& looks;
-    std::string_view name;
-};
-
-CoatLook CoatNamed(const Looks& looks, std::string_view material, CoatLook fallback) {
-    const CoatLook* coat = looks.CoatNamed(material);
-    return coat ? *coat : fallback;
-}
-
-const CoatLook kDefaultCoat{Rgb(0.93f, 0.52f, 0.16f), Rgb(0.1f, 0.07f, 0.05f)};
-
-// The coat of the skin whose picture is `name`.
-CoatLook CoatOfSkinPicture(const PaintContext& ctx) {
-    for (const Looks::Skin& skin : ctx.looks.skins)
-        if (skin.sprite == ctx.name) return CoatNamed(ctx.looks, skin.material, kDefaultCoat);
-    return kDefaultCoat;
-}
-
-// The player's coat at the start of the game: the first skin's.
-CoatLook FirstSkinCoat(const Looks& looks) {
-    return looks.skins.empty() ? kDefaultCoat : CoatNamed(looks, looks.skins.front().material, kDefaultCoat);
-}
-
-CoatLook RivalCoat(const Looks& looks, size_t i, CoatLook fallback) {
-    return i < looks.rivalCoats.size() ? CoatNamed(looks, looks.rivalCoats[i], fallback) : fallback;
-}
-
-PreyLook PreyLookOf(const Looks& looks, std::string_view species, PreyLook fallback) {
-    const Looks::Species* prey = looks.PreyOf(looks.PreyModel(species));
-    return prey ? prey->look : fallback;
 }
 
 // ---- coins, locks and stars ---------------------------------------------------------------------
@@ -1021,7 +851,7 @@ void PaintRivals(Picture& p, const PaintContext& ctx) {
     p.Polygon(StarPoints(cx, cy, 15, 6, 8, 0.4f), Rgb(1, 0.98f, 0.85f));
 }
 
-// ---- a picture for a name no painter knows ----------------------------------------------------
+// ---- a picture for a name no painter knows ------------------------------------------------------
 
 void PaintUnknown(Picture& p, const PaintContext&) {
     Picture tile = Layer(p);
@@ -1034,45 +864,53 @@ void PaintUnknown(Picture& p, const PaintContext&) {
     Sticker(p, tile, 3, Rgb(0.15f, 0.16f, 0.2f));
 }
 
+}  // namespace
+}  // namespace paint
+
+namespace {
+
+constexpr int kPadding = 2;  // transparent pixels between sprites, and around the atlas's edge
+constexpr int kWhiteSize = 4;
+
 // ---- the painters, by name ----------------------------------------------------------------------
 
 struct Painter {
     std::string_view name;  // the exact name, or a family's prefix
     bool family;
     int width, height;
-    void (*paint)(Picture&, const PaintContext&);
+    void (*paint)(Picture&, const paint::PaintContext&);
 };
 
 constexpr Painter kPainters[] = {
-    {"coin", false, 128, 128, PaintCoin},
-    {"lock", false, 128, 128, PaintLock},
-    {"star_lit", false, 128, 128, PaintGoldStar},
-    {"star_yellow", false, 128, 128, PaintGoldStar},
-    {"star_grey", false, 128, 128, PaintGreyStar},
-    {"icon_star", false, 128, 128, PaintIconStar},
-    {"icon_cash", false, 128, 128, PaintCash},
-    {"icon_diamond", false, 128, 128, PaintDiamond},
-    {"icon_special", false, 128, 128, PaintGift},
-    {"icon_level", false, 128, 128, PaintLevel},
-    {"icon_xp", false, 128, 128, PaintXp},
-    {"skill_pounce", false, 128, 128, PaintPounce},
-    {"skill_roar", false, 128, 128, PaintRoar},
-    {"skill_stealth", false, 128, 128, PaintStealth},
-    {"skill_frenzy", false, 128, 128, PaintFrenzy},
-    {"skill_ambush", false, 128, 128, PaintAmbush},
-    {"quality_low_on", false, 170, 80, PaintQuality<1, true>},
-    {"quality_low_off", false, 170, 80, PaintQuality<1, false>},
-    {"quality_medium_on", false, 170, 80, PaintQuality<2, true>},
-    {"quality_medium_off", false, 170, 80, PaintQuality<2, false>},
-    {"quality_high_on", false, 170, 80, PaintQuality<3, true>},
-    {"quality_high_off", false, 170, 80, PaintQuality<3, false>},
-    {"shot_forest", false, 440, 220, PaintForest},
-    {"shot_hunt", false, 440, 220, PaintHunt},
-    {"shot_rivals", false, 440, 220, PaintRivals},
-    {"skin_", true, 256, 256, PaintSkin},
+    {"coin", false, 128, 128, paint::PaintCoin},
+    {"lock", false, 128, 128, paint::PaintLock},
+    {"star_lit", false, 128, 128, paint::PaintGoldStar},
+    {"star_yellow", false, 128, 128, paint::PaintGoldStar},
+    {"star_grey", false, 128, 128, paint::PaintGreyStar},
+    {"icon_star", false, 128, 128, paint::PaintIconStar},
+    {"icon_cash", false, 128, 128, paint::PaintCash},
+    {"icon_diamond", false, 128, 128, paint::PaintDiamond},
+    {"icon_special", false, 128, 128, paint::PaintGift},
+    {"icon_level", false, 128, 128, paint::PaintLevel},
+    {"icon_xp", false, 128, 128, paint::PaintXp},
+    {"skill_pounce", false, 128, 128, paint::PaintPounce},
+    {"skill_roar", false, 128, 128, paint::PaintRoar},
+    {"skill_stealth", false, 128, 128, paint::PaintStealth},
+    {"skill_frenzy", false, 128, 128, paint::PaintFrenzy},
+    {"skill_ambush", false, 128, 128, paint::PaintAmbush},
+    {"quality_low_on", false, 170, 80, paint::PaintQuality<1, true>},
+    {"quality_low_off", false, 170, 80, paint::PaintQuality<1, false>},
+    {"quality_medium_on", false, 170, 80, paint::PaintQuality<2, true>},
+    {"quality_medium_off", false, 170, 80, paint::PaintQuality<2, false>},
+    {"quality_high_on", false, 170, 80, paint::PaintQuality<3, true>},
+    {"quality_high_off", false, 170, 80, paint::PaintQuality<3, false>},
+    {"shot_forest", false, 440, 220, paint::PaintForest},
+    {"shot_hunt", false, 440, 220, paint::PaintHunt},
+    {"shot_rivals", false, 440, 220, paint::PaintRivals},
+    {"skin_", true, 256, 256, paint::PaintSkin},
 };
 
-constexpr Painter kUnknownPainter{"", false, 128, 128, PaintUnknown};
+constexpr Painter kUnknownPainter{"", false, 128, 128, paint::PaintUnknown};
 
 const Painter* PainterFor(std::string_view name) {
     for (const Painter& p : kPainters)
@@ -1167,13 +1005,13 @@ void SpriteAtlas::Paint(const Looks& looks) {
     };
     std::vector<Item> items;
     Picture white(kWhiteSize, kWhiteSize);
-    white.Fill(kWhite);
+    white.Fill(paint::kWhite);
     items.push_back({"", std::move(white)});
     for (const std::string& name : looks.sprites) {
         const Painter* painter = PainterFor(name);
         if (!painter) painter = &kUnknownPainter;
         Picture picture(painter->width, painter->height);
-        painter->paint(picture, PaintContext{looks, name});
+        painter->paint(picture, paint::PaintContext{looks, name});
         items.push_back({name, std::move(picture)});
     }
 
