@@ -1,0 +1,40 @@
+// The painters of the sprite atlas's pictures, one kind of picture to a file, each painting one
+// sprite on a picture of its size with the kit of front/paint_kit.h (front/sprites.cpp gives every
+// painter its names and its size):
+//
+//   paint_icons.cpp        the coin, the lock and the stars; the reward and header icons (cash,
+//                          diamond, gift, level, experience); the graphics-quality buttons; the
+//                          question-mark tile of a name no painter knows
+#pragma once
+
+#include "front/paint_kit.h"
+#include "front/picture.h"
+#include "game/view/looks.h"
+
+namespace th::front::paint {
+
+// ---- coins, locks and stars; reward and header icons; quality buttons (paint_icons.cpp) ---------
+
+void PaintCoin(Picture& p, const PaintContext& ctx);
+void PaintLock(Picture& p, const PaintContext& ctx);
+void PaintGoldStar(Picture& p, const PaintContext& ctx);
+void PaintGreyStar(Picture& p, const PaintContext& ctx);
+void PaintIconStar(Picture& p, const PaintContext& ctx);
+void PaintCash(Picture& p, const PaintContext& ctx);
+void PaintDiamond(Picture& p, const PaintContext& ctx);
+void PaintGift(Picture& p, const PaintContext& ctx);
+void PaintLevel(Picture& p, const PaintContext& ctx);
+void PaintXp(Picture& p, const PaintContext& ctx);
+
+// A button of 1, 2 or 3 bars: bright and glowing when it is the chosen quality, dim otherwise.
+void QualityButton(Picture& p, int level, bool on);
+
+template <int Level, bool On>
+void PaintQuality(Picture& p, const PaintContext&) {
+    QualityButton(p, Level, On);
+}
+
+// A plain tile with a question mark: the picture of a name no painter knows.
+void PaintUnknown(Picture& p, const PaintContext& ctx);
+
+}  // namespace th::front::paint
