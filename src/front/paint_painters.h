@@ -5,6 +5,7 @@
 //   paint_icons.cpp        the coin, the lock and the stars; the reward and header icons (cash,
 //                          diamond, gift, level, experience); the graphics-quality buttons; the
 //                          question-mark tile of a name no painter knows
+//   paint_skills.cpp       the skill badges: pounce, roar, stealth, frenzy and ambush
 #pragma once
 
 #include "front/paint_kit.h"
@@ -36,5 +37,13 @@ void PaintQuality(Picture& p, const PaintContext&) {
 
 // A plain tile with a question mark: the picture of a name no painter knows.
 void PaintUnknown(Picture& p, const PaintContext& ctx);
+
+// ---- skill badges (paint_skills.cpp) ------------------------------------------------------------
+
+void PaintPounce(Picture& p, const PaintContext& ctx);
+void PaintRoar(Picture& p, const PaintContext& ctx);
+void PaintStealth(Picture& p, const PaintContext& ctx);
+void PaintFrenzy(Picture& p, const PaintContext& ctx);
+void PaintAmbush(Picture& p, const PaintContext& ctx);
 
 }  // namespace th::front::paint
