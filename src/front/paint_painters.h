@@ -6,6 +6,7 @@
 //                          diamond, gift, level, experience); the graphics-quality buttons; the
 //                          question-mark tile of a name no painter knows
 //   paint_skills.cpp       the skill badges: pounce, roar, stealth, frenzy and ambush
+//   paint_tigers.cpp       the skins' tiger heads, and a tiger from the side in its poses
 #pragma once
 
 #include "front/paint_kit.h"
@@ -45,5 +46,17 @@ void PaintRoar(Picture& p, const PaintContext& ctx);
 void PaintStealth(Picture& p, const PaintContext& ctx);
 void PaintFrenzy(Picture& p, const PaintContext& ctx);
 void PaintAmbush(Picture& p, const PaintContext& ctx);
+
+// ---- tigers (paint_tigers.cpp) ------------------------------------------------------------------
+
+// The picture of a skin: its tiger's head in its coat, the stripes seeded by the picture's name.
+void PaintSkin(Picture& p, const PaintContext& ctx);
+
+// How a tiger seen from the side holds itself: on its feet, low to the ground, or in the air.
+enum class Pose { Stand, Stalk, Leap };
+
+// A tiger seen from the side, standing on (x, y) (its body about 2 × `s` long), facing right when
+// `facing` is 1 and left when -1.
+void TigerSide(Picture& scene, float x, float y, float s, float facing, const CoatLook& look, Pose pose, bool snarl);
 
 }  // namespace th::front::paint
