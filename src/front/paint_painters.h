@@ -7,6 +7,8 @@
 //                          question-mark tile of a name no painter knows
 //   paint_skills.cpp       the skill badges: pounce, roar, stealth, frenzy and ambush
 //   paint_tigers.cpp       the skins' tiger heads, and a tiger from the side in its poses
+//   paint_screenshots.cpp  the loading screens' screenshots: the forest, the hunt and the rivals,
+//                          with their hills, mountains, pines, grass and deer
 #pragma once
 
 #include "front/paint_kit.h"
@@ -58,5 +60,11 @@ enum class Pose { Stand, Stalk, Leap };
 // A tiger seen from the side, standing on (x, y) (its body about 2 × `s` long), facing right when
 // `facing` is 1 and left when -1.
 void TigerSide(Picture& scene, float x, float y, float s, float facing, const CoatLook& look, Pose pose, bool snarl);
+
+// ---- loading screenshots (paint_screenshots.cpp) ------------------------------------------------
+
+void PaintForest(Picture& p, const PaintContext& ctx);
+void PaintHunt(Picture& p, const PaintContext& ctx);
+void PaintRivals(Picture& p, const PaintContext& ctx);
 
 }  // namespace th::front::paint
