@@ -12,11 +12,11 @@
 
 #include "app/play.h"
 #include "app/run_session.h"
+#include "engine/content/content.h"
 #include "front/window.h"
 #include "game/hunting/game_manager.h"
 #include "game/progress/keys.h"
 #include "sdk/creature_ai.h"
-#include "engine/content/content.h"
 
 namespace th {
 namespace {
@@ -52,9 +52,13 @@ void DrawnFrame(benchmark::State& state, const char* scene, int seconds, const c
             const float angle = static_cast<float>(i) * 2.3999632f;
             const float r = 6.0f + 54.0f * std::sqrt(static_cast<float>(i) / static_cast<float>(crowd));
             const Prefab& kind = *hunt.enemyAi[static_cast<size_t>(i) % hunt.enemyAi.size()];
-            session->engine->Instantiate(kind, tiger + Vec3{std::cos(angle) * r, 0, std::sin(angle) * r}, Vec3{}).SetActive(true);
+            session->engine->Instantiate(kind, tiger + Vec3{std::cos(angle) * r, 0, std::sin(angle) * r}, Vec3{})
+                .SetActive(true);
         }
-        session->engine->ForEach<CreatureAI>([](CreatureAI& ai) { ai.noticeRadius = 0; ai.curiosity = 0; });
+        session->engine->ForEach<CreatureAI>([](CreatureAI& ai) {
+            ai.noticeRadius = 0;
+            ai.curiosity = 0;
+        });
         session->StepFrame();
     }
     const front::Platforms p{session->engine.get(), session->ads.get(), session->consent.get()};

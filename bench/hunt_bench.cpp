@@ -11,15 +11,15 @@
 #include <string>
 
 #include "app/runner.h"
+#include "engine/engine.h"
+#include "engine/store/preference_store.h"
 #include "game/hunting/game_manager.h"
 #include "game/hunting/quest_missions.h"
-#include "engine/engine.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
-#include "engine/store/preference_store.h"
 #include "game/progress/first_run.h"
 #include "game/progress/keys.h"
 #include "scenes/scenes.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 namespace th {
 namespace {
@@ -126,8 +126,8 @@ void PopulationFrame(benchmark::State& state) {
     state.counters["worst_ms"] = worst;
     state.counters["spawn_frame_ms"] = spawnFrame;
     state.counters["worst_after_death_ms"] = afterDeath;
-    state.counters["time_per_creature"] = benchmark::Counter(static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate |
-                                                                                             benchmark::Counter::kInvert);
+    state.counters["time_per_creature"] = benchmark::Counter(
+        static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(PopulationFrame)->Arg(25)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

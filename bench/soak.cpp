@@ -20,19 +20,19 @@
 #include <string>
 #include <string_view>
 
-#include "game/ads/ads_manager.h"
-#include "game/hunting/game_manager.h"
 #include "app/hunt_queries.h"
-#include "game/menu/main_menu.h"
-#include "sdk/ads_sdk.h"
-#include "sdk/analytics_sdk.h"
 #include "engine/engine.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
 #include "engine/number_text.h"
 #include "engine/store/preference_store.h"
+#include "game/ads/ads_manager.h"
+#include "game/hunting/game_manager.h"
+#include "game/menu/main_menu.h"
 #include "game/progress/balance.h"
 #include "scenes/scenes.h"
+#include "sdk/ads_sdk.h"
+#include "sdk/analytics_sdk.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
     int engineErrors = 0;
     engine.SetEventSink([&](const EngineEvent& e) {
         if (e.kind != "error") return;
-        if (++engineErrors <= 5) std::fprintf(stderr, "error line: %.*s\n", static_cast<int>(e.text.size()), e.text.data());
+        if (++engineErrors <= 5)
+            std::fprintf(stderr, "error line: %.*s\n", static_cast<int>(e.text.size()), e.text.data());
     });
     engine.SetBuildList(MakeBuildList(content));
     engine.Launch(std::string(kGamePlayScene), [&](Engine& e) { CreateRunWideObjects(e, *content); });
@@ -173,18 +174,20 @@ int Soak(uint64_t hours, const std::string& storePath, uint64_t seed) {
         }
         if (minute % 60 == 0) {
             std::printf("hour %3lld: %s MB resident, %d coins (credited %lld, spent %lld), %lld kills, %lld deaths\n",
-                        static_cast<long long>(minute / 60), Megabytes(rss).c_str(), coins, static_cast<long long>(credited),
-                        static_cast<long long>(spent), static_cast<long long>(kills), static_cast<long long>(deaths));
+                        static_cast<long long>(minute / 60), Megabytes(rss).c_str(), coins,
+                        static_cast<long long>(credited), static_cast<long long>(spent), static_cast<long long>(kills),
+                        static_cast<long long>(deaths));
             std::fflush(stdout);
         }
     }
     engine.Shutdown();
     store->Close();
-    std::printf("%llu hours: %lld kills, %lld deaths, %lld double rewards, %lld trips home, %lld ads closed; "
-                "memory %s MB after the first hour, at most %s MB; %d store errors, %d error lines\n",
-                static_cast<unsigned long long>(hours), static_cast<long long>(kills), static_cast<long long>(deaths),
-                static_cast<long long>(doubleRewards), static_cast<long long>(homeTrips),
-                static_cast<long long>(adsClosed), Megabytes(baselineMB).c_str(), Megabytes(peakMB).c_str(), errors, engineErrors);
+    std::printf(
+        "%llu hours: %lld kills, %lld deaths, %lld double rewards, %lld trips home, %lld ads closed; "
+        "memory %s MB after the first hour, at most %s MB; %d store errors, %d error lines\n",
+        static_cast<unsigned long long>(hours), static_cast<long long>(kills), static_cast<long long>(deaths),
+        static_cast<long long>(doubleRewards), static_cast<long long>(homeTrips), static_cast<long long>(adsClosed),
+        Megabytes(baselineMB).c_str(), Megabytes(peakMB).c_str(), errors, engineErrors);
     if (errors > 0) ok = false;
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;

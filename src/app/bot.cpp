@@ -27,29 +27,29 @@ struct TapRule {
     std::string_view type, op, arg;
 };
 constexpr TapRule kTapRules[] = {
-    {"UserConcent", "Continue", "Accept"},        // the consent question: yes
-    {"UserConcent", "Cancel", ""},                // the rating prompt: not now
-    {"Zell_DailyRewards", "ClaimReward", ""},     // the day's reward, when it can be claimed
+    {"UserConcent", "Continue", "Accept"},     // the consent question: yes
+    {"UserConcent", "Cancel", ""},             // the rating prompt: not now
+    {"Zell_DailyRewards", "ClaimReward", ""},  // the day's reward, when it can be claimed
     {"Zell_DailyRewards", "CloseDailyRewards", ""},
-    {"PanelCloser", "Close", ""},                 // the menu's reward message
+    {"PanelCloser", "Close", ""},  // the menu's reward message
     {"MainMenu", "CloseLowCoinsPanel", ""},
     {"MainMenu", "CloseSkillUnlockPanel", ""},
     {"MainMenu", "CloseSettings", ""},
-    {"MainMenu", "PlayCharacterSelection", ""},   // the skin panel's play: into the hunt
-    {"MainMenu", "Play", ""},                     // the menu bar's play: the skin panel
-    {"GameManager", "Resume", ""},                // the pause panel
+    {"MainMenu", "PlayCharacterSelection", ""},  // the skin panel's play: into the hunt
+    {"MainMenu", "Play", ""},                    // the menu bar's play: the skin panel
+    {"GameManager", "Resume", ""},               // the pause panel
 };
 constexpr int32_t kRuleCount = static_cast<int32_t>(std::size(kTapRules));
 constexpr int32_t kClaimRule = 2;  // the day's reward
 static_assert(kTapRules[kClaimRule].op == "ClaimReward");
 
-constexpr double kLookEvery = 0.1;     // real seconds between two looks at the panels
-constexpr double kAfterTap = 1.5;      // real seconds it waits after a tap to see what it did
-constexpr float kBiteSlack = 0.25f;    // it bites when the animal is this far inside the jaws' reach
-constexpr float kOnTop = 0.6f;         // closer than this (flat) it stops walking: it would overrun
-constexpr float kKeepQuarry = 1.5f;    // another animal must be this many times closer to be taken instead
-constexpr float kOutrun = 0.85f;       // a creature slower than this share of the tiger's speed can be outrun
-constexpr float kChaseShare = 0.6f;    // while evading, the pull of its quarry against the push away
+constexpr double kLookEvery = 0.1;   // real seconds between two looks at the panels
+constexpr double kAfterTap = 1.5;    // real seconds it waits after a tap to see what it did
+constexpr float kBiteSlack = 0.25f;  // it bites when the animal is this far inside the jaws' reach
+constexpr float kOnTop = 0.6f;       // closer than this (flat) it stops walking: it would overrun
+constexpr float kKeepQuarry = 1.5f;  // another animal must be this many times closer to be taken instead
+constexpr float kOutrun = 0.85f;     // a creature slower than this share of the tiger's speed can be outrun
+constexpr float kChaseShare = 0.6f;  // while evading, the pull of its quarry against the push away
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 Vec3 FlatUnit(Vec3 from, Vec3 to) {
@@ -86,7 +86,8 @@ Button* FindBiteButton(const Engine& engine) {
         if (found) return;
         for (const Binding& binding : b.onClick.Bindings()) {
             const Component* target = binding.target.Get();
-            if (target && binding.op && target->Type().name == "TigerControls" && binding.op->name == "Bite") found = &b;
+            if (target && binding.op && target->Type().name == "TigerControls" && binding.op->name == "Bite")
+                found = &b;
         }
     });
     return found;
@@ -263,7 +264,7 @@ void Bot::Hunt(Engine& engine) {
     int currentTier = 2;
     float currentDistance = kInf;
 
-    Vec3 away{};        // the push away from dangerous creatures
+    Vec3 away{};  // the push away from dangerous creatures
     bool danger = false;
     const SnapshotCreature* foe = nullptr;  // the nearest dangerous creature after the tiger that it cannot outrun
     float foeDistance = kInf;
@@ -317,7 +318,8 @@ void Bot::Hunt(Engine& engine) {
 
     // The quarry: the best animal, unless the one it is after is nearly as good.
     const SnapshotCreature* quarry = best;
-    if (currentStays && best && best != current && currentTier <= bestTier && currentDistance < bestDistance * kKeepQuarry)
+    if (currentStays && best && best != current && currentTier <= bestTier &&
+        currentDistance < bestDistance * kKeepQuarry)
         quarry = current;
     if (quarry != current) {
         quarry_ = quarry ? quarry->id : 0;

@@ -32,12 +32,12 @@ class Engine;
 class TigerControls;
 
 struct BotSettings {
-    double reactionTime = 0.6;   // real seconds a panel or form is on screen before it is tapped
-    double adWatchTime = 2.0;    // real seconds an opened full-screen ad is watched before it is closed
-    double biteInterval = 0.45;  // scaled seconds between two bites (a bite strikes 0.35 s after it starts)
-    float lowHealth = 0.35f;     // a share of the tiger's maximum health below which every fighter is avoided
-    float wariness = 2.0f;       // units beyond a dangerous creature's notice radius at which it is avoided
-    double giveUpAfter = 25.0;   // scaled seconds of chasing one animal without a bite before it is let go
+    double reactionTime = 0.6;     // real seconds a panel or form is on screen before it is tapped
+    double adWatchTime = 2.0;      // real seconds an opened full-screen ad is watched before it is closed
+    double biteInterval = 0.45;    // scaled seconds between two bites (a bite strikes 0.35 s after it starts)
+    float lowHealth = 0.35f;       // a share of the tiger's maximum health below which every fighter is avoided
+    float wariness = 2.0f;         // units beyond a dangerous creature's notice radius at which it is avoided
+    double giveUpAfter = 25.0;     // scaled seconds of chasing one animal without a bite before it is let go
     bool claimDailyReward = true;  // claims the day's reward when offered (else closes the calendar)
     bool earnRewards = false;      // watches a rewarded video to its reward before closing it
 };
@@ -52,20 +52,20 @@ class Bot {
 public:
     // What the bot is doing in the frame just played.
     enum class Activity : int32_t {
-        Waiting = 0,     // nothing to do: a loading screen, a respawn, a panel it is looking at
-        Watching = 1,    // a full-screen ad or form covers the screen
-        Tapping = 2,     // it tapped a button or answered a form in this frame
-        Stalking = 3,    // walking to its quarry
-        Biting = 4,      // it bit in this frame
-        Evading = 5,     // keeping away from a dangerous creature
-        Idle = 6,        // in the hunt, nothing to hunt: it stands and waits for animals to come
-        Fighting = 7,    // meeting a dangerous creature that it cannot outrun
+        Waiting = 0,   // nothing to do: a loading screen, a respawn, a panel it is looking at
+        Watching = 1,  // a full-screen ad or form covers the screen
+        Tapping = 2,   // it tapped a button or answered a form in this frame
+        Stalking = 3,  // walking to its quarry
+        Biting = 4,    // it bit in this frame
+        Evading = 5,   // keeping away from a dangerous creature
+        Idle = 6,      // in the hunt, nothing to hunt: it stands and waits for animals to come
+        Fighting = 7,  // meeting a dangerous creature that it cannot outrun
     };
     // What it has done since it was made.
     struct Tally {
-        int32_t taps = 0;       // buttons tapped and forms answered
-        int32_t adsClosed = 0;  // full-screen ads closed
-        int32_t bites = 0;      // bites started
+        int32_t taps = 0;           // buttons tapped and forms answered
+        int32_t adsClosed = 0;      // full-screen ads closed
+        int32_t bites = 0;          // bites started
         int32_t rewardsEarned = 0;  // rewarded videos watched to their reward
     };
     using Platforms = BotPlatforms;

@@ -4,9 +4,9 @@
 
 #include "app/commands.h"
 #include "app/digest.h"
+#include "engine/ui/widgets.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
-#include "engine/ui/widgets.h"
 
 namespace th::run {
 

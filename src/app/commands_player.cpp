@@ -5,11 +5,11 @@
 
 #include "app/commands.h"
 #include "app/hunt_queries.h"
-#include "game/hunting/quest_missions.h"
 #include "engine/binding.h"
+#include "engine/ui/widgets.h"
+#include "game/hunting/quest_missions.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
-#include "engine/ui/widgets.h"
 
 namespace th::run {
 
@@ -19,7 +19,8 @@ namespace {
 Result Covered(const Session& s, const char* command) {
     const std::string cover = s.engine->ScreenCover();
     if (cover.empty()) return std::nullopt;
-    return std::string(command) + ": " + cover + " covers the screen; nothing under it can be reached (ad close closes it)";
+    return std::string(command) + ": " + cover +
+           " covers the screen; nothing under it can be reached (ad close closes it)";
 }
 
 std::optional<OpArg> ToOpArg(const script::Value& v) {

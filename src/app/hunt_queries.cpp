@@ -1,8 +1,8 @@
 #include "app/hunt_queries.h"
 
+#include "engine/engine.h"
 #include "game/hunting/game_manager.h"
 #include "game/hunting/quest_missions.h"
-#include "engine/engine.h"
 #include "sdk/creature_ai.h"
 
 namespace th {

@@ -6,8 +6,8 @@
 #include <exception>
 #include <vector>
 
-#include "front/sprites.h"
 #include "engine/content/content.h"
+#include "front/sprites.h"
 #include "scenes/game_content.h"
 
 int main(int argc, char** argv) {

@@ -6,11 +6,11 @@
 //       plays scenario scripts on the headless runtime and checks their expectations
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -55,9 +55,9 @@ std::string ContentDir() {
 // The font: the installed game's, the build's copy, or the system's.
 std::string FontFile() {
     std::error_code ec;
-    for (const fs::path& candidate : {InstalledData().value_or(fs::path("/nonexistent")) / "fonts" / "DejaVuSans.ttf",
-                                      fs::path(TH_FONT_DIR) / "DejaVuSans.ttf",
-                                      fs::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
+    for (const fs::path& candidate :
+         {InstalledData().value_or(fs::path("/nonexistent")) / "fonts" / "DejaVuSans.ttf",
+          fs::path(TH_FONT_DIR) / "DejaVuSans.ttf", fs::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
         if (fs::is_regular_file(candidate, ec)) return candidate.string();
     return (fs::path(TH_FONT_DIR) / "DejaVuSans.ttf").string();
 }
@@ -70,7 +70,8 @@ bool ParseSeed(std::string_view text, uint64_t& seed) {
 }
 
 int Usage(std::ostream& out, int status) {
-    out << "usage: tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] [--analytics-log FILE]\n"
+    out << "usage: tigerhunt run [--store FILE] [--seed N] [--trace] [--narrate] [--content DIR] [--analytics-log "
+           "FILE]\n"
            "                     [--population N] SCRIPT...\n"
            "  --store FILE   an SQLite store carried across scripts and runs (default: a fresh\n"
            "                 in-memory store for each script)\n"
@@ -211,7 +212,8 @@ int PlayCommand(int argc, char** argv, int first) {
             char x = 0, rest = 0;
             if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
                 w > 16384 || h > 16384) {
-                std::cerr << "tigerhunt play: --window needs WIDTHxHEIGHT from 64x64 to 16384x16384, got '" << v << "'\n";
+                std::cerr << "tigerhunt play: --window needs WIDTHxHEIGHT from 64x64 to 16384x16384, got '" << v
+                          << "'\n";
                 return 2;
             }
             options.width = w;
@@ -220,7 +222,8 @@ int PlayCommand(int argc, char** argv, int first) {
             const char* v = value("--seed");
             if (!v) return 2;
             if (!ParseSeed(v, options.seed)) {
-                std::cerr << "tigerhunt play: --seed needs a whole number from 0 to 18446744073709551615, got '" << v << "'\n";
+                std::cerr << "tigerhunt play: --seed needs a whole number from 0 to 18446744073709551615, got '" << v
+                          << "'\n";
                 return 2;
             }
         } else if (a == "--frames") {
@@ -268,12 +271,14 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return Run(argc, argv);
 #if defined(__EMSCRIPTEN__)
     // The web build plays scripts only.
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(std::cout, 0);
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return Usage(std::cout, 0);
     if (argc >= 2) std::cerr << "tigerhunt: unknown command " << argv[1] << "\n";
     return Usage(std::cerr, 2);
 #else
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlayCommand(argc, argv, 2);
-    if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return th::sim::SimCommand(argc, argv, 2, ContentDir(), std::cout, std::cerr);
+    if (argc >= 2 && std::strcmp(argv[1], "sim") == 0)
+        return th::sim::SimCommand(argc, argv, 2, ContentDir(), std::cout, std::cerr);
     if (argc == 1 || (argv[1][0] == '-' && std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
         return PlayCommand(argc, argv, 1);
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;

@@ -22,8 +22,8 @@ LocalDateTime LocalNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
-    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                         std::min(local.tm_sec, 59)};
+    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
 }
 
 front::Platforms PlatformsOf(run::Session& s) { return {s.engine.get(), s.ads.get(), s.consent.get()}; }
@@ -139,11 +139,9 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::unique_ptr<PlayedGame> game = PlayedGame::Start(played, window, out, err, status);
     if (!game) return status;
     if (options.frames) {
-        for (int64_t i = 0; i < *options.frames && game->CountedFrame(); ++i) {
-        }
+        for (int64_t i = 0; i < *options.frames && game->CountedFrame(); ++i) {}
     } else {
-        while (game->Frame()) {
-        }
+        while (game->Frame()) {}
     }
     if (options.screenshot) {
         if (!window.SavePng(PlatformsOf(game->session()), *options.screenshot, error)) {
@@ -175,7 +173,8 @@ std::unique_ptr<PlayedGame> PlayedGame::Start(const PlayOptions& options, front:
         return nullptr;
     }
     try {
-        game->store_ = PreferenceStore::OpenFile(*options.storeFile, [&err](std::string_view line) { err << line << "\n"; });
+        game->store_ =
+            PreferenceStore::OpenFile(*options.storeFile, [&err](std::string_view line) { err << line << "\n"; });
     } catch (const StoreInUse&) {
         err << "tigerhunt play: another copy of the game is playing on " << *options.storeFile << "\n";
         status = 1;
@@ -203,7 +202,8 @@ void PlayedGame::Step() {
     window_.BeforeStep(PlatformsOf(*session_), true);
     session_->StepFrame();
     ++steps_;
-    stepSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    stepSeconds_ +=
+        static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void PlayedGame::Show() {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/runner.h"
-#include "engine/store/preference_store.h"
 #include "engine/content/content.h"
+#include "engine/store/preference_store.h"
 
 namespace th {
 

@@ -25,8 +25,8 @@ std::string Seconds(double t) {
 // members, if any.
 void TraceLine(std::ostream& out, double t, int64_t frame, std::string_view kind, std::string_view text,
                std::string_view extra) {
-    out << "{\"t\":" << Seconds(t) << ",\"frame\":" << frame << ",\"kind\":" << JsonString(kind) << ",\"text\":"
-        << JsonString(text);
+    out << "{\"t\":" << Seconds(t) << ",\"frame\":" << frame << ",\"kind\":" << JsonString(kind)
+        << ",\"text\":" << JsonString(text);
     if (!extra.empty()) out << "," << extra;
     out << "}\n";
 }
@@ -106,8 +106,8 @@ void Session::Record(std::string_view kind, std::string text, std::string_view e
     if (options.trace) TraceLine(out, t, frame, kind, text, extra);
     if (options.narrate) {
         const std::string time = Seconds(t);
-        out << "  " << std::string(time.size() < 9 ? 9 - time.size() : 0, ' ') << time << "s  " << std::left << std::setw(7)
-            << kind << " " << text << "\n";
+        out << "  " << std::string(time.size() < 9 ? 9 - time.size() : 0, ' ') << time << "s  " << std::left
+            << std::setw(7) << kind << " " << text << "\n";
     }
     events.push_back(RecordedEvent{std::string(kind), std::move(text)});
     if (options.presenter) options.presenter->Event(*this, kind, events.back().text, extra);
@@ -191,8 +191,7 @@ void Session::TakeDigest() {
     char digits[16];
     FormatDigest(WorldDigest(*engine), digits);
     lastDigest.assign(digits, sizeof digits);
-    if (options.trace)
-        TraceLine(out, engine->RealtimeSinceStartup(), engine->FrameCount(), "digest", lastDigest, {});
+    if (options.trace) TraceLine(out, engine->RealtimeSinceStartup(), engine->FrameCount(), "digest", lastDigest, {});
 }
 
 Result Session::RunFrames(int64_t n) {

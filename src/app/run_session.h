@@ -16,13 +16,13 @@
 #include "app/bot.h"
 #include "app/runner.h"
 #include "app/script.h"
+#include "engine/content/content.h"
+#include "engine/engine.h"
+#include "engine/store/preference_store.h"
+#include "scenes/game_content.h"
 #include "sdk/ads_sdk.h"
 #include "sdk/analytics_sdk.h"
 #include "sdk/consent_module.h"
-#include "engine/engine.h"
-#include "engine/store/preference_store.h"
-#include "engine/content/content.h"
-#include "scenes/game_content.h"
 
 namespace th::run {
 
@@ -58,7 +58,7 @@ public:
     uint64_t seed;
     Device device;
     PreferenceStore* store = nullptr;
-    std::shared_ptr<Content> content;  // with the script's `set` overrides
+    std::shared_ptr<Content> content;         // with the script's `set` overrides
     std::shared_ptr<const GameContent> game;  // the launch's content, as read
     // The platforms' settings belong to the device: they carry into every launch.
     ConsentStatusValue consentStatus = ConsentStatusValue::NotRequired;
@@ -82,7 +82,7 @@ public:
 
     // ---- events ------------------------------------------------------------------------------------
     std::vector<RecordedEvent> events;
-    size_t mark = 0;  // where the event expectations start looking
+    size_t mark = 0;        // where the event expectations start looking
     std::string statement;  // the statement being carried out, as written
 
     void Record(std::string_view kind, std::string text, std::string_view extra);
@@ -109,7 +109,7 @@ public:
 
 private:
     void TakeDigest();
-    double nextDigestAt_ = 1.0;  // the game time of the next digest
+    double nextDigestAt_ = 1.0;                  // the game time of the next digest
     std::unique_ptr<PreferenceStore> ownStore_;  // a fresh in-memory store, without --store
 };
 

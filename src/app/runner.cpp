@@ -7,10 +7,10 @@
 #include "app/run_session.h"
 #include "engine/files/text_file.h"
 #include "engine/number_text.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
 #include "game/progress/keys.h"
 #include "scenes/scenes.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 namespace th {
 
@@ -65,7 +65,8 @@ Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
     baseContent_ = std::make_shared<const Content>(Content::LoadDirectory(options_.contentDir));
     ReadGameContent(*baseContent_);  // content that cannot be read stops the runner before any script
     if (options_.storeFile) {
-        fileStore_ = PreferenceStore::OpenFile(*options_.storeFile, [this](std::string_view line) { err_ << line << "\n"; });
+        fileStore_ =
+            PreferenceStore::OpenFile(*options_.storeFile, [this](std::string_view line) { err_ << line << "\n"; });
     }
 }
 
@@ -74,7 +75,9 @@ Runner::~Runner() {
 }
 
 bool Runner::RunText(const std::string& name, const std::string& text) {
-    const auto fail = [&](int line, const std::string& message) { err_ << name << ":" << line << ": " << message << "\n"; };
+    const auto fail = [&](int line, const std::string& message) {
+        err_ << name << ":" << line << ": " << message << "\n";
+    };
     auto parsed = script::Parse(text);
     if (auto* error = std::get_if<script::Error>(&parsed)) {
         fail(error->line, error->message);

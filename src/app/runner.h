@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/script.h"
+#include "engine/content/content.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
-#include "engine/content/content.h"
 
 namespace th {
 
@@ -42,8 +42,8 @@ struct RunnerOptions {
     bool trace = false;    // every event as a JSON line on standard output
     bool narrate = false;  // a readable account of commands and events on standard output
     std::string contentDir;
-    std::string analyticsLog;  // where the analytics SDK writes its event log; empty: none
-    int32_t populationCap = 0;  // benchmarks: the hunt's population whatever the memory (0: by memory)
+    std::string analyticsLog;        // where the analytics SDK writes its event log; empty: none
+    int32_t populationCap = 0;       // benchmarks: the hunt's population whatever the memory (0: by memory)
     Presenter* presenter = nullptr;  // a window that shows the run, if any
     // Runs on each launch's new engine before it starts: where a tool that watches the game (the
     // simulation's books, a benchmark, a test) sets its hooks, which belong to that engine.

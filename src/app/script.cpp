@@ -14,10 +14,10 @@
 namespace th::script {
 namespace {
 
-constexpr std::array<std::string_view, 15> kEventKinds = {
-    "log",   "error",  "scene",     "toast",     "url",
-    "quit",  "sound",  "store",     "quality",   "volume",
-    "analytics", "engine-analytics", "ad", "consent", "bridge"};
+constexpr std::array<std::string_view, 15> kEventKinds = {"log",     "error",   "scene",     "toast",
+                                                          "url",     "quit",    "sound",     "store",
+                                                          "quality", "volume",  "analytics", "engine-analytics",
+                                                          "ad",      "consent", "bridge"};
 
 constexpr std::string_view kValueWanted = "a value (integer, float, \"string\", true or false)";
 constexpr std::string_view kPathWanted = "a path such as Type.field or Type.field[0].Name";
@@ -82,22 +82,21 @@ std::optional<Error> LexLine(std::string_view raw, int number, std::vector<Token
                     if (i == raw.size()) break;
                     c = raw[i++];
                     if (c != '"' && c != '\\') {
-                        return Error{number, std::string("bad escape '\\") + c +
-                                                 "' in quotes: only \\\" and \\\\ are allowed"};
+                        return Error{number,
+                                     std::string("bad escape '\\") + c + "' in quotes: only \\\" and \\\\ are allowed"};
                     }
                 }
                 token.text += c;
             }
             if (!closed) return Error{number, "unterminated quote"};
             if (i < raw.size() && !IsBlank(raw[i]) && raw[i] != '#') {
-                return Error{number, "expected a space after the closing quote of \"" +
-                                         token.text + "\""};
+                return Error{number, "expected a space after the closing quote of \"" + token.text + "\""};
             }
         } else {
             while (i < raw.size() && !IsBlank(raw[i]) && raw[i] != '#') {
                 if (raw[i] == '"') {
-                    return Error{number, "stray quote after '" + token.text +
-                                             "': a quoted token must start with the quote"};
+                    return Error{number,
+                                 "stray quote after '" + token.text + "': a quoted token must start with the quote"};
                 }
                 token.text += raw[i++];
             }
@@ -131,16 +130,13 @@ std::string Show(const Token& token) {
     return out + "\"";
 }
 
-bool IsKeyword(const Token& token, std::string_view word) {
-    return !token.quoted && token.text == word;
-}
+bool IsKeyword(const Token& token, std::string_view word) { return !token.quoted && token.text == word; }
 
 // The arguments of one command or expectation, consumed left to right. `context` names the
 // command ("advance", "device memory", "expect text") at the start of every message.
 class Cursor {
 public:
-    Cursor(std::span<const Token> tokens, std::string context)
-        : tokens_(tokens), context_(std::move(context)) {}
+    Cursor(std::span<const Token> tokens, std::string context) : tokens_(tokens), context_(std::move(context)) {}
 
     bool Done() const { return pos_ == tokens_.size(); }
     const std::string& Context() const { return context_; }
@@ -177,8 +173,7 @@ std::string Choices(std::span<const std::string_view> choices) {
     return out;
 }
 
-std::string_view TakeKeyword(Cursor& c, std::span<const std::string_view> choices,
-                             std::string_view what = {}) {
+std::string_view TakeKeyword(Cursor& c, std::span<const std::string_view> choices, std::string_view what = {}) {
     const std::string expected = what.empty() ? Choices(choices) : std::string(what);
     const Token& token = c.Take(expected);
     for (const std::string_view choice : choices) {
@@ -283,13 +278,11 @@ Expectation ParseInteractable(Cursor& c, bool interactable) {
 }
 
 const std::array<Form, 18> kForms = {{
-    {"scene",
-     [](Cursor& c) { return EndExpectation(c, ex::Scene{TakeName(c, "a scene name")}); }},
+    {"scene", [](Cursor& c) { return EndExpectation(c, ex::Scene{TakeName(c, "a scene name")}); }},
     {"store",
      [](Cursor& c) {
          auto key = TakeName(c, "a store key");
-         constexpr std::string_view kWanted =
-             "a value (integer, float, \"string\", true or false) or absent";
+         constexpr std::string_view kWanted = "a value (integer, float, \"string\", true or false) or absent";
          const Token& token = c.Take(kWanted);
          std::optional<Value> value;
          if (!IsKeyword(token, "absent")) {
@@ -359,8 +352,7 @@ const std::array<Form, 18> kForms = {{
          ex::Order order{TakeEventKind(c), {}};
          while (!c.Done()) order.texts.push_back(TakeName(c, "an event text"));
          if (order.texts.size() < 2) {
-             Fail(c.Context() + ": expected at least two event texts, got " +
-                  std::to_string(order.texts.size()));
+             Fail(c.Context() + ": expected at least two event texts, got " + std::to_string(order.texts.size()));
          }
          return Expectation(std::move(order));
      }},
@@ -432,11 +424,10 @@ Command ParseClock(Cursor& c) {
     const bool looksLikeDate = first.text.size() == 10 && first.text[4] == '-' && first.text[7] == '-';
     if (c.Done() && !looksLikeDate) c.Bad(kWanted, first);
     const Token& second = c.Take("HH:MM:SS");
-    const auto at = first.quoted || second.quoted ? std::nullopt
-                                                   : ParseDateTime(first.text, second.text);
+    const auto at = first.quoted || second.quoted ? std::nullopt : ParseDateTime(first.text, second.text);
     if (!at) {
-        Fail(c.Context() + ": expected a valid date and time YYYY-MM-DD HH:MM:SS, got " +
-             Show(first) + " " + Show(second));
+        Fail(c.Context() + ": expected a valid date and time YYYY-MM-DD HH:MM:SS, got " + Show(first) + " " +
+             Show(second));
     }
     return EndCommand(c, cmd::ClockSet{*at});
 }
@@ -479,8 +470,8 @@ Command ParseConsent(Cursor& c) {
     const auto what = TakeKeyword(c, {"status", "form", "error", "dismiss"});
     c.Narrow(what);
     if (what == "status") {
-        return EndCommand(c, cmd::ConsentStatus{std::string(
-                           TakeKeyword(c, {"unknown", "notrequired", "required", "obtained"}))});
+        return EndCommand(
+            c, cmd::ConsentStatus{std::string(TakeKeyword(c, {"unknown", "notrequired", "required", "obtained"}))});
     }
     if (what == "form") return EndCommand(c, cmd::ConsentForm{TakeYesNo(c)});
     if (what == "error") {
@@ -574,9 +565,7 @@ const std::array<Verb, 26> kVerbs = {{
     {"crash", [](Cursor& c) { return EndCommand(c, cmd::Crash{}); }},
     {"advance", [](Cursor& c) { return EndCommand(c, cmd::Advance{TakeDuration(c)}); }},
     {"frames",
-     [](Cursor& c) {
-         return EndCommand(c, cmd::Frames{TakeInteger(c, "a frame count (a non-negative integer)", 0)});
-     }},
+     [](Cursor& c) { return EndCommand(c, cmd::Frames{TakeInteger(c, "a frame count (a non-negative integer)", 0)}); }},
     {"until", ParseUntil},
     {"tap", ParseTap},
     {"call", ParseCall},
@@ -586,7 +575,10 @@ const std::array<Verb, 26> kVerbs = {{
     {"kill", ParseKill},
     {"die", [](Cursor& c) { return EndCommand(c, cmd::Die{}); }},
     {"move", ParseMove},
-    {"bot", [](Cursor& c) { return EndCommand(c, cmd::Autoplay{TakeKeyword(c, {"on", "off"}) == "on"}); }},
+    {"bot",
+     [](Cursor& c) {
+         return EndCommand(c, cmd::Autoplay{TakeKeyword(c, {"on", "off"}) == "on"});
+     }},
     {"screenshot", [](Cursor& c) { return EndCommand(c, cmd::Screenshot{TakeName(c, "a PNG file name")}); }},
     {"expect", [](Cursor& c) { return Command(cmd::Expect{ParseExpectation(c.TakeRest(), "expect")}); }},
     {"mark", [](Cursor& c) { return EndCommand(c, cmd::Mark{}); }},

@@ -17,11 +17,11 @@ struct Token {
 };
 
 struct Line {
-    int number = 0;              // 1-based line in the script
-    std::vector<Token> tokens;   // never empty (blank and comment-only lines are dropped)
-                                 // on a `set` line, the text after `Type.field` is one token:
-                                 // the JSON as written (own strings and escapes), comment removed
-    std::string raw;             // the line as written, comment not stripped
+    int number = 0;             // 1-based line in the script
+    std::vector<Token> tokens;  // never empty (blank and comment-only lines are dropped)
+                                // on a `set` line, the text after `Type.field` is one token:
+                                // the JSON as written (own strings and escapes), comment removed
+    std::string raw;            // the line as written, comment not stripped
 };
 
 struct Error {
@@ -48,85 +48,200 @@ struct Path {
 
 // ---- expectations -----------------------------------------------------------------------------
 namespace ex {
-struct Scene { std::string name; };
-struct Store { std::string key; std::optional<Value> value; };  // nullopt: `absent`
-struct Text { Path path; std::string text; };
-struct Shown { Path path; bool shown; };                          // shown / hidden
-struct Interactable { Path path; bool interactable; };            // interactable / not-interactable
-struct ValueAt { Path path; Value value; };                       // number or bool
-struct Sprite { Path path; std::string name; };
-struct Count { std::string kind; int64_t n; };                    // prey | rival | player
-struct Timescale { double x; };
-struct Quality { int64_t n; };
-struct Volume { double x; };
-struct Event { std::string kind; std::string text; };             // text ending in * is a prefix
-struct NoEvent { std::string kind; std::string text; };
-struct Events { std::string kind; std::string text; int64_t n; };
-struct Order { std::string kind; std::vector<std::string> texts; };
-struct Digest { std::string hex; };                               // 16 lowercase hex digits
+struct Scene {
+    std::string name;
+};
+struct Store {
+    std::string key;
+    std::optional<Value> value;
+};  // nullopt: `absent`
+struct Text {
+    Path path;
+    std::string text;
+};
+struct Shown {
+    Path path;
+    bool shown;
+};  // shown / hidden
+struct Interactable {
+    Path path;
+    bool interactable;
+};  // interactable / not-interactable
+struct ValueAt {
+    Path path;
+    Value value;
+};  // number or bool
+struct Sprite {
+    Path path;
+    std::string name;
+};
+struct Count {
+    std::string kind;
+    int64_t n;
+};  // prey | rival | player
+struct Timescale {
+    double x;
+};
+struct Quality {
+    int64_t n;
+};
+struct Volume {
+    double x;
+};
+struct Event {
+    std::string kind;
+    std::string text;
+};  // text ending in * is a prefix
+struct NoEvent {
+    std::string kind;
+    std::string text;
+};
+struct Events {
+    std::string kind;
+    std::string text;
+    int64_t n;
+};
+struct Order {
+    std::string kind;
+    std::vector<std::string> texts;
+};
+struct Digest {
+    std::string hex;
+};  // 16 lowercase hex digits
 }  // namespace ex
 
-using Expectation = std::variant<ex::Scene, ex::Store, ex::Text, ex::Shown, ex::Interactable,
-                                 ex::ValueAt, ex::Sprite, ex::Count, ex::Timescale, ex::Quality,
-                                 ex::Volume, ex::Event, ex::NoEvent, ex::Events, ex::Order,
-                                 ex::Digest>;
+using Expectation =
+    std::variant<ex::Scene, ex::Store, ex::Text, ex::Shown, ex::Interactable, ex::ValueAt, ex::Sprite, ex::Count,
+                 ex::Timescale, ex::Quality, ex::Volume, ex::Event, ex::NoEvent, ex::Events, ex::Order, ex::Digest>;
 
 // ---- commands ---------------------------------------------------------------------------------
 namespace cmd {
 // setting up
-struct Seed { int64_t n; };
-struct DeviceMemory { int64_t mb; };
-struct DevicePlatform { std::string name; };        // android | desktop
-struct DeviceLoadtime { double seconds; };
-struct DevicePopulation { int64_t animals; };
-struct ClockSet { DateTime at; };
-struct ClockShift { double seconds; };               // signed
-struct StoreWrite { std::string key; Value value; };  // value typed by the int|float|string word
-struct Set { std::string type; std::string field; std::string json; };  // json: raw text
-struct AdsInit { std::string mode; };                 // ok | fail | never
-struct AdsFill { std::string unit; bool fill; };
-struct AdsLatency { double seconds; };
-struct AdsStale { std::string unit; };
-struct ConsentStatus { std::string status; };        // unknown | notrequired | required | obtained
-struct ConsentForm { bool available; };
-struct ConsentError { std::string call; };           // update | load | show
-struct AnalyticsStatus { bool available; };
+struct Seed {
+    int64_t n;
+};
+struct DeviceMemory {
+    int64_t mb;
+};
+struct DevicePlatform {
+    std::string name;
+};  // android | desktop
+struct DeviceLoadtime {
+    double seconds;
+};
+struct DevicePopulation {
+    int64_t animals;
+};
+struct ClockSet {
+    DateTime at;
+};
+struct ClockShift {
+    double seconds;
+};  // signed
+struct StoreWrite {
+    std::string key;
+    Value value;
+};  // value typed by the int|float|string word
+struct Set {
+    std::string type;
+    std::string field;
+    std::string json;
+};  // json: raw text
+struct AdsInit {
+    std::string mode;
+};  // ok | fail | never
+struct AdsFill {
+    std::string unit;
+    bool fill;
+};
+struct AdsLatency {
+    double seconds;
+};
+struct AdsStale {
+    std::string unit;
+};
+struct ConsentStatus {
+    std::string status;
+};  // unknown | notrequired | required | obtained
+struct ConsentForm {
+    bool available;
+};
+struct ConsentError {
+    std::string call;
+};  // update | load | show
+struct AnalyticsStatus {
+    bool available;
+};
 // running
-struct Launch { std::optional<std::string> scene; };
+struct Launch {
+    std::optional<std::string> scene;
+};
 struct Quit {};
 struct Crash {};
-struct Advance { double seconds; };
-struct Frames { int64_t n; };
-struct Until { Expectation what; double within = 60.0; };
+struct Advance {
+    double seconds;
+};
+struct Frames {
+    int64_t n;
+};
+struct Until {
+    Expectation what;
+    double within = 60.0;
+};
 // acting as the player
-struct Tap { std::string type; std::string op; std::optional<Value> arg; };
-struct Call { std::string type; std::string op; std::vector<Value> args; };
-struct Slide { Path path; double value; };
-struct Type { Path path; std::string text; };
+struct Tap {
+    std::string type;
+    std::string op;
+    std::optional<Value> arg;
+};
+struct Call {
+    std::string type;
+    std::string op;
+    std::vector<Value> args;
+};
+struct Slide {
+    Path path;
+    double value;
+};
+struct Type {
+    Path path;
+    std::string text;
+};
 struct AdClose {};
 struct AdEarn {};
 struct AdFail {};
 struct ConsentDismiss {};
-struct Kill { std::string species; };                 // a MissionType name or a word, as written
+struct Kill {
+    std::string species;
+};  // a MissionType name or a word, as written
 struct KillRival {};
-struct KillPrey {};                                   // the oldest live prey
+struct KillPrey {};  // the oldest live prey
 struct Die {};
-struct MovePlayer { double x, y, z; };
-struct Autoplay { bool on; };                         // `bot on` / `bot off`
+struct MovePlayer {
+    double x, y, z;
+};
+struct Autoplay {
+    bool on;
+};  // `bot on` / `bot off`
 // the window
-struct Screenshot { std::string file; };
+struct Screenshot {
+    std::string file;
+};
 // expectations
-struct Expect { Expectation what; };
+struct Expect {
+    Expectation what;
+};
 struct Mark {};
 }  // namespace cmd
 
-using Command = std::variant<
-    cmd::Seed, cmd::DeviceMemory, cmd::DevicePlatform, cmd::DeviceLoadtime, cmd::DevicePopulation, cmd::ClockSet,
-    cmd::ClockShift, cmd::StoreWrite, cmd::Set, cmd::AdsInit, cmd::AdsFill, cmd::AdsLatency,
-    cmd::AdsStale, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError, cmd::AnalyticsStatus,
-    cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call,
-    cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail, cmd::ConsentDismiss, cmd::Kill,
-    cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer, cmd::Autoplay, cmd::Screenshot, cmd::Expect, cmd::Mark>;
+using Command =
+    std::variant<cmd::Seed, cmd::DeviceMemory, cmd::DevicePlatform, cmd::DeviceLoadtime, cmd::DevicePopulation,
+                 cmd::ClockSet, cmd::ClockShift, cmd::StoreWrite, cmd::Set, cmd::AdsInit, cmd::AdsFill, cmd::AdsLatency,
+                 cmd::AdsStale, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError, cmd::AnalyticsStatus,
+                 cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call,
+                 cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail, cmd::ConsentDismiss, cmd::Kill,
+                 cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer, cmd::Autoplay, cmd::Screenshot, cmd::Expect,
+                 cmd::Mark>;
 
 struct Statement {
     int line = 0;

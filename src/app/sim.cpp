@@ -25,25 +25,25 @@
 
 #include "app/bot.h"
 #include "app/digest.h"
-#include "app/sim_books.h"
 #include "app/run_session.h"
-#include "game/hunting/free_mode.h"
-#include "game/menu/main_menu.h"
-#include "sdk/ads_sdk.h"
+#include "app/sim_books.h"
+#include "engine/content/content_reader.h"
 #include "engine/engine.h"
 #include "engine/hash.h"
 #include "engine/number_text.h"
 #include "engine/random.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
 #include "engine/store/preference_store.h"
+#include "game/hunting/free_mode.h"
+#include "game/menu/main_menu.h"
 #include "game/progress/balance.h"
 #include "game/progress/keys.h"
 #include "game/rewards/daily_reward_button.h"
-#include "engine/content/content_reader.h"
-#include "scenes/game_content.h"
 #include "report/record_io.h"
 #include "report/report.h"
+#include "scenes/game_content.h"
+#include "sdk/ads_sdk.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 namespace th::sim {
 
@@ -65,10 +65,24 @@ struct TypedKey {
     size_t type;  // 0 int, 1 float, 2 string
 };
 constexpr TypedKey kTypedKeys[] = {
-    {keys::Coins, 0},  {keys::Start, 0},  {keys::Level, 0},   {keys::Health, 0},   {keys::Defence, 0},
-    {keys::AttackSpeed, 0}, {keys::MoveSpeed, 0}, {keys::HealthMultiplier, 0}, {keys::DefenceMultiplier, 0},
-    {keys::AttackMultiplier, 0}, {keys::SpeedMultiplier, 0}, {keys::Mission1, 0}, {keys::Mission2, 0},
-    {keys::Mission3, 0}, {keys::Mission4, 0}, {keys::Character, 0}, {keys::Skil, 0}, {keys::Volume, 1},
+    {keys::Coins, 0},
+    {keys::Start, 0},
+    {keys::Level, 0},
+    {keys::Health, 0},
+    {keys::Defence, 0},
+    {keys::AttackSpeed, 0},
+    {keys::MoveSpeed, 0},
+    {keys::HealthMultiplier, 0},
+    {keys::DefenceMultiplier, 0},
+    {keys::AttackMultiplier, 0},
+    {keys::SpeedMultiplier, 0},
+    {keys::Mission1, 0},
+    {keys::Mission2, 0},
+    {keys::Mission3, 0},
+    {keys::Mission4, 0},
+    {keys::Character, 0},
+    {keys::Skil, 0},
+    {keys::Volume, 1},
     {keys::Quality, 2},
 };
 
@@ -100,7 +114,8 @@ std::string IntegrityOf(const std::string& path) {
 // nothing through the store).
 std::vector<bool> PayingDays(const Content& content) {
     std::vector<bool> pays;
-    for (const auto& day : ReadGameContent(content).rewards.calendar) pays.push_back(day->_reward != Zell_DailyRewardButton::_Reward::Special);
+    for (const auto& day : ReadGameContent(content).rewards.calendar)
+        pays.push_back(day->_reward != Zell_DailyRewardButton::_Reward::Special);
     return pays;
 }
 
@@ -121,7 +136,11 @@ class Player {
 public:
     Player(const Content& content, const Profile& profile, const ItemCatalogue& catalogue, const RunSettings& run,
            int32_t index, const std::string& storePath)
-        : content_(content), profile_(profile), catalogue_(catalogue), run_(run), storePath_(storePath),
+        : content_(content),
+          profile_(profile),
+          catalogue_(catalogue),
+          run_(run),
+          storePath_(storePath),
           books_(record_, catalogue_, PayingDays(content)) {
         record_.index = index;
         record_.seed = PlayerSeed(run.seed, index);
@@ -135,10 +154,10 @@ public:
         std::filesystem::remove(storePath_ + "-journal", ignored);
         std::filesystem::remove(storePath_ + ".lock", ignored);
         {
-            auto store = PreferenceStore::OpenFile(storePath_, [this](std::string_view line) {
-                Violation("the store reported: " + std::string(line));
-            });
-            store->SetErrorLog([this](std::string_view line) { Violation("a stored value of the wrong type: " + std::string(line)); });
+            auto store = PreferenceStore::OpenFile(
+                storePath_, [this](std::string_view line) { Violation("the store reported: " + std::string(line)); });
+            store->SetErrorLog(
+                [this](std::string_view line) { Violation("a stored value of the wrong type: " + std::string(line)); });
             RunnerOptions options;
             options.seed = record_.seed;
             // The books' hooks belong to each launch's engine, and go with it however the player stops.
@@ -149,7 +168,8 @@ public:
             record_.coins.push_back({0, store->GetInt(keys::Coins)});
             for (int32_t day = 0; day < run_.days; ++day) {
                 claimToday_ = rng_.Unit() < profile_.claimDaily;
-                for (int32_t sitting = 0; sitting < run_.sessionsPerDay; ++sitting) PlaySession(session, *store, day, sitting);
+                for (int32_t sitting = 0; sitting < run_.sessionsPerDay; ++sitting)
+                    PlaySession(session, *store, day, sitting);
             }
             CheckTypes(*store);
             books_.Close(store->GetInt(keys::Coins));
@@ -162,8 +182,8 @@ public:
                 Violation("the store reported on reopening: " + std::string(line));
             });
             if (reopened->GetInt(keys::Coins) != books_.Coins())
-                Violation("the store file holds " + std::to_string(reopened->GetInt(keys::Coins)) + " coins after closing, not " +
-                          std::to_string(books_.Coins()));
+                Violation("the store file holds " + std::to_string(reopened->GetInt(keys::Coins)) +
+                          " coins after closing, not " + std::to_string(books_.Coins()));
             reopened->Close();
         }
         std::error_code e;
@@ -194,7 +214,8 @@ private:
     void PlaySession(run::Session& session, PreferenceStore& store, int32_t day, int32_t sitting) {
         // Sittings spread over the waking day, the first at 8 in the morning.
         const int hour = 8 + (run_.sessionsPerDay > 1 ? sitting * 14 / run_.sessionsPerDay : 0);
-        LocalDateTime start = FromEpochSeconds(ToEpochSeconds(LocalDateTime{2026, 1, 1, 0, 0, 0}) + int64_t{day} * 86400 + hour * 3600);
+        LocalDateTime start =
+            FromEpochSeconds(ToEpochSeconds(LocalDateTime{2026, 1, 1, 0, 0, 0}) + int64_t{day} * 86400 + hour * 3600);
         session.device.SetClock(start);
         if (auto e = session.Launch(std::nullopt)) {
             Violation("day " + std::to_string(day + 1) + ": the game did not start: " + *e);
@@ -223,7 +244,8 @@ private:
             if (const FreeMode* t = FreeMode::instance.Get(); t && t == tracker) {
                 const std::array<bool, 4> after = Completed(t);
                 for (int slot = 0; slot < 4; ++slot)
-                    if (after[slot] && !before[slot]) books_.Completed(store.GetInt(keys::MissionSlot(slot + 1)), Now());
+                    if (after[slot] && !before[slot])
+                        books_.Completed(store.GetInt(keys::MissionSlot(slot + 1)), Now());
             }
             // A purchase at the menu, before the frame, counts in it.
             books_.EndFrame();
@@ -248,7 +270,8 @@ private:
             if (e.kind == "store") {
                 const size_t eq = e.text.find('=');
                 if (eq == std::string::npos) continue;
-                const std::string_view key = std::string_view(e.text).substr(0, eq), value = std::string_view(e.text).substr(eq + 1);
+                const std::string_view key = std::string_view(e.text).substr(0, eq),
+                                       value = std::string_view(e.text).substr(eq + 1);
                 books_.Stored(key, value, day);
             } else if (e.kind == "ad") {
                 if (e.text.rfind("interstitial show", 0) == 0) ++record_.interstitials;
@@ -266,7 +289,8 @@ private:
             if (bought >= kPurchasesPerVisit) break;
             const size_t colon = want.find(':');
             if (colon == std::string::npos) continue;
-            const std::string_view kind = std::string_view(want).substr(0, colon), arg = std::string_view(want).substr(colon + 1);
+            const std::string_view kind = std::string_view(want).substr(0, colon),
+                                   arg = std::string_view(want).substr(colon + 1);
             const int32_t coins = store.GetInt(keys::Coins);
             const auto index = ParseInt(arg);
             const ItemCatalogue::Item* item = nullptr;
@@ -292,10 +316,14 @@ private:
             } else if (kind == "attribute") {
                 const int32_t before = coins;
                 menu->Atribute();
-                if (arg == "health") menu->HealthPlus();
-                else if (arg == "defence") menu->DefencePlus();
-                else if (arg == "attack") menu->AttackPlus();
-                else if (arg == "speed") menu->SpeedPlus();
+                if (arg == "health")
+                    menu->HealthPlus();
+                else if (arg == "defence")
+                    menu->DefencePlus();
+                else if (arg == "attack")
+                    menu->AttackPlus();
+                else if (arg == "speed")
+                    menu->SpeedPlus();
                 menu->CloseLowCoinsPanel();
                 if (store.GetInt(keys::Coins) == before) break;  // too few coins: it saves up
                 ++bought;
@@ -311,12 +339,15 @@ private:
         for (const TypedKey& k : kTypedKeys) {
             const StoreValue* v = store.Find(k.key);
             if (v && v->index() != k.type)
-                Violation("the store holds " + std::string(k.key) + " as the wrong type (" + FormatStoreValue(*v) + ")");
+                Violation("the store holds " + std::string(k.key) + " as the wrong type (" + FormatStoreValue(*v) +
+                          ")");
         }
         for (const ItemCatalogue::Item& it : catalogue_.items) {
             std::string key;
-            if (it.id.rfind("skin:", 0) == 0) key = keys::CharacterOwned(static_cast<int32_t>(ParseInt(it.id.substr(5)).value_or(-1)));
-            if (it.id.rfind("skill:", 0) == 0) key = keys::SkilOwned(static_cast<int32_t>(ParseInt(it.id.substr(6)).value_or(-1)));
+            if (it.id.rfind("skin:", 0) == 0)
+                key = keys::CharacterOwned(static_cast<int32_t>(ParseInt(it.id.substr(5)).value_or(-1)));
+            if (it.id.rfind("skill:", 0) == 0)
+                key = keys::SkilOwned(static_cast<int32_t>(ParseInt(it.id.substr(6)).value_or(-1)));
             if (key.empty()) continue;
             if (const StoreValue* v = store.Find(key); v && v->index() != 2)
                 Violation("the store holds " + key + " as the wrong type (" + FormatStoreValue(*v) + ")");
@@ -374,8 +405,8 @@ public:
         const auto rateEnd = FixedText(rateText, rateText + sizeof rateText, rate, 1).ptr;
         std::fprintf(stderr, "\r[%.*s%.*s] %lld/%lld players  %.*s/s  %02d:%02d left ", filled,
                      "##############################", kWidth - filled, "                              ",
-                     static_cast<long long>(done), static_cast<long long>(total_), static_cast<int>(rateEnd - rateText), rateText,
-                     static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+                     static_cast<long long>(done), static_cast<long long>(total_), static_cast<int>(rateEnd - rateText),
+                     rateText, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
         if (done == total_) std::fprintf(stderr, "\n");
         std::fflush(stderr);
     }
@@ -431,17 +462,24 @@ std::vector<Profile> ReadProfiles(const Content& content, std::string& error) {
         for (Reader p : file["profiles"].List()) {
             Profile profile;  // what a profile leaves out keeps its default
             profile.name = p["name"].String();
-            const auto number = [&](std::string_view key, double& value, bool (*fits)(double), std::string_view expected) {
+            const auto number = [&](std::string_view key, double& value, bool (*fits)(double),
+                                    std::string_view expected) {
                 if (std::optional<Reader> r = p.Optional(key)) {
                     value = r->Number();
-                    if (!fits(value)) r->Fail("expected " + std::string(expected) + " (profile '" + profile.name + "')");
+                    if (!fits(value))
+                        r->Fail("expected " + std::string(expected) + " (profile '" + profile.name + "')");
                 }
             };
-            number("share", profile.share, [](double v) { return v >= 0; }, "a share of 0 or more");
-            number("watchRewarded", profile.watchRewarded, [](double v) { return v >= 0 && v <= 1; }, "a chance from 0 to 1");
-            number("claimDaily", profile.claimDaily, [](double v) { return v >= 0 && v <= 1; }, "a chance from 0 to 1");
-            number("sessionLength", profile.sessionLength, [](double v) { return v > 0 && v <= 10; },
-                   "a share of the run's minutes above 0, up to 10");
+            number(
+                "share", profile.share, [](double v) { return v >= 0; }, "a share of 0 or more");
+            number(
+                "watchRewarded", profile.watchRewarded, [](double v) { return v >= 0 && v <= 1; },
+                "a chance from 0 to 1");
+            number(
+                "claimDaily", profile.claimDaily, [](double v) { return v >= 0 && v <= 1; }, "a chance from 0 to 1");
+            number(
+                "sessionLength", profile.sessionLength, [](double v) { return v > 0 && v <= 10; },
+                "a share of the run's minutes above 0, up to 10");
             if (std::optional<Reader> buy = p.Optional("buyFirst")) profile.buyFirst = buy->Strings();
             p.Done();
             profiles.push_back(std::move(profile));
@@ -470,7 +508,8 @@ ItemCatalogue MakeCatalogue(const Content& content) {
         c.items.push_back({"attribute:" + std::string(a), std::string(a) + " level", 20});
     for (size_t i = 0; i < game.menu.skills.size(); ++i)
         if (game.menu.skills[i].price > 0)
-            c.items.push_back({"skill:" + std::to_string(i), "skill " + game.menu.skills[i].name, game.menu.skills[i].price});
+            c.items.push_back(
+                {"skill:" + std::to_string(i), "skill " + game.menu.skills[i].name, game.menu.skills[i].price});
     for (const QuestMissions& m : game.missions) c.missions.push_back(m.missionMessage);
     for (const std::string_view s : SpeciesWords()) c.species.emplace_back(s);
     c.species.emplace_back("rival");
@@ -484,7 +523,8 @@ PlayerRecord PlayPlayer(const Content& content, const std::vector<Profile>& prof
     return player.Play();
 }
 
-int SimCommand(int argc, char** argv, int first, const std::string& defaultContentDir, std::ostream& out, std::ostream& err) {
+int SimCommand(int argc, char** argv, int first, const std::string& defaultContentDir, std::ostream& out,
+               std::ostream& err) {
     if (first < argc && std::string_view(argv[first]) == "merge") return Merge(argc, argv, first + 1, out, err);
     Options o;
     o.contentDir = defaultContentDir;
@@ -576,8 +616,10 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
         err << "tigerhunt sim: cannot write to " << o.out << ": " << ec.message() << "\n";
         return 2;
     }
-    const int32_t jobs = std::max<int32_t>(1, std::min<int32_t>(o.jobs > 0 ? o.jobs : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())),
-                                                                 static_cast<int32_t>(std::max<size_t>(1, mine.size()))));
+    const int32_t jobs = std::max<int32_t>(
+        1,
+        std::min<int32_t>(o.jobs > 0 ? o.jobs : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())),
+                          static_cast<int32_t>(std::max<size_t>(1, mine.size()))));
     Progress progress(static_cast<int64_t>(mine.size()), !o.quiet && isatty(STDERR_FILENO));
     progress.Done(0);
 
@@ -630,7 +672,9 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
         err << "tigerhunt sim: " << reportError << "\n";
         return 1;
     }
-    if (!o.quiet) out << played << " players played; report in " << (std::filesystem::path(o.out) / "report.html").string() << "\n";
+    if (!o.quiet)
+        out << played << " players played; report in " << (std::filesystem::path(o.out) / "report.html").string()
+            << "\n";
     if (broken > 0) {
         err << "tigerhunt sim: " << broken << " players broke the game's rules (see the violations in " << o.out
             << "/summary.json)\n"

@@ -24,10 +24,10 @@ namespace th::sim {
 // How one kind of player behaves, from content.
 struct Profile {
     std::string name;
-    double share = 1;            // how many players of a run are of this kind, relative to the others
-    double watchRewarded = 0.5;  // the chance that it watches a rewarded video it is offered
-    double claimDaily = 0.9;     // the chance, each day, that it claims the daily reward
-    double sessionLength = 1;    // how long it plays at a sitting, as a share of the run's --minutes
+    double share = 1;                   // how many players of a run are of this kind, relative to the others
+    double watchRewarded = 0.5;         // the chance that it watches a rewarded video it is offered
+    double claimDaily = 0.9;            // the chance, each day, that it claims the daily reward
+    double sessionLength = 1;           // how long it plays at a sitting, as a share of the run's --minutes
     std::vector<std::string> buyFirst;  // item ids ("skin:1", "attribute:health", "skill:2") by preference
 };
 

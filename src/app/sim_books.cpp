@@ -67,18 +67,23 @@ void Books::Changed(std::string_view key, int64_t change, std::string_view who, 
         return;
     }
     coins_ += change;
-    if (balance < 0) Violation("the coins went below zero (" + std::to_string(balance) + ") after '" + std::string(who) + "'");
+    if (balance < 0)
+        Violation("the coins went below zero (" + std::to_string(balance) + ") after '" + std::string(who) + "'");
     record_.coins.push_back({at, balance});
     if (change >= 0) {
         record_.coinsPaid += change;
-        if (who == kMissionPayer) ++missionPaidFrame_;
-        else if (IsRewardedPayer(who)) ++rewardedPaid_;
-        else if (who == kDailyPayer) ++dailyPaid_;
+        if (who == kMissionPayer)
+            ++missionPaidFrame_;
+        else if (IsRewardedPayer(who))
+            ++rewardedPaid_;
+        else if (who == kDailyPayer)
+            ++dailyPaid_;
         return;
     }
     record_.coinsSpent += -change;
     const std::string item = ItemOfSpend(who);
-    const auto sold = std::find_if(catalogue_.items.begin(), catalogue_.items.end(), [&](const auto& it) { return it.id == item; });
+    const auto sold =
+        std::find_if(catalogue_.items.begin(), catalogue_.items.end(), [&](const auto& it) { return it.id == item; });
     if (item.empty() || sold == catalogue_.items.end()) {
         Violation("coins were taken by '" + std::string(who) + "', which sells nothing on sale");
         return;
@@ -105,7 +110,8 @@ void Books::Stored(std::string_view key, std::string_view value, int32_t day) {
         return;
     }
     // The free first skin and skill, given at the first start, are not on sale.
-    if (std::string item = ItemOfWrite(key, value); !item.empty() && Sold(item)) storedFrame_.push_back(std::move(item));
+    if (std::string item = ItemOfWrite(key, value); !item.empty() && Sold(item))
+        storedFrame_.push_back(std::move(item));
 }
 
 void Books::Completed(int32_t mission, PlayMinute at) {
@@ -115,8 +121,8 @@ void Books::Completed(int32_t mission, PlayMinute at) {
 
 void Books::EndFrame() {
     if (completedFrame_ != missionPaidFrame_)
-        Violation(std::to_string(completedFrame_) + " missions were completed and " + std::to_string(missionPaidFrame_) +
-                  " mission rewards paid in one frame");
+        Violation(std::to_string(completedFrame_) + " missions were completed and " +
+                  std::to_string(missionPaidFrame_) + " mission rewards paid in one frame");
     std::sort(spentFrame_.begin(), spentFrame_.end());
     std::sort(storedFrame_.begin(), storedFrame_.end());
     if (spentFrame_ != storedFrame_) {
@@ -137,15 +143,15 @@ void Books::EndSitting(int32_t day, int64_t rewardsEarned) {
         Violation(when + std::to_string(rewardedEarned_) + " rewarded videos were watched to the reward and " +
                   std::to_string(rewardedPaid_) + " paid");
     if (dailyPaid_ != dailyOwed_)
-        Violation(when + std::to_string(dailyOwed_) + " daily rewards were claimed that pay, and " + std::to_string(dailyPaid_) +
-                  " paid");
+        Violation(when + std::to_string(dailyOwed_) + " daily rewards were claimed that pay, and " +
+                  std::to_string(dailyPaid_) + " paid");
     record_.rewardedVideos = rewardedPaid_;
 }
 
 void Books::Close(int32_t storedCoins) {
     if (storedCoins != coins_)
-        Violation("the coins stored (" + std::to_string(storedCoins) + ") are not what was paid minus what was spent (" +
-                  std::to_string(coins_) + ")");
+        Violation("the coins stored (" + std::to_string(storedCoins) +
+                  ") are not what was paid minus what was spent (" + std::to_string(coins_) + ")");
     // The longest run of consecutive days with a claim.
     int32_t streak = 0, best = 0, last = -2;
     for (int32_t d : record_.dailyClaims) {

@@ -62,15 +62,18 @@ void SaveStore() {
         }
         const save = function() {
             Module.thSaving = true;
-            FS.syncfs(false, function(error) {
-                Module.thSaving = false;
-                if (error) console.warn('store: cannot save to IndexedDB: ' + error);
-                else Module.thSaved = (Module.thSaved || 0) + 1;
-                if (Module.thSaveAgain) {
-                    Module.thSaveAgain = false;
-                    save();
-                }
-            });
+            FS.syncfs(
+                false, function(error) {
+                    Module.thSaving = false;
+                    if (error)
+                        console.warn('store: cannot save to IndexedDB: ' + error);
+                    else
+                        Module.thSaved = (Module.thSaved || 0) + 1;
+                    if (Module.thSaveAgain) {
+                        Module.thSaveAgain = false;
+                        save();
+                    }
+                });
         };
         save();
     });
@@ -101,7 +104,9 @@ void Frame(void*) {
         web->game.reset();
         SaveStore();
         emscripten_cancel_main_loop();
-        EM_ASM({ if (Module.onGameOver) Module.onGameOver(); });
+        EM_ASM({
+            if (Module.onGameOver) Module.onGameOver();
+        });
     }
 }
 

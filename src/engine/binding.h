@@ -16,7 +16,7 @@ namespace th {
 struct Binding {
     Handle<Component> target;
     const OpInfo* op = nullptr;
-    OpArg arg;          // the fixed argument, when the operation takes one
+    OpArg arg;             // the fixed argument, when the operation takes one
     bool dynamic = false;  // the operation receives the event's own value instead
 };
 

@@ -51,7 +51,8 @@ public:
     }
     // The number of cells a search of the box from (x0, z0) to (x1, z1) visits.
     int64_t CellsIn(float x0, float z0, float x1, float z1) const {
-        return (static_cast<int64_t>(CellOf(x1)) - CellOf(x0) + 1) * (static_cast<int64_t>(CellOf(z1)) - CellOf(z0) + 1);
+        return (static_cast<int64_t>(CellOf(x1)) - CellOf(x0) + 1) *
+               (static_cast<int64_t>(CellOf(z1)) - CellOf(z0) + 1);
     }
     // Calls `f(i)` with every item in the cells the box from (x0, z0) to (x1, z1) touches, never one
     // twice. A box of more cells than there are items is searched item by item, in the order added.

@@ -30,8 +30,8 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 }  // namespace
 
 int64_t ToEpochSeconds(const LocalDateTime& t) {
-    return DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 +
-           t.hour * 3600 + t.minute * 60 + t.second;
+    return DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 + t.hour * 3600 +
+           t.minute * 60 + t.second;
 }
 
 LocalDateTime FromEpochSeconds(int64_t s) {
@@ -46,8 +46,8 @@ LocalDateTime FromEpochSeconds(int64_t s) {
 }
 
 bool IsValid(const LocalDateTime& t) {
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
-        t.minute > 59 || t.second < 0 || t.second > 59 || t.year < 1 || t.year > 9999)
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+        t.second < 0 || t.second > 59 || t.year < 1 || t.year > 9999)
         return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
@@ -55,9 +55,7 @@ bool IsValid(const LocalDateTime& t) {
     return t.day <= max;
 }
 
-void Device::SetClock(const LocalDateTime& t) {
-    clockBase_ = static_cast<double>(ToEpochSeconds(t)) - realSeconds_;
-}
+void Device::SetClock(const LocalDateTime& t) { clockBase_ = static_cast<double>(ToEpochSeconds(t)) - realSeconds_; }
 
 void Device::ShiftClock(double seconds) {
     // The clock stays within the years 1 to 9999 that a date can show.

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/terrain.h"
 #include "engine/store/preference_store.h"
+#include "engine/terrain.h"
 
 namespace th {
 
@@ -69,7 +69,6 @@ void Engine::AddLaunchListener(const void* owner, std::function<void()> listener
 void Engine::RemoveLaunchListeners(const void* owner) {
     std::erase_if(launchListeners_, [owner](const auto& l) { return l.first == owner; });
 }
-
 
 // ---- construction ---------------------------------------------------------------------------------
 
@@ -385,8 +384,7 @@ void Engine::DontDestroyOnLoad(GameObject& o) {
     for (size_t i = 0; i < subtree.size(); ++i)
         for (GameObject* c : subtree[i]->children_) subtree.push_back(c);
     for (GameObject* m : subtree) {
-        auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
-                               [m](const auto& p) { return p.get() == m; });
+        auto it = std::find_if(from.objects_.begin(), from.objects_.end(), [m](const auto& p) { return p.get() == m; });
         if (it == from.objects_.end()) continue;
         persistent_->objects_.push_back(std::move(*it));
         from.objects_.erase(it);
@@ -469,7 +467,8 @@ void Engine::FlushDestroyed() {
         if (o->parent_) std::erase(o->parent_->children_, o);
         for (GameObject* m : subtree_) m->removed_ = true;
         Scene* scene = &o->GetScene();
-        if (std::find(removedScenes_.begin(), removedScenes_.end(), scene) == removedScenes_.end()) removedScenes_.push_back(scene);
+        if (std::find(removedScenes_.begin(), removedScenes_.end(), scene) == removedScenes_.end())
+            removedScenes_.push_back(scene);
     }
     for (Scene* scene : removedScenes_) {
         auto& objects = scene->objects_;

@@ -29,7 +29,7 @@ class PreferenceStore;
 
 // One thing the game did that the outside world can see.
 struct EngineEvent {
-    double t = 0;         // real seconds since the run's launch
+    double t = 0;  // real seconds since the run's launch
     int64_t frame = 0;
     std::string_view kind;
     std::string_view text;
@@ -107,8 +107,7 @@ public:
     int BuildIndexOf(std::string_view sceneName) const;  // -1 when not in the build
     // Starts a new run at the first scene of the build (or the named scene). Class-wide flags
     // start fresh. `beforeScene` runs first (the runner uses it to create run-wide objects).
-    void Launch(std::optional<std::string> scene = std::nullopt,
-                const std::function<void(Engine&)>& beforeScene = {});
+    void Launch(std::optional<std::string> scene = std::nullopt, const std::function<void(Engine&)>& beforeScene = {});
     // One frame of `realDelta` seconds of real time.
     void Step(double realDelta);
     // Orderly shutdown: every live component gets its destroyed hook, then the store commits.
@@ -116,8 +115,8 @@ public:
     bool Running() const { return running_; }
 
     // ---- time -----------------------------------------------------------------------------------
-    double Time() const { return time_; }                  // scaled seconds since launch
-    double DeltaTime() const { return deltaTime_; }        // scaled seconds of this frame
+    double Time() const { return time_; }            // scaled seconds since launch
+    double DeltaTime() const { return deltaTime_; }  // scaled seconds of this frame
     double RealDeltaTime() const { return realDelta_; }
     double RealtimeSinceStartup() const { return realtime_; }
     float TimeScale() const { return timeScale_; }
@@ -230,7 +229,6 @@ public:
     // Called at the end of every frame after destroys and loads (the store commits then).
     void SetEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
 
-
 private:
     friend class Component;
     friend class GameObject;
@@ -253,7 +251,7 @@ private:
     void RemoveUpdater(Component& c);
     void ForgetComponent(Component& c);  // a component is freed: it leaves every list
     void ClearUpdaters();
-    void DestroyNow(GameObject& object);        // hooks, children first; frees at end of frame
+    void DestroyNow(GameObject& object);  // hooks, children first; frees at end of frame
     void DestroyScene(Scene& scene);
     void FlushDestroyed();
     void DoLoad(int buildIndex);
@@ -268,7 +266,8 @@ private:
     bool HeightInLastCell(const GameObject& o, float& height) const {
         const float x = o.position.x, z = o.position.z;
         const GroundCell& cell = o.groundCell_;
-        if (cell.version != groundVersion_ || cell.place >= terrains_.size() || terrains_[cell.place] != cell.terrain) return false;
+        if (cell.version != groundVersion_ || cell.place >= terrains_.size() || terrains_[cell.place] != cell.terrain)
+            return false;
         for (uint32_t k = 0; k < cell.place; ++k) {
             const Terrain& t = *terrains_[k];
             const Vec3& at = t.GetPosition();
@@ -299,7 +298,7 @@ private:
     detail::SlotTable slots_;
     std::vector<StateSlot> runSlots_, worldSlots_;
     std::vector<std::pair<const void*, std::function<void()>>> launchListeners_;
-    uint32_t nextOrder_ = 1;      // the creation order of the next object
+    uint32_t nextOrder_ = 1;  // the creation order of the next object
     Device& device_;
     PreferenceStore& store_;
     Scheduler scheduler_;
@@ -311,7 +310,7 @@ private:
     std::optional<int> pendingLoad_;
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
-    std::vector<GameObject*> subtree_;  // the flush's scratch: a removed object and its descendants
+    std::vector<GameObject*> subtree_;   // the flush's scratch: a removed object and its descendants
     std::vector<Scene*> removedScenes_;  // the scenes the flush removes objects from
     std::vector<Handle<GameObject>> toDestroy_;
     std::vector<Handle<Component>> toStart_;
@@ -377,7 +376,8 @@ T& Engine::RunState() {
     const uint32_t id = detail::StateId<T>();
     if (id < runSlots_.size() && runSlots_[id].value) return *static_cast<T*>(runSlots_[id].value);
     return *static_cast<T*>(MakeSlot(
-        runSlots_, id, [](const void*) -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); }, nullptr));
+        runSlots_, id, [](const void*) -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); },
+        nullptr));
 }
 
 template <class T>

@@ -17,11 +17,14 @@ inline constexpr double kQuarterPi = kPi / 4;
 // On [-π/4, π/4].
 inline double SinNear(double x) {
     const double x2 = x * x;
-    return x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
+    return x *
+           (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
 }
 inline double CosNear(double x) {
     const double x2 = x * x;
-    return 1 + x2 * (-0.5 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800 + x2 * (1.0 / 479001600))))));
+    return 1 +
+           x2 * (-0.5 + x2 * (1.0 / 24 +
+                              x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800 + x2 * (1.0 / 479001600))))));
 }
 // sin (which 0) or cos (which 1) of x: reduced to a quarter turn about a multiple of π/2.
 inline double SinCos(double x, int which) {
@@ -59,8 +62,9 @@ inline float Cos(float x) { return static_cast<float>(detail::SinCos(x, 1)); }
 inline float Atan2(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) return std::nanf("");
     const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
-    if (ax == 0 && ay == 0) return std::signbit(x) ? (std::signbit(y) ? -static_cast<float>(detail::kPi) : static_cast<float>(detail::kPi))
-                                                   : (std::signbit(y) ? -0.0f : 0.0f);
+    if (ax == 0 && ay == 0)
+        return std::signbit(x) ? (std::signbit(y) ? -static_cast<float>(detail::kPi) : static_cast<float>(detail::kPi))
+                               : (std::signbit(y) ? -0.0f : 0.0f);
     double a;
     if (std::isinf(ax) || std::isinf(ay)) {
         a = std::isinf(ax) && std::isinf(ay) ? detail::kQuarterPi : (std::isinf(ay) ? detail::kHalfPi : 0.0);

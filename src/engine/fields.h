@@ -67,7 +67,9 @@ public:
 // ---- making FieldRefs -------------------------------------------------------------------------
 
 template <class T>
-concept Record = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept Record = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires(E e) {
@@ -86,20 +88,35 @@ FieldRef MakeFieldRef(T& x, bool designer = true);
 
 template <class T>
 constexpr FieldKind KindOf() {
-    if constexpr (std::is_same_v<T, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<T, int32_t>) return FieldKind::Int;
-    else if constexpr (std::is_same_v<T, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<T, double>) return FieldKind::Double;
-    else if constexpr (std::is_same_v<T, std::string>) return FieldKind::String;
-    else if constexpr (std::is_same_v<T, Vec3>) return FieldKind::Vec3;
-    else if constexpr (std::is_same_v<T, Color>) return FieldKind::Color;
-    else if constexpr (NamedEnum<T>) return FieldKind::Enum;
+    if constexpr (std::is_same_v<T, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<T, double>)
+        return FieldKind::Double;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<T, Vec3>)
+        return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<T, Color>)
+        return FieldKind::Color;
+    else if constexpr (NamedEnum<T>)
+        return FieldKind::Enum;
     else if constexpr (IsHandle<T>::value)
         return std::is_base_of_v<Component, typename IsHandle<T>::Target> ? FieldKind::Component : FieldKind::Object;
-    else if constexpr (std::is_same_v<T, std::shared_ptr<const Prefab>>) return FieldKind::Prefab;
-    else if constexpr (Record<T>) return FieldKind::Record;
-    else if constexpr (requires(T& x) { typename T::value_type; x.resize(0); }) return FieldKind::Array;
-    else static_assert(sizeof(T) == 0, "field type has no field table support");
+    else if constexpr (std::is_same_v<T, std::shared_ptr<const Prefab>>)
+        return FieldKind::Prefab;
+    else if constexpr (Record<T>)
+        return FieldKind::Record;
+    else if constexpr (requires(T & x) {
+                           typename T::value_type;
+                           x.resize(0);
+                       })
+        return FieldKind::Array;
+    else
+        static_assert(sizeof(T) == 0, "field type has no field table support");
 }
 
 // True for the kinds the scene wires itself (references), as opposed to designer values.

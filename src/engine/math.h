@@ -55,7 +55,6 @@ struct Color {
     friend bool operator==(Color, Color) = default;
 };
 
-
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major
 

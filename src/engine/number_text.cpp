@@ -139,7 +139,9 @@ std::to_chars_result Shortest(char* first, char* last, float value, bool scienti
 }  // namespace
 
 std::to_chars_result ShortestText(char* first, char* last, float value) { return Shortest(first, last, value, false); }
-std::to_chars_result ShortestScientific(char* first, char* last, float value) { return Shortest(first, last, value, true); }
+std::to_chars_result ShortestScientific(char* first, char* last, float value) {
+    return Shortest(first, last, value, true);
+}
 
 namespace {
 
@@ -199,7 +201,9 @@ std::from_chars_result ReadDouble(const char* first, const char* last, double& v
 
 #if defined(__EMSCRIPTEN__)
 // The web build's standard library has no floating-point charconv.
-std::to_chars_result ShortestText(char* first, char* last, float value) { return portable::ShortestText(first, last, value); }
+std::to_chars_result ShortestText(char* first, char* last, float value) {
+    return portable::ShortestText(first, last, value);
+}
 std::to_chars_result ShortestScientific(char* first, char* last, float value) {
     return portable::ShortestScientific(first, last, value);
 }

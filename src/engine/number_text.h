@@ -10,10 +10,10 @@
 
 namespace th {
 
-std::to_chars_result ShortestText(char* first, char* last, float value);            // 0.5, 12, 1e+20
-std::to_chars_result ShortestScientific(char* first, char* last, float value);      // 5e-01, 1.2e+01
-std::to_chars_result FixedText(char* first, char* last, double value, int decimals);  // 1.500
-std::to_chars_result GeneralText(char* first, char* last, double value, int digits);  // 0.3333333, 1e+15
+std::to_chars_result ShortestText(char* first, char* last, float value);                   // 0.5, 12, 1e+20
+std::to_chars_result ShortestScientific(char* first, char* last, float value);             // 5e-01, 1.2e+01
+std::to_chars_result FixedText(char* first, char* last, double value, int decimals);       // 1.500
+std::to_chars_result GeneralText(char* first, char* last, double value, int digits);       // 0.3333333, 1e+15
 std::to_chars_result ScientificText(char* first, char* last, double value, int decimals);  // 1.50e+15
 std::from_chars_result ReadDouble(const char* first, const char* last, double& value);
 

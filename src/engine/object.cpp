@@ -34,8 +34,7 @@ void Component::Invoke(std::string_view opName, double delaySeconds) {
         return;
     }
     if (op->arg != ArgKind::None) {  // a delayed call has no argument to give
-        GetEngine().LogError(std::string("Invoke: ") + Type().name + "." + op->name + " takes " +
-                             ArgKindName(op->arg));
+        GetEngine().LogError(std::string("Invoke: ") + Type().name + "." + op->name + " takes " + ArgKindName(op->arg));
         return;
     }
     if (destroyed_) return;
@@ -56,7 +55,11 @@ void Component::CancelInvoke() { GetEngine().GetScheduler().CancelInvoke(*this, 
 // ---- GameObject -----------------------------------------------------------------------------------
 
 GameObject::GameObject(Engine& engine, Scene& scene, std::string objectName)
-    : Referable(engine.Slots()), name(std::move(objectName)), engine_(&engine), scene_(&scene), order_(engine.nextOrder_++) {
+    : Referable(engine.Slots()),
+      name(std::move(objectName)),
+      engine_(&engine),
+      scene_(&scene),
+      order_(engine.nextOrder_++) {
     components_.reserve(4);  // most objects carry a few: one allocation, not one for each doubling
 }
 

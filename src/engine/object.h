@@ -22,8 +22,8 @@
 
 #include "engine/fields.h"
 #include "engine/handle.h"
-#include "engine/pool.h"
 #include "engine/math.h"
+#include "engine/pool.h"
 #include "engine/routine.h"
 #include "engine/type_info.h"
 
@@ -102,8 +102,8 @@ private:
     bool started_ = false;
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
-    bool noUpdate_ = false;        // its Update is the empty one
-    int32_t updateSlot_ = -1;      // its place in the engine's list of components to update
+    bool noUpdate_ = false;    // its Update is the empty one
+    int32_t updateSlot_ = -1;  // its place in the engine's list of components to update
 };
 
 // `c` as a T, or null. A component of exactly type T is told by its type table (one comparison);
@@ -221,9 +221,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
-    bool removed_ = false;  // taken out of its scene by the frame's flush
-    bool physical_ = false;  // listed by the engine as having a body or a trigger volume
-    bool touched_ = false;   // to be looked at for one at the next physics pass
+    bool removed_ = false;      // taken out of its scene by the frame's flush
+    bool physical_ = false;     // listed by the engine as having a body or a trigger volume
+    bool touched_ = false;      // to be looked at for one at the next physics pass
     uint64_t coveredPass_ = 0;  // the last physics pass in which its volume held every body
     // Where its body last stood on the ground, and the ground then: a body that has not moved
     // since, on unchanged ground, stands where it stood.

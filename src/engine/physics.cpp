@@ -145,7 +145,8 @@ void Engine::RunPhysics() {
         if (!o.ActiveInHierarchy()) continue;
         // A body stands on the ground (its parts, created after it, follow it below).
         if (ground && o.body && !o.parent_) StandIfMoved(o);
-        if (o.trigger && o.trigger->enabled) volumes_[volumeCount++] = {&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0};
+        if (o.trigger && o.trigger->enabled)
+            volumes_[volumeCount++] = {&o, &o.Root(), o.WorldPosition() + o.trigger->offset, 0};
         if (o.body && o.body->enabled) {
             const Vec3 at = o.WorldPosition();
             bodies_[bodyCount] = {&o, &o.Root(), at, o.body->radius};
@@ -162,8 +163,9 @@ void Engine::RunPhysics() {
 
     nextContacts_.clear();
     auto meet = [this](const Placed& v, const Placed& b) {
-        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Order()) << 32) | b.object->Order(), v.object->SlotIndex(),
-                                 v.object->SlotGeneration(), b.object->SlotIndex(), b.object->SlotGeneration()});
+        nextContacts_.push_back({(static_cast<uint64_t>(v.object->Order()) << 32) | b.object->Order(),
+                                 v.object->SlotIndex(), v.object->SlotGeneration(), b.object->SlotIndex(),
+                                 b.object->SlotGeneration()});
     };
     for (size_t n = 0; n < volumeCount; ++n) {
         const Placed& v = volumes_[n];
@@ -190,8 +192,9 @@ void Engine::RunPhysics() {
         const float x0 = v.at.x - reach.x - bounds.largest, x1 = v.at.x + reach.x + bounds.largest;
         const float z0 = v.at.z - reach.z - bounds.largest, z1 = v.at.z + reach.z + bounds.largest;
         // One that cannot reach the box of all bodies meets none.
-        if (bounds.finite && (x1 < bounds.lo.x || x0 > bounds.hi.x || z1 < bounds.lo.z || z0 > bounds.hi.z ||
-                              v.at.y + reach.y + bounds.largest < bounds.lo.y || v.at.y - reach.y - bounds.largest > bounds.hi.y))
+        if (bounds.finite &&
+            (x1 < bounds.lo.x || x0 > bounds.hi.x || z1 < bounds.lo.z || z0 > bounds.hi.z ||
+             v.at.y + reach.y + bounds.largest < bounds.lo.y || v.at.y - reach.y - bounds.largest > bounds.hi.y))
             continue;
         if (bodyCount >= kGridFrom && bodyGrid_.CellsIn(x0, z0, x1, z1) < static_cast<int64_t>(bodyCount / 4)) {
             if (!gridBuilt) {

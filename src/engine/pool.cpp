@@ -43,7 +43,7 @@ void* Allocate(std::size_t size) {
         head = n->next;
         return n;
     }
-    return ::operator new(cls * kClass);
+    return ::operator new(cls* kClass);
 }
 
 void Free(void* block, std::size_t size) {

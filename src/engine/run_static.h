@@ -38,9 +38,7 @@ public:
     RunStatic& operator=(const RunStatic&) = delete;
 
     // The value in `engine`'s current run.
-    T& In(Engine& engine) const {
-        return *static_cast<T*>(detail::RunSlot(engine, id_, &Make, &Drop, &initial_));
-    }
+    T& In(Engine& engine) const { return *static_cast<T*>(detail::RunSlot(engine, id_, &Make, &Drop, &initial_)); }
     // The value in the run of the engine this thread runs; asking outside any engine is a fault of
     // the caller.
     T& Value() const {

@@ -22,8 +22,7 @@ void Routine::promise_type::unhandled_exception() {
         throw;
     } catch (const std::exception& e) {
         what = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (scheduler) scheduler->ReportError("a routine stopped on an error: " + what);
 }
 

@@ -89,7 +89,8 @@ void Terrain::BuildBlock(int bx, int bz) const {
     for (int j = bz * kBlock; j < std::min(samplesZ_, (bz + 1) * kBlock); ++j)
         for (int i = bx * kBlock; i < std::min(samplesX_, (bx + 1) * kBlock); ++i)
             samples_[static_cast<size_t>(j) * static_cast<size_t>(samplesX_) + static_cast<size_t>(i)] =
-                Relief(*this, flats_, GetPosition().x + static_cast<float>(i) * kCell, GetPosition().z + static_cast<float>(j) * kCell);
+                Relief(*this, flats_, GetPosition().x + static_cast<float>(i) * kCell,
+                       GetPosition().z + static_cast<float>(j) * kCell);
     built_[static_cast<size_t>(bz) * static_cast<size_t>(blocksX_) + static_cast<size_t>(bx)] = 1;
 }
 
@@ -109,10 +110,12 @@ float Terrain::LocalThrough(float lx, float lz, GroundCell& cell, uint32_t versi
     if (cell.terrain != this || cell.version != version || version == 0 || cell.i != i || cell.j != j) {
         auto at = [&](int a, int b) {
             const int bx = a / kBlock, bz = b / kBlock;
-            if (!built_[static_cast<size_t>(bz) * static_cast<size_t>(blocksX_) + static_cast<size_t>(bx)]) BuildBlock(bx, bz);
+            if (!built_[static_cast<size_t>(bz) * static_cast<size_t>(blocksX_) + static_cast<size_t>(bx)])
+                BuildBlock(bx, bz);
             return samples_[static_cast<size_t>(b) * static_cast<size_t>(samplesX_) + static_cast<size_t>(a)];
         };
-        cell = GroundCell{this, version, 0, i, j, at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), GetPosition()};
+        cell =
+            GroundCell{this, version, 0, i, j, at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), GetPosition()};
         // A centimetre in from the cell's edges, and more far out (always many float steps there),
         // and only for a cell wholly on the terrain.
         const float cx = static_cast<float>(i) * kCell, cz = static_cast<float>(j) * kCell;

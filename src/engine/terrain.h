@@ -22,7 +22,7 @@ class Terrain : public Component {
 public:
     // The terrain's world position is its object's position: the corner with the smallest x and z,
     // at the terrain's base height.
-    Vec3 size{1000, 600, 1000};          // width along x, maximum height along y, length along z (world units)
+    Vec3 size{1000, 600, 1000};        // width along x, maximum height along y, length along z (world units)
     float detailObjectDistance = 80;   // distance up to which grass and small props are drawn (world units)
     float heightmapPixelError = 5;     // allowed screen error of the terrain mesh (pixels)
     float treeBillboardDistance = 50;  // distance beyond which trees are drawn as flat billboards (world units)
@@ -52,7 +52,8 @@ public:
     // The same height as HeightThrough gives it, from `cell`'s corners alone, when world `x`, `z`
     // lies well inside that cell of this terrain's grid; false (and nothing read) otherwise.
     bool HeightInCell(float x, float z, const GroundCell& cell, float& height) const {
-        if (!(x >= cell.x0 && x <= cell.x1 && z >= cell.z0 && z <= cell.z1) || !(GetPosition() == cell.origin)) return false;
+        if (!(x >= cell.x0 && x <= cell.x1 && z >= cell.z0 && z <= cell.z1) || !(GetPosition() == cell.origin))
+            return false;
         // As HeightThrough works it out: inside the box, nothing is clamped.
         const float gx = (x - cell.origin.x) / kCell, gz = (z - cell.origin.z) / kCell;
         height = cell.origin.y + Bilinear(cell, gx - static_cast<float>(cell.i), gz - static_cast<float>(cell.j));
@@ -72,9 +73,9 @@ protected:
     void OnDisable() override;
 
 private:
-    static constexpr float kCell = 2;    // units between samples
-    static constexpr int kBlock = 32;    // cells along a block's side
-    void Prepare();                      // sizes the grid (no sample computed yet)
+    static constexpr float kCell = 2;  // units between samples
+    static constexpr int kBlock = 32;  // cells along a block's side
+    void Prepare();                    // sizes the grid (no sample computed yet)
     void BuildBlock(int bx, int bz) const;
     float LocalThrough(float lx, float lz, GroundCell& cell, uint32_t version) const;
     static float Bilinear(const GroundCell& c, float tx, float tz) {

@@ -17,9 +17,7 @@ const char* ArgKindName(ArgKind kind) {
 
 bool CoerceArg(const OpArg& in, ArgKind want, OpArg& out) {
     switch (want) {
-        case ArgKind::None:
-            out = std::monostate{};
-            return std::holds_alternative<std::monostate>(in);
+        case ArgKind::None: out = std::monostate{}; return std::holds_alternative<std::monostate>(in);
         case ArgKind::Int:
             if (auto* i = std::get_if<int32_t>(&in)) {
                 out = *i;

@@ -94,9 +94,12 @@ private:
 
     template <class Arg>
     static constexpr ArgKind KindOf() {
-        if constexpr (std::is_same_v<Arg, int32_t>) return ArgKind::Int;
-        else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
-        else if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+        if constexpr (std::is_same_v<Arg, int32_t>)
+            return ArgKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, bool>)
+            return ArgKind::Bool;
         else {
             static_assert(std::is_same_v<Arg, std::string> || std::is_same_v<Arg, std::string_view>,
                           "argument must be int32_t, float, bool or a string");
@@ -124,7 +127,7 @@ TypeInfo BuildTypeInfo(const char* name) {
     TypeInfo info;
     info.name = name;
     info.id = NextComponentTypeId();
-    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
         TypeBuilder<T> b(info);
         T::Describe(b);
     }
@@ -132,18 +135,18 @@ TypeInfo BuildTypeInfo(const char* name) {
 }
 
 // Declares the type table of a component class; pair with TH_DEFINE_COMPONENT in its .cpp.
-#define TH_COMPONENT(T)                                                             \
-public:                                                                             \
-    using OwnTypeTable = T; /* a subclass without its own table names its base */   \
-    static const ::th::TypeInfo& StaticType();                                      \
-    const ::th::TypeInfo& Type() const override { return StaticType(); }            \
-                                                                                    \
+#define TH_COMPONENT(T)                                                           \
+public:                                                                           \
+    using OwnTypeTable = T; /* a subclass without its own table names its base */ \
+    static const ::th::TypeInfo& StaticType();                                    \
+    const ::th::TypeInfo& Type() const override { return StaticType(); }          \
+                                                                                  \
 private:
 
-#define TH_DEFINE_COMPONENT(T)                                                      \
-    const ::th::TypeInfo& T::StaticType() {                                         \
-        static const ::th::TypeInfo info = ::th::BuildTypeInfo<T>(#T);             \
-        return info;                                                                \
+#define TH_DEFINE_COMPONENT(T)                                         \
+    const ::th::TypeInfo& T::StaticType() {                            \
+        static const ::th::TypeInfo info = ::th::BuildTypeInfo<T>(#T); \
+        return info;                                                   \
     }
 
 }  // namespace th

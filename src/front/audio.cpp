@@ -173,7 +173,8 @@ std::vector<float> MakeRoar() {
         const double swell = std::exp(-std::pow((t - 0.35) / 0.35, 2));
         body.Run(tone + air + 0.3 * std::sin(2 * kPi * sub), 250 + 900 * swell, 1.5);
         formant.Run(tone + air, 450, 2);
-        const double envelope = Smoothstep(t / 0.18) * (t < 0.7 ? 1 : 0.5 + 0.5 * std::cos(kPi * (t - 0.7) / (kLength - 0.7)));
+        const double envelope =
+            Smoothstep(t / 0.18) * (t < 0.7 ? 1 : 0.5 + 0.5 * std::cos(kPi * (t - 0.7) / (kLength - 0.7)));
         m[i] = (body.low + 0.6 * formant.band) * envelope;
     }
     return Stereo(m, m, 0.45);
@@ -312,8 +313,8 @@ void SDLCALL FillStream(void* mixer, Uint8* stream, int bytes) {
     static_cast<Mixer*>(mixer)->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
-constexpr float kGainStep = 1.0f / (0.010f * Mixer::kRate);     // the master volume's glide
-constexpr float kAmbientStep = 1.0f / (0.5f * Mixer::kRate);   // the ambience's fade
+constexpr float kGainStep = 1.0f / (0.010f * Mixer::kRate);   // the master volume's glide
+constexpr float kAmbientStep = 1.0f / (0.5f * Mixer::kRate);  // the ambience's fade
 
 }  // namespace
 

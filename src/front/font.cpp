@@ -152,7 +152,8 @@ const Font::Glyph& Font::GlyphOf(uint32_t codepoint, int pixelSize) {
         shelfX_ += g.w + 1;
         shelfH_ = std::max(shelfH_, g.h);
         std::vector<uint8_t> coverage(static_cast<size_t>(g.w) * static_cast<size_t>(g.h));
-        stbtt_MakeCodepointBitmap(&impl_->info, coverage.data(), g.w, g.h, g.w, scale, scale, static_cast<int>(codepoint));
+        stbtt_MakeCodepointBitmap(&impl_->info, coverage.data(), g.w, g.h, g.w, scale, scale,
+                                  static_cast<int>(codepoint));
         scratch_.resize(coverage.size() * 4);
         for (size_t i = 0; i < coverage.size(); ++i) {
             scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
@@ -170,7 +171,8 @@ float Font::Measure(std::string_view text, float pixelSize) {
     return w;
 }
 
-void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align, Color color) {
+void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align,
+                Color color) {
     if (text.empty() || !atlas_.texture) return;
     const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
     // Lines: the text's own line breaks, and words wrapped at the box's width.
@@ -203,7 +205,8 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
     const float ascent = static_cast<float>(impl_->ascent) * scale;
     const float lineHeight = LineHeight(static_cast<float>(size));
     const float total = lineHeight * static_cast<float>(lines_.size());
-    float baseline = std::round(box.y + (box.h - total) * 0.5f + (lineHeight - static_cast<float>(size)) * 0.5f + ascent);
+    float baseline =
+        std::round(box.y + (box.h - total) * 0.5f + (lineHeight - static_cast<float>(size)) * 0.5f + ascent);
     for (const auto& [from, to] : lines_) {
         const std::string_view line = text.substr(from, to - from);
         const float w = Measure(line, static_cast<float>(size));
@@ -214,7 +217,8 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
         for (size_t i = 0; i < line.size();) {
             const Glyph& g = GlyphOf(NextCodepoint(line, i), size);
             if (g.w > 0 && g.h > 0) {
-                const Rect quad{pen + g.offsetX, baseline + g.offsetY, static_cast<float>(g.w), static_cast<float>(g.h)};
+                const Rect quad{pen + g.offsetX, baseline + g.offsetY, static_cast<float>(g.w),
+                                static_cast<float>(g.h)};
                 const Rect uv = atlas_.Uv(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.w),
                                           static_cast<float>(g.h));
                 renderer.Quad(atlas_.texture, quad, uv, color);

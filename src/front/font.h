@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "front/gl_renderer.h"
 #include "engine/ui/widgets.h"
+#include "front/gl_renderer.h"
 
 namespace th::front {
 
@@ -30,7 +30,8 @@ public:
 
     // Draws `text` inside `box` (screen pixels) at `pixelSize`, wrapped at word boundaries to the
     // box's width, aligned, and centred vertically.
-    void Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align, Color color);
+    void Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align,
+              Color color);
     // The width of one line of `text`.
     float Measure(std::string_view text, float pixelSize);
     float LineHeight(float pixelSize) const;

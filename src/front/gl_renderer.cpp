@@ -121,7 +121,8 @@ bool Renderer::Init(bool es, std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
     std::vector<uint32_t> indices(kMaxQuads * 6);
     for (uint32_t q = 0; q < kMaxQuads; ++q) {
         const uint32_t v = q * 4;
@@ -226,7 +227,8 @@ std::vector<uint8_t> Renderer::ReadPixels() const {
     // GL's rows run bottom up.
     const size_t row = static_cast<size_t>(width_) * 4;
     for (int y = 0; y < height_ / 2; ++y)
-        std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(y * row), pixels.begin() + static_cast<ptrdiff_t>((y + 1) * row),
+        std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(y * row),
+                         pixels.begin() + static_cast<ptrdiff_t>((y + 1) * row),
                          pixels.begin() + static_cast<ptrdiff_t>((height_ - 1 - y) * row));
     return pixels;
 }

@@ -30,8 +30,9 @@ struct TexturePlace {
     int pageW = 1, pageH = 1;
     // A rectangle of the place (its own pixels) in the page's texture coordinates.
     Rect Uv(float px, float py, float pw, float ph) const {
-        return {(static_cast<float>(x) + px) / static_cast<float>(pageW), (static_cast<float>(y) + py) / static_cast<float>(pageH),
-                pw / static_cast<float>(pageW), ph / static_cast<float>(pageH)};
+        return {(static_cast<float>(x) + px) / static_cast<float>(pageW),
+                (static_cast<float>(y) + py) / static_cast<float>(pageH), pw / static_cast<float>(pageW),
+                ph / static_cast<float>(pageH)};
     }
 };
 
@@ -51,7 +52,9 @@ public:
     TextureId CreateTexture(int w, int h, const uint8_t* rgba, bool smooth = true);
     void UpdateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* rgba);
     // Fills `place` (pixels of its size, top row first).
-    void Upload(const TexturePlace& place, const uint8_t* rgba) { UpdateTexture(place.texture, place.x, place.y, place.w, place.h, rgba); }
+    void Upload(const TexturePlace& place, const uint8_t* rgba) {
+        UpdateTexture(place.texture, place.x, place.y, place.w, place.h, rgba);
+    }
 
     // A frame on a drawable of `w` × `h` pixels, cleared to `clear` (or drawn over what is there).
     void Begin(int w, int h, Color clear, bool clearFirst = true);

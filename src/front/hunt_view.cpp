@@ -17,14 +17,15 @@ Color Mix(Color a, Color b, float t) {
 Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Alpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
-
 // The ground's tile: grass of several greens with darker tufts, in value noise that wraps.
 std::vector<uint8_t> GroundTile(int n) {
     std::vector<uint8_t> px(static_cast<size_t>(n) * static_cast<size_t>(n) * 4);
     auto noise = [](float x, float y, int period, uint32_t salt) {
         const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
         const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-        auto v = [&](int i, int j) { return HashUnit(CellHash(((i % period) + period) % period, ((j % period) + period) % period, salt)); };
+        auto v = [&](int i, int j) {
+            return HashUnit(CellHash(((i % period) + period) % period, ((j % period) + period) % period, salt));
+        };
         const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
         const float a = v(x0, y0) + (v(x0 + 1, y0) - v(x0, y0)) * sx;
         const float b = v(x0, y0 + 1) + (v(x0 + 1, y0 + 1) - v(x0, y0 + 1)) * sx;
@@ -33,8 +34,10 @@ std::vector<uint8_t> GroundTile(int n) {
     const Color dark{0.20f, 0.34f, 0.14f, 1}, light{0.36f, 0.52f, 0.22f, 1}, dry{0.48f, 0.50f, 0.26f, 1};
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            const float u = static_cast<float>(x) / static_cast<float>(n), v = static_cast<float>(y) / static_cast<float>(n);
-            const float big = noise(u * 4, v * 4, 4, 1), mid = noise(u * 16, v * 16, 16, 2), fine = noise(u * 64, v * 64, 64, 3);
+            const float u = static_cast<float>(x) / static_cast<float>(n),
+                        v = static_cast<float>(y) / static_cast<float>(n);
+            const float big = noise(u * 4, v * 4, 4, 1), mid = noise(u * 16, v * 16, 16, 2),
+                        fine = noise(u * 64, v * 64, 64, 3);
             Color c = Mix(dark, light, std::clamp(big * 0.6f + mid * 0.4f, 0.0f, 1.0f));
             c = Mix(c, dry, std::clamp((noise(u * 8, v * 8, 8, 4) - 0.62f) * 2.5f, 0.0f, 0.6f));
             c = Shade(c, 0.86f + fine * 0.22f);
@@ -96,15 +99,17 @@ void DrawTiger(Painter& p, const Beast& b, const CoatLook& coat, float stride) {
     const float hr = b.width * 0.42f;
     const float c = std::cos(b.angle), s = std::sin(b.angle);
     for (float side : {-1.0f, 1.0f}) {
-        const Vec2 ear{head.x - c * hr * 0.35f - s * side * hr * 0.75f, head.y - s * hr * 0.35f + c * side * hr * 0.75f};
+        const Vec2 ear{head.x - c * hr * 0.35f - s * side * hr * 0.75f,
+                       head.y - s * hr * 0.35f + c * side * hr * 0.75f};
         p.Disc(ear, hr * 0.34f, stripe);
         p.Disc(ear, hr * 0.2f, pale);
     }
     p.Disc(head, hr, fur);
-    p.Line({head.x - c * hr * 0.7f, head.y - s * hr * 0.7f}, {head.x - c * hr * 0.15f, head.y - s * hr * 0.15f}, hr * 0.18f,
-           stripe);
+    p.Line({head.x - c * hr * 0.7f, head.y - s * hr * 0.7f}, {head.x - c * hr * 0.15f, head.y - s * hr * 0.15f},
+           hr * 0.18f, stripe);
     p.Disc({head.x + c * hr * 0.55f, head.y + s * hr * 0.55f}, hr * 0.48f, pale);
-    p.Disc({head.x + c * hr * 0.95f, head.y + s * hr * 0.95f}, hr * 0.16f, Alpha(Color{0.25f, 0.12f, 0.12f, 1}, b.alpha));
+    p.Disc({head.x + c * hr * 0.95f, head.y + s * hr * 0.95f}, hr * 0.16f,
+           Alpha(Color{0.25f, 0.12f, 0.12f, 1}, b.alpha));
 }
 
 // A prey animal: body and back in its colour, head and markings in its accent, with what tells the
@@ -141,14 +146,20 @@ void DrawPrey(Painter& p, const Beast& b, const PreyLook& look, std::string_view
         const float step = (i == 0 || i == 3 ? stride : -stride) * 0.07f;
         p.Ellipse(b.Along(fore + step, i % 2 == 0 ? 0.5f : -0.5f), b.width * 0.18f, b.width * 0.13f, b.angle, dark);
     }
-    const float tail = kind == "crocodile" ? 0.55f : kind == "rat" ? 0.5f : kind == "wolf" || kind == "leopard" ? 0.32f : 0.1f;
+    const float tail = kind == "crocodile"                   ? 0.55f
+                       : kind == "rat"                       ? 0.5f
+                       : kind == "wolf" || kind == "leopard" ? 0.32f
+                                                             : 0.1f;
     if (tail > 0.1f)
-        p.Line(b.Along(-0.45f), b.Along(-0.45f - tail, stride * 0.1f), b.width * (kind == "crocodile" ? 0.3f : 0.1f), body);
+        p.Line(b.Along(-0.45f), b.Along(-0.45f - tail, stride * 0.1f), b.width * (kind == "crocodile" ? 0.3f : 0.1f),
+               body);
     p.Ellipse(b.at, b.length * 0.5f, b.width * 0.5f, b.angle, body);
-    p.Ellipse(b.Along(-0.02f), b.length * 0.34f, b.width * 0.2f, b.angle, Alpha(Mix(look.color, look.accent, 0.35f), b.alpha));
+    p.Ellipse(b.Along(-0.02f), b.length * 0.34f, b.width * 0.2f, b.angle,
+              Alpha(Mix(look.color, look.accent, 0.35f), b.alpha));
     if (kind == "leopard")
         for (int i = 0; i < 8; ++i)
-            p.Disc(b.Along(-0.35f + 0.1f * static_cast<float>(i), i % 2 == 0 ? 0.22f : -0.22f), b.width * 0.07f, accent);
+            p.Disc(b.Along(-0.35f + 0.1f * static_cast<float>(i), i % 2 == 0 ? 0.22f : -0.22f), b.width * 0.07f,
+                   accent);
     if (kind == "crocodile")
         for (int i = 0; i < 6; ++i) p.Disc(b.Along(-0.3f + 0.12f * static_cast<float>(i)), b.width * 0.12f, accent);
     // Head.
@@ -156,15 +167,17 @@ void DrawPrey(Painter& p, const Beast& b, const PreyLook& look, std::string_view
     const float hr = b.width * (kind == "bear" ? 0.42f : 0.34f);
     if (kind == "rabbit")
         for (float side : {-1.0f, 1.0f})
-            p.Ellipse({head.x - c * hr * 1.1f - s * side * hr * 0.45f, head.y - s * hr * 1.1f + c * side * hr * 0.45f}, hr * 0.9f,
-                      hr * 0.25f, b.angle, accent);
+            p.Ellipse({head.x - c * hr * 1.1f - s * side * hr * 0.45f, head.y - s * hr * 1.1f + c * side * hr * 0.45f},
+                      hr * 0.9f, hr * 0.25f, b.angle, accent);
     if (kind == "bear" || kind == "wolf" || kind == "pig" || kind == "rat" || kind == "leopard")
         for (float side : {-1.0f, 1.0f})
-            p.Disc({head.x - c * hr * 0.3f - s * side * hr * 0.8f, head.y - s * hr * 0.3f + c * side * hr * 0.8f}, hr * 0.3f, dark);
+            p.Disc({head.x - c * hr * 0.3f - s * side * hr * 0.8f, head.y - s * hr * 0.3f + c * side * hr * 0.8f},
+                   hr * 0.3f, dark);
     if (kind == "deer")
         for (float side : {-1.0f, 1.0f}) {
             const Vec2 base{head.x - s * side * hr * 0.5f, head.y + c * side * hr * 0.5f};
-            const Vec2 tip{base.x - c * hr * 0.9f - s * side * hr * 1.2f, base.y - s * hr * 0.9f + c * side * hr * 1.2f};
+            const Vec2 tip{base.x - c * hr * 0.9f - s * side * hr * 1.2f,
+                           base.y - s * hr * 0.9f + c * side * hr * 1.2f};
             p.Line(base, tip, hr * 0.16f, accent);
         }
     if (longSnout) {
@@ -172,8 +185,10 @@ void DrawPrey(Painter& p, const Beast& b, const PreyLook& look, std::string_view
     }
     p.Disc(head, hr, body);
     const Vec2 snout{head.x + c * hr * 0.8f, head.y + s * hr * 0.8f};
-    if (kind == "pig") p.Disc(snout, hr * 0.45f, accent);
-    else if (!longSnout) p.Disc(snout, hr * 0.35f, accent);
+    if (kind == "pig")
+        p.Disc(snout, hr * 0.45f, accent);
+    else if (!longSnout)
+        p.Disc(snout, hr * 0.35f, accent);
     if (kind == "rhino") p.Line(snout, {snout.x + c * hr * 0.9f, snout.y + s * hr * 0.9f}, hr * 0.3f, accent);
 }
 
@@ -181,7 +196,8 @@ void StatusBar(Painter& p, Vec2 at, float width, float fraction, Color fill, flo
     const float h = std::max(4.0f, width * 0.1f);
     const Rect back{at.x - width * 0.5f, at.y - h * 0.5f, width, h};
     p.Round(Rect{back.x - 1, back.y - 1, back.w + 2, back.h + 2}, h * 0.5f + 1, Color{0, 0, 0, 0.6f * alpha});
-    p.Round(Rect{back.x, back.y, std::max(h, width * std::clamp(fraction, 0.0f, 1.0f)), h}, h * 0.5f, Alpha(fill, alpha));
+    p.Round(Rect{back.x, back.y, std::max(h, width * std::clamp(fraction, 0.0f, 1.0f)), h}, h * 0.5f,
+            Alpha(fill, alpha));
 }
 
 // The steps of a walking creature, from how far it has gone: a cycle per metre and a half.
@@ -202,8 +218,13 @@ void HuntView::Attach(Renderer& renderer, const TexturePlace& place) {
     if (ground_.texture && ground_.w >= kGroundTile && ground_.h >= kGroundTile) {
         renderer.UpdateTexture(ground_.texture, ground_.x, ground_.y, kGroundTile, kGroundTile, tile.data());
     } else {
-        ground_ = TexturePlace{renderer.CreateTexture(kGroundTile, kGroundTile, tile.data()), 0, 0, kGroundTile, kGroundTile,
-                               kGroundTile, kGroundTile};
+        ground_ = TexturePlace{renderer.CreateTexture(kGroundTile, kGroundTile, tile.data()),
+                               0,
+                               0,
+                               kGroundTile,
+                               kGroundTile,
+                               kGroundTile,
+                               kGroundTile};
     }
 }
 
@@ -308,8 +329,9 @@ void HuntView::DrawGround(Painter& painter, const Camera& cam, int width, int he
                 const Vec2 top = cam.At({ax, 0, bz}), bottom = cam.At({bx, 0, az});
                 // The tile's texels, half a texel in from its edges so nothing beside it bleeds in.
                 const float texels = static_cast<float>(kGroundTile) - 1;
-                const Rect uv = ground_.Uv(0.5f + (ax - tx) / kTileMetres * texels, 0.5f + (1 - (bz - tz) / kTileMetres) * texels,
-                                           (bx - ax) / kTileMetres * texels, (bz - az) / kTileMetres * texels);
+                const Rect uv =
+                    ground_.Uv(0.5f + (ax - tx) / kTileMetres * texels, 0.5f + (1 - (bz - tz) / kTileMetres) * texels,
+                               (bx - ax) / kTileMetres * texels, (bz - az) / kTileMetres * texels);
                 painter.gl.Quad(ground_.texture, Rect{top.x, top.y, bottom.x - top.x, bottom.y - top.y}, uv, tint);
             }
     }
@@ -329,9 +351,12 @@ void HuntView::DrawGround(Painter& painter, const Camera& cam, int width, int he
 
 void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int height) {
     constexpr float kCell = 7.0f;
-    const float halfW = static_cast<float>(width) * 0.5f / cam.scale + 6, halfH = static_cast<float>(height) * 0.5f / cam.scale + 6;
-    const int cx0 = static_cast<int>(std::floor((cam.centre.x - halfW) / kCell)), cx1 = static_cast<int>(std::ceil((cam.centre.x + halfW) / kCell));
-    const int cz0 = static_cast<int>(std::floor((cam.centre.z - halfH) / kCell)), cz1 = static_cast<int>(std::ceil((cam.centre.z + halfH) / kCell));
+    const float halfW = static_cast<float>(width) * 0.5f / cam.scale + 6,
+                halfH = static_cast<float>(height) * 0.5f / cam.scale + 6;
+    const int cx0 = static_cast<int>(std::floor((cam.centre.x - halfW) / kCell)),
+              cx1 = static_cast<int>(std::ceil((cam.centre.x + halfW) / kCell));
+    const int cz0 = static_cast<int>(std::floor((cam.centre.z - halfH) / kCell)),
+              cz1 = static_cast<int>(std::ceil((cam.centre.z + halfH) / kCell));
     const Vec3 start = looks_->land.playerStart;
     // Two passes: the shadows and small things on the ground first, then the crowns.
     for (int pass = 0; pass < 2; ++pass)
@@ -342,7 +367,8 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
                 const float z = (static_cast<float>(gz) + 0.15f + 0.7f * HashUnit(h >> 16)) * kCell;
                 bool onTerrain = false;
                 for (const Looks::Ground& t : looks_->land.terrains)
-                    if (x >= t.position.x && x < t.position.x + t.size.x && z >= t.position.z && z < t.position.z + t.size.z)
+                    if (x >= t.position.x && x < t.position.x + t.size.x && z >= t.position.z &&
+                        z < t.position.z + t.size.z)
                         onTerrain = true;
                 if (!onTerrain) continue;
                 const float dx = x - start.x, dz = z - start.z;
@@ -370,7 +396,8 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
                         painter.Disc({c.x - r * 0.25f, c.y - r * 0.25f}, r * 0.55f, Color{0.28f, 0.46f, 0.16f, 1});
                     } else if (kind < 0.8f) {
                         painter.Ellipse(c, r * 0.8f, r * 0.6f, kind * 6, Color{0.46f, 0.45f, 0.42f, 1});
-                        painter.Ellipse({c.x - r * 0.15f, c.y - r * 0.15f}, r * 0.45f, r * 0.3f, kind * 6, Color{0.62f, 0.61f, 0.58f, 1});
+                        painter.Ellipse({c.x - r * 0.15f, c.y - r * 0.15f}, r * 0.45f, r * 0.3f, kind * 6,
+                                        Color{0.62f, 0.61f, 0.58f, 1});
                     } else {
                         for (int i = 0; i < 5; ++i) {
                             const float a = static_cast<float>(i) * 1.2566f + kind * 10;
@@ -407,11 +434,13 @@ void HuntView::DrawCreatures(Painter& painter, const HuntSnapshot& snap, const C
                     const CoatLook fallback{Color{0.85f, 0.45f, 0.1f, 1}, Color{0.1f, 0.05f, 0.02f, 1}};
                     const CoatLook* coat = looks_->CoatOf(c.model);
                     if (!dead) painter.Soft(at, radius * 2.2f * m, Color{0.9f, 0.1f, 0.05f, 0.28f});
-                    DrawTiger(painter, Beast{at, angle, radius * 2.9f * m, radius * 1.15f * m, alpha}, coat ? *coat : fallback,
-                              stride);
+                    DrawTiger(painter, Beast{at, angle, radius * 2.9f * m, radius * 1.15f * m, alpha},
+                              coat ? *coat : fallback, stride);
                 } else if (species) {
-                    DrawPrey(painter, Beast{at, angle, radius * species->look.length * m, radius * species->look.width * m, alpha},
-                             species->look, species->name, stride);
+                    DrawPrey(
+                        painter,
+                        Beast{at, angle, radius * species->look.length * m, radius * species->look.width * m, alpha},
+                        species->look, species->name, stride);
                 } else {
                     painter.Disc(at, radius * m, Color{0.6f, 0.6f, 0.6f, alpha});
                 }
@@ -427,11 +456,14 @@ void HuntView::DrawCreatures(Painter& painter, const HuntSnapshot& snap, const C
             }
             if (pass != 2 || dead) continue;
             const float radius = c.radius;
-            painter.Soft(at, radius * 2.4f * m, snap.attackMode ? Color{1, 0.25f, 0.1f, 0.45f} : Color{1, 0.85f, 0.35f, 0.35f});
+            painter.Soft(at, radius * 2.4f * m,
+                         snap.attackMode ? Color{1, 0.25f, 0.1f, 0.45f} : Color{1, 0.85f, 0.35f, 0.35f});
             const CoatLook fallback{Color{0.93f, 0.52f, 0.16f, 1}, Color{0.1f, 0.07f, 0.05f, 1}};
             const CoatLook* coat = looks_->CoatOf(c.model);
-            DrawTiger(painter, Beast{at, angle, radius * 3.1f * m, radius * 1.25f * m, 1}, coat ? *coat : fallback, stride);
-            StatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, radius * 3.0f * m, c.health, Color{1, 0.8f, 0.25f, 1}, 0.9f);
+            DrawTiger(painter, Beast{at, angle, radius * 3.1f * m, radius * 1.25f * m, 1}, coat ? *coat : fallback,
+                      stride);
+            StatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, radius * 3.0f * m, c.health,
+                      Color{1, 0.8f, 0.25f, 1}, 0.9f);
         }
     }
 }
@@ -441,19 +473,22 @@ void HuntView::DrawMinimap(Painter& painter, const Minimap& map, const Rect& r) 
     constexpr float kSpan = 220.0f;  // metres across the map's width
     const float s = r.w / kSpan;
     const Vec3 c = map.center;
-    auto at = [&](float x, float z) { return Vec2{r.x + r.w * 0.5f + (x - c.x) * s, r.y + r.h * 0.5f - (z - c.z) * s}; };
+    auto at = [&](float x, float z) {
+        return Vec2{r.x + r.w * 0.5f + (x - c.x) * s, r.y + r.h * 0.5f - (z - c.z) * s};
+    };
     auto inside = [&](Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; };
     // The terrains, cut to the map.
     for (const Looks::Ground& t : looks_->land.terrains) {
         const Vec2 a = at(t.position.x, t.position.z + t.size.z), b = at(t.position.x + t.size.x, t.position.z);
-        const float x0 = std::max(a.x, r.x), y0 = std::max(a.y, r.y), x1 = std::min(b.x, r.x + r.w), y1 = std::min(b.y, r.y + r.h);
+        const float x0 = std::max(a.x, r.x), y0 = std::max(a.y, r.y), x1 = std::min(b.x, r.x + r.w),
+                    y1 = std::min(b.y, r.y + r.h);
         if (x0 < x1 && y0 < y1) painter.Fill(Rect{x0, y0, x1 - x0, y1 - y0}, Color{0.2f, 0.36f, 0.16f, 0.9f});
     }
     for (const Looks::Glade& g : looks_->land.glades) {
         const Vec2 p = at(g.x, g.z);
         const float rx = std::min(g.hx * s, r.w), rz = std::min(g.hz * s, r.h);
-        if (std::fabs(p.x - (r.x + r.w * 0.5f)) < r.w * 0.5f + rx && std::fabs(p.y - (r.y + r.h * 0.5f)) < r.h * 0.5f + rz &&
-            rx < r.w * 0.6f)
+        if (std::fabs(p.x - (r.x + r.w * 0.5f)) < r.w * 0.5f + rx &&
+            std::fabs(p.y - (r.y + r.h * 0.5f)) < r.h * 0.5f + rz && rx < r.w * 0.6f)
             painter.SoftEllipse(p, rx, rz, 0, Color{0.75f, 0.78f, 0.35f, 0.3f});
     }
     if (const HuntSnapshot* snap = hunt::Snapshot(*engine_))

@@ -140,11 +140,13 @@ void PlayerInput::Release(int64_t id, Vec2 p, const Context& c) {
             break;
         case Holds::Stick: stick_ = {}; break;
         case Holds::Overlay:
-            if (c.overlay.HitTest(p, c.ads, c.consent, c.screen.canvas, c.screen.width, c.screen.height, c.now) != held.action)
+            if (c.overlay.HitTest(p, c.ads, c.consent, c.screen.canvas, c.screen.width, c.screen.height, c.now) !=
+                held.action)
                 break;
             if (held.action == OverlayView::Action::CloseAd && c.ads) {
                 if (c.ads->CloseShownAd()) ++feedback_.clicks;
-            } else if ((held.action == OverlayView::Action::ConsentAccept || held.action == OverlayView::Action::ConsentDecline) &&
+            } else if ((held.action == OverlayView::Action::ConsentAccept ||
+                        held.action == OverlayView::Action::ConsentDecline) &&
                        c.consent) {
                 if (c.consent->Answer(held.action == OverlayView::Action::ConsentAccept)) ++feedback_.clicks;
             }
@@ -156,7 +158,7 @@ void PlayerInput::Release(int64_t id, Vec2 p, const Context& c) {
 
 void PlayerInput::Back(const Context& c) {
     if (focused_.Get()) return Focus(nullptr, c.now);
-    if (c.ads && c.ads->AdOnScreen()) return;           // an advertisement closes by its own button
+    if (c.ads && c.ads->AdOnScreen()) return;            // an advertisement closes by its own button
     if (c.consent && c.consent->FormOnScreen()) return;  // the form waits for a choice
     for (std::string_view name : kBackButtons)
         if (ClickShown(c.engine, name, &feedback_)) return;
@@ -167,27 +169,35 @@ void PlayerInput::Key(SDL_Keycode key, bool down, bool repeat, const Context& c)
     // While the name field has the focus, keys type into it.
     if (focused_.Get() && down) {
         if (key == SDLK_BACKSPACE) return Backspace();
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_TAB) return Focus(nullptr, c.now);
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_TAB)
+            return Focus(nullptr, c.now);
         return;
     }
     switch (key) {
-        case SDLK_LEFT: case SDLK_a: left_ = down; return;
-        case SDLK_RIGHT: case SDLK_d: right_ = down; return;
-        case SDLK_UP: case SDLK_w: up_ = down; return;
-        case SDLK_DOWN: case SDLK_s: down_ = down; return;
+        case SDLK_LEFT:
+        case SDLK_a: left_ = down; return;
+        case SDLK_RIGHT:
+        case SDLK_d: right_ = down; return;
+        case SDLK_UP:
+        case SDLK_w: up_ = down; return;
+        case SDLK_DOWN:
+        case SDLK_s: down_ = down; return;
         default: break;
     }
     if (!down || repeat) return;
     switch (key) {
-        case SDLK_SPACE: case SDLK_j:
+        case SDLK_SPACE:
+        case SDLK_j:
             if (ClickShown(c.engine, "BiteButton", &feedback_)) ++feedback_.bites;
             return;
-        case SDLK_e: case SDLK_k: {
+        case SDLK_e:
+        case SDLK_k: {
             const HuntSnapshot* snap = hunt::Snapshot(c.engine);
             ClickShown(c.engine, snap && snap->attackMode ? "AttackStopButton" : "AttackModeButton", &feedback_);
             return;
         }
-        case SDLK_ESCAPE: case SDLK_AC_BACK: return Back(c);
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Back(c);
         case SDLK_p:
             if (!ClickShown(c.engine, "ResumeButton", &feedback_)) ClickShown(c.engine, "PauseButton", &feedback_);
             return;
@@ -242,11 +252,15 @@ void PlayerInput::OnEvent(const SDL_Event& e, const Context& c) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const Vec2 p{e.tfinger.x * static_cast<float>(c.screen.width), e.tfinger.y * static_cast<float>(c.screen.height)};
+            const Vec2 p{e.tfinger.x * static_cast<float>(c.screen.width),
+                         e.tfinger.y * static_cast<float>(c.screen.height)};
             const int64_t id = static_cast<int64_t>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
-            if (e.type == SDL_FINGERDOWN) Press(id, p, c);
-            else if (e.type == SDL_FINGERMOTION) Move(id, p, c);
-            else Release(id, p, c);
+            if (e.type == SDL_FINGERDOWN)
+                Press(id, p, c);
+            else if (e.type == SDL_FINGERMOTION)
+                Move(id, p, c);
+            else
+                Release(id, p, c);
             break;
         }
         case SDL_KEYDOWN:
@@ -275,7 +289,8 @@ void PlayerInput::OnEvent(const SDL_Event& e, const Context& c) {
 
 Vec2 PlayerInput::SteerDirection() const {
     Vec2 d{static_cast<float>(right_) - static_cast<float>(left_), static_cast<float>(up_) - static_cast<float>(down_)};
-    if (std::sqrt(padStick_.x * padStick_.x + padStick_.y * padStick_.y) > kDeadZone) d = {d.x + padStick_.x, d.y + padStick_.y};
+    if (std::sqrt(padStick_.x * padStick_.x + padStick_.y * padStick_.y) > kDeadZone)
+        d = {d.x + padStick_.x, d.y + padStick_.y};
     if (stick_.active && stick_.radius > 0) {
         const Vec2 s{(stick_.knob.x - stick_.base.x) / stick_.radius, -(stick_.knob.y - stick_.base.y) / stick_.radius};
         if (std::sqrt(s.x * s.x + s.y * s.y) > kDeadZone) d = {d.x + s.x, d.y + s.y};

@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/engine.h"
 #include "front/overlay_view.h"
 #include "front/ui_view.h"
-#include "engine/engine.h"
 
 namespace th::front {
 
@@ -40,7 +40,7 @@ public:
         const UiView& ui;
         OverlayView& overlay;
         const Screen& screen;
-        bool hunt;  // the hunt is on screen: a touch on open ground is the steering stick
+        bool hunt;   // the hunt is on screen: a touch on open ground is the steering stick
         double now;  // the game's real-time clock
     };
 
@@ -101,7 +101,7 @@ private:
     bool left_ = false, right_ = false, up_ = false, down_ = false;
     Vec2 padStick_{};
     Stick stick_;
-    Vec2 steered_{};   // what the tiger was last told
+    Vec2 steered_{};  // what the tiger was last told
     float viewYaw_ = 0;
     bool steerSent_ = false;
     SDL_GameController* pad_ = nullptr;

@@ -15,8 +15,8 @@ constexpr float kTau = 6.2831853f;
 
 uint32_t MeshBuilder::Add(Vec3 p, Vec3 n, Color c, Part part) {
     const Vec3 u = Normalized(n);
-    vertices.push_back({p.x, p.y, p.z, Snorm(u.x), Snorm(u.y), Snorm(u.z), static_cast<int8_t>(part), Unorm(c.r), Unorm(c.g),
-                        Unorm(c.b), Unorm(c.a)});
+    vertices.push_back({p.x, p.y, p.z, Snorm(u.x), Snorm(u.y), Snorm(u.z), static_cast<int8_t>(part), Unorm(c.r),
+                        Unorm(c.g), Unorm(c.b), Unorm(c.a)});
     return static_cast<uint32_t>(vertices.size() - 1);
 }
 
@@ -31,7 +31,8 @@ void MeshBuilder::Ellipsoid(Vec3 centre, Vec3 radii, Color c, Part part, int sli
             const float u = static_cast<float>(j) / static_cast<float>(slices) * kTau;
             const Vec3 d{std::sin(v) * std::cos(u), std::cos(v), std::sin(v) * std::sin(u)};
             Add({centre.x + d.x * radii.x, centre.y + d.y * radii.y, centre.z + d.z * radii.z},
-                {d.x / std::max(radii.x, 1e-3f), d.y / std::max(radii.y, 1e-3f), d.z / std::max(radii.z, 1e-3f)}, c, part);
+                {d.x / std::max(radii.x, 1e-3f), d.y / std::max(radii.y, 1e-3f), d.z / std::max(radii.z, 1e-3f)}, c,
+                part);
         }
     }
     const uint32_t row = static_cast<uint32_t>(slices + 1);
@@ -83,13 +84,15 @@ void MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Color c, Part par
     if (detail < 0.5f) return;
     const uint32_t centre = Add(a, axis * -1.0f, c, part);
     for (int s = 0; s < sides; ++s) {
-        const uint32_t i0 = first + static_cast<uint32_t>(s * 2), j0 = first + static_cast<uint32_t>(((s + 1) % sides) * 2);
+        const uint32_t i0 = first + static_cast<uint32_t>(s * 2),
+                       j0 = first + static_cast<uint32_t>(((s + 1) % sides) * 2);
         indices.insert(indices.end(), {centre, j0, i0});
     }
     if (rb > 0) {
         const uint32_t top = Add(b, axis, c, part);
         for (int s = 0; s < sides; ++s) {
-            const uint32_t i1 = first + static_cast<uint32_t>(s * 2 + 1), j1 = first + static_cast<uint32_t>(((s + 1) % sides) * 2 + 1);
+            const uint32_t i1 = first + static_cast<uint32_t>(s * 2 + 1),
+                           j1 = first + static_cast<uint32_t>(((s + 1) % sides) * 2 + 1);
             indices.insert(indices.end(), {top, i1, j1});
         }
     }
@@ -102,7 +105,8 @@ void MeshBuilder::ShadowDisc(float radius, int sides) {
         Add({std::cos(t) * radius, 0, std::sin(t) * radius}, {0, 1, 0}, Color{0, 0, 0, 0}, Part::Body);
     }
     for (int s = 0; s < sides; ++s)
-        indices.insert(indices.end(), {centre, centre + 1 + static_cast<uint32_t>((s + 1) % sides), centre + 1 + static_cast<uint32_t>(s)});
+        indices.insert(indices.end(), {centre, centre + 1 + static_cast<uint32_t>((s + 1) % sides),
+                                       centre + 1 + static_cast<uint32_t>(s)});
 }
 
 void MeshBuilder::Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 normal, Color colour, Part part) {

@@ -12,7 +12,15 @@
 namespace th::front {
 
 // The parts a vertex shader animates.
-enum class Part : int8_t { Body = 0, LegFrontLeft = 1, LegFrontRight = 2, LegBackLeft = 3, LegBackRight = 4, Head = 5, Tail = 6 };
+enum class Part : int8_t {
+    Body = 0,
+    LegFrontLeft = 1,
+    LegFrontRight = 2,
+    LegBackLeft = 3,
+    LegBackRight = 4,
+    Head = 5,
+    Tail = 6
+};
 
 struct MeshVertex {
     float x, y, z;
@@ -88,8 +96,10 @@ void MeshBuilder::Tube(float z0, float z1, float y, int rings, int sides, Radius
         (void)rr;
         for (int s = 0; s < sides; ++s) {
             const uint32_t a = ring + static_cast<uint32_t>(s), b = ring + static_cast<uint32_t>((s + 1) % sides);
-            if (end) indices.insert(indices.end(), {centre, a, b});
-            else indices.insert(indices.end(), {centre, b, a});
+            if (end)
+                indices.insert(indices.end(), {centre, a, b});
+            else
+                indices.insert(indices.end(), {centre, b, a});
         }
     }
 }

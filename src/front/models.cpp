@@ -8,7 +8,9 @@ namespace th::front {
 namespace {
 
 Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color Mix(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1}; }
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
 
 // Four legs under a body of half-width `w` and length `l`, hanging from `top` to the ground.
 void Legs(MeshBuilder& m, float w, float l, float top, float thickness, Color c) {
@@ -39,15 +41,23 @@ ModelRig BuildPrey(MeshBuilder& m, const PreyLook& look, std::string_view kind, 
     rig.length = L;
     if (kind == "viper") {
         // A snake lies on the ground: a long thin tube that sways (its whole body is a tail).
-        m.Tube(-L * 0.5f, L * 0.45f, W * 0.3f, 14, 6, [&](float t) { const float k = 0.35f + 0.65f * std::sin(t * 3.1416f); return Vec2{W * 0.3f * k, W * 0.28f * k}; },
-               [&](float t) { return static_cast<int>(t * 14) % 3 == 0 ? accent : body; }, Part::Tail);
+        m.Tube(
+            -L * 0.5f, L * 0.45f, W * 0.3f, 14, 6,
+            [&](float t) {
+                const float k = 0.35f + 0.65f * std::sin(t * 3.1416f);
+                return Vec2{W * 0.3f * k, W * 0.28f * k};
+            },
+            [&](float t) { return static_cast<int>(t * 14) % 3 == 0 ? accent : body; }, Part::Tail);
         m.Ellipsoid({0, W * 0.3f, L * 0.5f}, {W * 0.32f, W * 0.22f, W * 0.45f}, dark, Part::Head, 8, 5);
         rig.height = W * 0.6f;
         rig.lunge = W * 0.6f;
         return rig;
     }
     const bool low = kind == "crocodile" || kind == "turtle";
-    const float legs = low ? W * 0.35f : kind == "deer" ? W * 1.5f : kind == "rabbit" || kind == "rat" ? W * 0.45f : W * 0.9f;
+    const float legs = low                                 ? W * 0.35f
+                       : kind == "deer"                    ? W * 1.5f
+                       : kind == "rabbit" || kind == "rat" ? W * 0.45f
+                                                           : W * 0.9f;
     const float ry = kind == "turtle" ? W * 0.45f : W * 0.42f;
     const float cy = legs + ry * 0.6f;
     rig.legTop = cy;
@@ -62,7 +72,8 @@ ModelRig BuildPrey(MeshBuilder& m, const PreyLook& look, std::string_view kind, 
     } else {
         m.Ellipsoid({0, cy, 0}, {W * 0.5f, ry, L * 0.5f}, body, Part::Body, 10, 6);
         // The back's markings.
-        m.Ellipsoid({0, cy + ry * 0.55f, -L * 0.05f}, {W * 0.3f, ry * 0.5f, L * 0.36f}, Mix(body, accent, 0.35f), Part::Body, 8, 4);
+        m.Ellipsoid({0, cy + ry * 0.55f, -L * 0.05f}, {W * 0.3f, ry * 0.5f, L * 0.36f}, Mix(body, accent, 0.35f),
+                    Part::Body, 8, 4);
     }
     if (kind == "leopard")
         for (int i = 0; i < 10; ++i)
@@ -70,35 +81,48 @@ ModelRig BuildPrey(MeshBuilder& m, const PreyLook& look, std::string_view kind, 
                         {W * 0.09f, ry * 0.25f, W * 0.09f}, accent, Part::Body, 5, 3);
     if (kind == "crocodile")
         for (int i = 0; i < 7; ++i)
-            m.Box({0, cy + ry * 0.9f, (static_cast<float>(i) / 6 - 0.5f) * L * 0.8f}, {W * 0.08f, ry * 0.18f, W * 0.08f}, accent);
+            m.Box({0, cy + ry * 0.9f, (static_cast<float>(i) / 6 - 0.5f) * L * 0.8f},
+                  {W * 0.08f, ry * 0.18f, W * 0.08f}, accent);
     // The head, and what tells the species apart.
     const float hr = W * (kind == "bear" ? 0.42f : kind == "rhino" ? 0.4f : 0.32f);
     const Vec3 head{0, cy + ry * (kind == "deer" ? 0.9f : 0.35f), L * 0.5f + hr * 0.55f};
     m.Ellipsoid(head, {hr, hr * 0.9f, hr * 1.15f}, body, Part::Head, 8, 5);
     const Vec3 snout{0, head.y - hr * 0.2f, head.z + hr * 0.95f};
-    if (kind == "crocodile") m.Box({0, head.y - hr * 0.25f, head.z + hr * 1.6f}, {hr * 0.45f, hr * 0.22f, hr * 1.2f}, body, Part::Head);
-    else if (kind == "pig") m.Cylinder({0, snout.y, snout.z - hr * 0.2f}, {0, snout.y, snout.z + hr * 0.3f}, hr * 0.4f, hr * 0.4f, accent, Part::Head, 8);
-    else m.Ellipsoid(snout, {hr * 0.45f, hr * 0.4f, hr * 0.4f}, accent, Part::Head, 6, 4);
+    if (kind == "crocodile")
+        m.Box({0, head.y - hr * 0.25f, head.z + hr * 1.6f}, {hr * 0.45f, hr * 0.22f, hr * 1.2f}, body, Part::Head);
+    else if (kind == "pig")
+        m.Cylinder({0, snout.y, snout.z - hr * 0.2f}, {0, snout.y, snout.z + hr * 0.3f}, hr * 0.4f, hr * 0.4f, accent,
+                   Part::Head, 8);
+    else
+        m.Ellipsoid(snout, {hr * 0.45f, hr * 0.4f, hr * 0.4f}, accent, Part::Head, 6, 4);
     if (kind == "rhino")
-        m.Cylinder({0, snout.y + hr * 0.2f, snout.z}, {0, snout.y + hr * 1.1f, snout.z + hr * 0.35f}, hr * 0.22f, 0, accent, Part::Head, 6);
+        m.Cylinder({0, snout.y + hr * 0.2f, snout.z}, {0, snout.y + hr * 1.1f, snout.z + hr * 0.35f}, hr * 0.22f, 0,
+                   accent, Part::Head, 6);
     if (kind == "deer")
         for (float s : {-1.0f, 1.0f}) {
             const Vec3 base{s * hr * 0.45f, head.y + hr * 0.7f, head.z - hr * 0.2f};
-            m.Cylinder(base, {base.x + s * hr * 0.6f, base.y + hr * 1.4f, base.z - hr * 0.3f}, hr * 0.07f, hr * 0.04f, accent, Part::Head, 4);
+            m.Cylinder(base, {base.x + s * hr * 0.6f, base.y + hr * 1.4f, base.z - hr * 0.3f}, hr * 0.07f, hr * 0.04f,
+                       accent, Part::Head, 4);
             m.Cylinder({base.x + s * hr * 0.3f, base.y + hr * 0.7f, base.z - hr * 0.15f},
-                       {base.x + s * hr * 0.05f, base.y + hr * 1.3f, base.z + hr * 0.25f}, hr * 0.05f, hr * 0.03f, accent, Part::Head, 4);
+                       {base.x + s * hr * 0.05f, base.y + hr * 1.3f, base.z + hr * 0.25f}, hr * 0.05f, hr * 0.03f,
+                       accent, Part::Head, 4);
         }
     if (kind == "rabbit")
         for (float s : {-1.0f, 1.0f})
-            m.Ellipsoid({s * hr * 0.35f, head.y + hr * 1.3f, head.z - hr * 0.3f}, {hr * 0.18f, hr * 0.8f, hr * 0.12f}, accent, Part::Head, 5, 4);
+            m.Ellipsoid({s * hr * 0.35f, head.y + hr * 1.3f, head.z - hr * 0.3f}, {hr * 0.18f, hr * 0.8f, hr * 0.12f},
+                        accent, Part::Head, 5, 4);
     if (kind == "bear" || kind == "wolf" || kind == "leopard" || kind == "pig" || kind == "rat")
         for (float s : {-1.0f, 1.0f})
-            m.Ellipsoid({s * hr * 0.6f, head.y + hr * 0.75f, head.z - hr * 0.25f}, {hr * 0.25f, hr * 0.3f, hr * 0.12f}, dark, Part::Head, 5, 3);
+            m.Ellipsoid({s * hr * 0.6f, head.y + hr * 0.75f, head.z - hr * 0.25f}, {hr * 0.25f, hr * 0.3f, hr * 0.12f},
+                        dark, Part::Head, 5, 3);
     // The tail.
-    const float tail = kind == "crocodile" ? L * 0.7f : kind == "rat" ? L * 0.7f : kind == "wolf" || kind == "leopard" ? L * 0.45f : L * 0.12f;
+    const float tail = kind == "crocodile"                   ? L * 0.7f
+                       : kind == "rat"                       ? L * 0.7f
+                       : kind == "wolf" || kind == "leopard" ? L * 0.45f
+                                                             : L * 0.12f;
     const float tailR = kind == "crocodile" ? W * 0.25f : std::max(0.02f, W * 0.07f);
-    m.Cylinder({0, cy, -L * 0.48f}, {0, kind == "crocodile" ? cy * 0.6f : cy + ry * 0.2f, -L * 0.48f - tail}, tailR, tailR * 0.3f,
-               kind == "leopard" ? accent : body, Part::Tail, 5);
+    m.Cylinder({0, cy, -L * 0.48f}, {0, kind == "crocodile" ? cy * 0.6f : cy + ry * 0.2f, -L * 0.48f - tail}, tailR,
+               tailR * 0.3f, kind == "leopard" ? accent : body, Part::Tail, 5);
     return rig;
 }
 
@@ -121,21 +145,26 @@ ModelRig BuildTiger(MeshBuilder& m, const CoatLook& coat, uint32_t stripeSeed, f
         return fur;
     };
     Legs(m, W * 0.5f, L, cy, W * 0.14f, fur);
-    m.Tube(-L * 0.5f, L * 0.5f, cy, 36, 8,
-           [&](float t) {
-               const float k = std::sin(0.12f + t * 2.9f);
-               return Vec2{W * 0.5f * (0.55f + 0.45f * k), ry * (0.6f + 0.4f * k)};
-           },
-           striped);
+    m.Tube(
+        -L * 0.5f, L * 0.5f, cy, 36, 8,
+        [&](float t) {
+            const float k = std::sin(0.12f + t * 2.9f);
+            return Vec2{W * 0.5f * (0.55f + 0.45f * k), ry * (0.6f + 0.4f * k)};
+        },
+        striped);
     // The head: a face, pale cheeks, ears, stripes on the brow.
     const float hr = W * 0.42f;
     const Vec3 head{0, cy + ry * 0.5f, L * 0.5f + hr * 0.5f};
     m.Ellipsoid(head, {hr, hr * 0.9f, hr}, fur, Part::Head, 10, 6);
-    m.Ellipsoid({0, head.y - hr * 0.3f, head.z + hr * 0.7f}, {hr * 0.62f, hr * 0.45f, hr * 0.45f}, pale, Part::Head, 8, 5);
-    m.Ellipsoid({0, head.y - hr * 0.05f, head.z + hr * 1.08f}, {hr * 0.15f, hr * 0.12f, hr * 0.08f}, Color{0.25f, 0.12f, 0.12f, 1}, Part::Head, 5, 3);
+    m.Ellipsoid({0, head.y - hr * 0.3f, head.z + hr * 0.7f}, {hr * 0.62f, hr * 0.45f, hr * 0.45f}, pale, Part::Head, 8,
+                5);
+    m.Ellipsoid({0, head.y - hr * 0.05f, head.z + hr * 1.08f}, {hr * 0.15f, hr * 0.12f, hr * 0.08f},
+                Color{0.25f, 0.12f, 0.12f, 1}, Part::Head, 5, 3);
     for (float s : {-1.0f, 1.0f}) {
-        m.Ellipsoid({s * hr * 0.62f, head.y + hr * 0.8f, head.z - hr * 0.2f}, {hr * 0.28f, hr * 0.3f, hr * 0.12f}, stripe, Part::Head, 5, 3);
-        m.Box({s * hr * 0.35f, head.y + hr * 0.78f, head.z + hr * 0.35f}, {hr * 0.05f, hr * 0.06f, hr * 0.3f}, stripe, Part::Head);
+        m.Ellipsoid({s * hr * 0.62f, head.y + hr * 0.8f, head.z - hr * 0.2f}, {hr * 0.28f, hr * 0.3f, hr * 0.12f},
+                    stripe, Part::Head, 5, 3);
+        m.Box({s * hr * 0.35f, head.y + hr * 0.78f, head.z + hr * 0.35f}, {hr * 0.05f, hr * 0.06f, hr * 0.3f}, stripe,
+              Part::Head);
     }
     // The tail, striped to a dark tip.
     const int pieces = 5;
@@ -155,7 +184,8 @@ void BuildTree(MeshBuilder& m, TreeKind kind) {
         const Color greens[3] = {{0.1f, 0.3f, 0.14f, 1}, {0.12f, 0.36f, 0.16f, 1}, {0.15f, 0.42f, 0.18f, 1}};
         for (int i = 0; i < 3; ++i) {
             const float y0 = 0.2f + static_cast<float>(i) * 0.24f;
-            m.Cylinder({0, y0, 0}, {0, y0 + 0.42f, 0}, 0.3f - static_cast<float>(i) * 0.07f, 0, greens[i], Part::Body, 7);
+            m.Cylinder({0, y0, 0}, {0, y0 + 0.42f, 0}, 0.3f - static_cast<float>(i) * 0.07f, 0, greens[i], Part::Body,
+                       7);
         }
         return;
     }
@@ -180,9 +210,10 @@ void BuildTreeCard(MeshBuilder& m, TreeKind kind) {
     const Color crown{0.18f, 0.41f, 0.13f, 1};
     constexpr int kSides = 10;
     for (int s = 0; s < kSides; ++s) {
-        const float a0 = static_cast<float>(s) / kSides * 6.2831853f, a1 = static_cast<float>(s + 1) / kSides * 6.2831853f;
-        m.Triangle({0, 0.66f, 0}, {std::cos(a0) * 0.38f, 0.66f + std::sin(a0) * 0.3f, 0}, {std::cos(a1) * 0.38f, 0.66f + std::sin(a1) * 0.3f, 0},
-                   front, crown);
+        const float a0 = static_cast<float>(s) / kSides * 6.2831853f,
+                    a1 = static_cast<float>(s + 1) / kSides * 6.2831853f;
+        m.Triangle({0, 0.66f, 0}, {std::cos(a0) * 0.38f, 0.66f + std::sin(a0) * 0.3f, 0},
+                   {std::cos(a1) * 0.38f, 0.66f + std::sin(a1) * 0.3f, 0}, front, crown);
     }
 }
 
@@ -195,7 +226,8 @@ void BuildGrass(MeshBuilder& m) {
         const Vec3 n{-s, 0.5f, c};
         const uint32_t first = m.Add({-c * 0.07f, 0, -s * 0.07f}, n, base, Part::Body);
         m.Add({c * 0.07f, 0, s * 0.07f}, n, base, Part::Body);
-        m.Add({c * 0.18f + s * 0.06f, 0.34f + 0.06f * static_cast<float>(i % 2), s * 0.18f - c * 0.06f}, n, tip, Part::Tail);
+        m.Add({c * 0.18f + s * 0.06f, 0.34f + 0.06f * static_cast<float>(i % 2), s * 0.18f - c * 0.06f}, n, tip,
+              Part::Tail);
         m.indices.insert(m.indices.end(), {first, first + 1, first + 2});
     }
 }
@@ -231,13 +263,15 @@ void BuildGrassPatch(MeshBuilder& m, int tufts, float radius) {
     // Every other tuft first, so that the first half of the indices is an even, thinner patch.
     for (int pass = 0; pass < 2; ++pass)
         for (int k = pass; k < tufts; k += 2)
-            Place(m, tuft, Spread(k, tufts, radius), static_cast<float>(k) * 1.7f, 0.8f + 0.5f * std::fmod(static_cast<float>(k) * 0.618f, 1.0f));
+            Place(m, tuft, Spread(k, tufts, radius), static_cast<float>(k) * 1.7f,
+                  0.8f + 0.5f * std::fmod(static_cast<float>(k) * 0.618f, 1.0f));
 }
 
 void BuildFlowerPatch(MeshBuilder& m, int clusters, float radius) {
     MeshBuilder cluster;
     BuildFlowers(cluster);
-    for (int k = 0; k < clusters; ++k) Place(m, cluster, Spread(k, clusters, radius), static_cast<float>(k) * 2.1f, 1.0f);
+    for (int k = 0; k < clusters; ++k)
+        Place(m, cluster, Spread(k, clusters, radius), static_cast<float>(k) * 2.1f, 1.0f);
 }
 
 void BuildStone(MeshBuilder& m) {
@@ -256,9 +290,10 @@ void BuildFlowers(MeshBuilder& m) {
         m.Triangle(at - side, at + side, {at.x, 0.19f, at.z}, {std::cos(a), 0.3f, std::sin(a)}, stem);
         const Vec3 head{at.x, 0.2f, at.z};
         const float r = 0.05f;
-        m.Triangle(head + Vec3{r, 0, 0}, head + Vec3{-r * 0.5f, 0, r * 0.87f}, head + Vec3{-r * 0.5f, 0, -r * 0.87f}, {0, 1, 0}, petals[i % 3]);
-        m.Triangle(head + Vec3{-r, 0.005f, 0}, head + Vec3{r * 0.5f, 0.005f, -r * 0.87f}, head + Vec3{r * 0.5f, 0.005f, r * 0.87f}, {0, 1, 0},
-                   petals[i % 3]);
+        m.Triangle(head + Vec3{r, 0, 0}, head + Vec3{-r * 0.5f, 0, r * 0.87f}, head + Vec3{-r * 0.5f, 0, -r * 0.87f},
+                   {0, 1, 0}, petals[i % 3]);
+        m.Triangle(head + Vec3{-r, 0.005f, 0}, head + Vec3{r * 0.5f, 0.005f, -r * 0.87f},
+                   head + Vec3{r * 0.5f, 0.005f, r * 0.87f}, {0, 1, 0}, petals[i % 3]);
     }
 }
 

@@ -45,7 +45,8 @@ void OverlayView::Update(const AdsSdk* ads, double now) {
 double OverlayView::RewardLeft(double now) const { return std::max(0.0, kRewardSeconds - (now - openedAt_)); }
 
 bool OverlayView::RewardDue(const AdsSdk* ads, double now) const {
-    return shown_ && ads && ads->AdOnScreenOpened() && format_ == AdFormat::Rewarded && !rewardGiven_ && RewardLeft(now) <= 0;
+    return shown_ && ads && ads->AdOnScreenOpened() && format_ == AdFormat::Rewarded && !rewardGiven_ &&
+           RewardLeft(now) <= 0;
 }
 
 Rect OverlayView::AdCloseButton(int width, int /*height*/) {
@@ -64,7 +65,7 @@ Rect OverlayView::BannerRect(const BannerView& view, const CanvasScale& canvas) 
     // Sizes are in density-independent points: the canvas's reference units.
     const float w = static_cast<float>(view.Size().width), h = static_cast<float>(view.Size().height);
     const Rect r = view.Position() == AdPosition::TopRight ? Rect{canvas.canvas.x - w, 0, w, h}
-                                                            : Rect{0, canvas.canvas.y - h, w, h};
+                                                           : Rect{0, canvas.canvas.y - h, w, h};
     return canvas.ToScreen(r);
 }
 
@@ -80,10 +81,11 @@ void OverlayView::Draw(Painter& painter, const AdsSdk* ads, const ConsentModule*
             painter.Fill(r, Color{0.96f, 0.96f, 0.98f, 1});
             painter.Fill(Rect{r.x, r.y, r.w, std::max(1.0f, s)}, Color{0.7f, 0.7f, 0.75f, 1});
             painter.Round(Rect{r.x + 6 * s, r.y + 6 * s, 34 * s, 18 * s}, 4 * s, Color{0.98f, 0.75f, 0.1f, 1});
-            painter.Text("Ad", Rect{r.x + 6 * s, r.y + 6 * s, 34 * s, 18 * s}, 14 * s, th::Text::Align::Center, Color{0, 0, 0, 1});
+            painter.Text("Ad", Rect{r.x + 6 * s, r.y + 6 * s, 34 * s, 18 * s}, 14 * s, th::Text::Align::Center,
+                         Color{0, 0, 0, 1});
             std::snprintf(line, sizeof line, "Test banner %dx%d", view.Size().width, view.Size().height);
-            painter.Text(line, Rect{r.x + 48 * s, r.y, r.w - 56 * s, std::min(r.h, 50 * s)}, 18 * s, th::Text::Align::Left,
-                         Color{0.15f, 0.15f, 0.2f, 1});
+            painter.Text(line, Rect{r.x + 48 * s, r.y, r.w - 56 * s, std::min(r.h, 50 * s)}, 18 * s,
+                         th::Text::Align::Left, Color{0.15f, 0.15f, 0.2f, 1});
         });
     }
     if (ads && ads->AdOnScreen()) {
@@ -91,9 +93,10 @@ void OverlayView::Draw(Painter& painter, const AdsSdk* ads, const ConsentModule*
         painter.Fill(Rect{0, 0, W, H}, Color{0.1f, 0.12f, 0.2f, 1});
         painter.Soft({W * 0.5f, H * 0.42f}, std::max(W, H) * 0.6f, Color{0.35f, 0.4f, 0.75f, 0.5f});
         const Rect v = canvas.viewport;
-        painter.Round(Rect{v.x + v.w * 0.5f - 70 * s, v.y + 110 * s, 140 * s, 44 * s}, 10 * s, Color{0.98f, 0.75f, 0.1f, 1});
-        painter.Text("TEST AD", Rect{v.x + v.w * 0.5f - 70 * s, v.y + 110 * s, 140 * s, 44 * s}, 26 * s, th::Text::Align::Center,
-                     Color{0.1f, 0.1f, 0.1f, 1});
+        painter.Round(Rect{v.x + v.w * 0.5f - 70 * s, v.y + 110 * s, 140 * s, 44 * s}, 10 * s,
+                      Color{0.98f, 0.75f, 0.1f, 1});
+        painter.Text("TEST AD", Rect{v.x + v.w * 0.5f - 70 * s, v.y + 110 * s, 140 * s, 44 * s}, 26 * s,
+                     th::Text::Align::Center, Color{0.1f, 0.1f, 0.1f, 1});
         painter.ShadowedText(FormatTitle(ads->FormatOnScreen()), Rect{v.x, v.y + 190 * s, v.w, 90 * s}, 64 * s,
                              th::Text::Align::Center, Color{1, 1, 1, 1});
         painter.Text(ads->UnitOnScreen(), Rect{v.x, v.y + 290 * s, v.w, 40 * s}, 24 * s, th::Text::Align::Center,
@@ -135,10 +138,11 @@ void OverlayView::Draw(Painter& painter, const AdsSdk* ads, const ConsentModule*
         painter.Round(d, 22 * s, Color{0.97f, 0.97f, 0.98f, 1});
         painter.Text("Your privacy choices", Rect{d.x, d.y + 30 * s, d.w, 56 * s}, 38 * s, th::Text::Align::Center,
                      Color{0.1f, 0.12f, 0.2f, 1});
-        painter.Text("We and our partners use your data to show you personalised ads and to measure how the game is "
-                     "played. You can change your choice at any time in the settings.",
-                     Rect{d.x + 48 * s, d.y + 100 * s, d.w - 96 * s, 150 * s}, 25 * s, th::Text::Align::Center,
-                     Color{0.25f, 0.27f, 0.35f, 1});
+        painter.Text(
+            "We and our partners use your data to show you personalised ads and to measure how the game is "
+            "played. You can change your choice at any time in the settings.",
+            Rect{d.x + 48 * s, d.y + 100 * s, d.w - 96 * s, 150 * s}, 25 * s, th::Text::Align::Center,
+            Color{0.25f, 0.27f, 0.35f, 1});
         const Rect accept = ConsentButton(canvas, true), decline = ConsentButton(canvas, false);
         painter.Round(accept, 14 * s, Color{0.15f, 0.42f, 0.85f, 1});
         painter.Text("Consent", accept, 28 * s, th::Text::Align::Center, Color{1, 1, 1, 1});

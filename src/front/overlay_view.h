@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "engine/ui/rect_transform.h"
 #include "front/painter.h"
 #include "sdk/ads_sdk.h"
 #include "sdk/consent_module.h"
-#include "engine/ui/rect_transform.h"
 
 namespace th::front {
 

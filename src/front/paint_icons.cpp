@@ -66,7 +66,8 @@ void PaintCoin(Picture& p, const PaintContext&) { CoinAt(p, 64, 62, 56); }
 
 void PaintLock(Picture& p, const PaintContext&) {
     Picture lock = Layer(p);
-    const Color steelDark = Rgb(0.42f, 0.45f, 0.52f), steel = Rgb(0.78f, 0.81f, 0.87f), steelLight = Rgb(0.97f, 0.98f, 1);
+    const Color steelDark = Rgb(0.42f, 0.45f, 0.52f), steel = Rgb(0.78f, 0.81f, 0.87f),
+                steelLight = Rgb(0.97f, 0.98f, 1);
     const auto shackle = [&](float width, Color c) {
         Arc(lock, 64, 50, 24, kPi, 2 * kPi, width, c);
         lock.Line(40, 50, 40, 66, width, c);

@@ -36,7 +36,8 @@ void Polyline(Picture& p, const std::vector<Vec2>& pts, float width, Color c) {
 }
 
 void Outline(Picture& p, const std::vector<Vec2>& pts, float width, Color c) {
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) p.Line(pts[j].x, pts[j].y, pts[i].x, pts[i].y, width, c);
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        p.Line(pts[j].x, pts[j].y, pts[i].x, pts[i].y, width, c);
 }
 
 void Arc(Picture& p, float cx, float cy, float r, float a0, float a1, float width, Color c) {
@@ -50,7 +51,8 @@ void Arc(Picture& p, float cx, float cy, float r, float a0, float a1, float widt
 }
 
 void Taper(Picture& p, Vec2 a, Vec2 c, Vec2 b, float w0, float w1, Color col) {
-    Stroke(p, Curve(a, c, b), [&](float t) { return w0 + (w1 - w0) * t; }, col);
+    Stroke(
+        p, Curve(a, c, b), [&](float t) { return w0 + (w1 - w0) * t; }, col);
 }
 
 void FillLinear(Picture& p, const Picture& mask, Vec2 from, Color a, Vec2 to, Color b) {

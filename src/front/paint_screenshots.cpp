@@ -131,9 +131,11 @@ void PaintForest(Picture& p, const PaintContext& ctx) {
     SunAt(p, 320, 58, 22, Rgb(1, 0.97f, 0.85f));
     Mountains(p, 124, 44, rng, Rgb(0.58f, 0.7f, 0.82f));
     Hills(p, 140, 18, rng, Rgb(0.42f, 0.6f, 0.6f));
-    for (float x = -6; x < 450; x += rng.Range(14, 22)) Pine(p, x, 160 + rng.Range(-4, 4), rng.Range(40, 58), Rgb(0.25f, 0.45f, 0.42f));
+    for (float x = -6; x < 450; x += rng.Range(14, 22))
+        Pine(p, x, 160 + rng.Range(-4, 4), rng.Range(40, 58), Rgb(0.25f, 0.45f, 0.42f));
     p.RoundRect(-10, 146, 460, 22, 11, Alpha(kWhite, 0.18f));
-    for (float x = -10; x < 450; x += rng.Range(22, 34)) Pine(p, x, 184 + rng.Range(-4, 4), rng.Range(62, 88), Rgb(0.13f, 0.34f, 0.22f));
+    for (float x = -10; x < 450; x += rng.Range(22, 34))
+        Pine(p, x, 184 + rng.Range(-4, 4), rng.Range(62, 88), Rgb(0.13f, 0.34f, 0.22f));
     // The ground and a path winding into the trees.
     Picture ground = Layer(p);
     Hills(ground, 186, 4, rng, kWhite);
@@ -148,14 +150,18 @@ void PaintForest(Picture& p, const PaintContext& ctx) {
         p.Polygon({{320, 58}, {x, 220}, {x + 18, 220}}, Alpha(Rgb(1, 0.97f, 0.8f), 0.07f));
     }
     // Big trees framing the view.
-    for (const auto& [x, h] : {std::array<float, 2>{18, 190}, {62, 150}, {396, 170}, {432, 200}}) Pine(p, x, 224, h, Rgb(0.06f, 0.2f, 0.11f));
+    for (const auto& [x, h] : {std::array<float, 2>{18, 190}, {62, 150}, {396, 170}, {432, 200}})
+        Pine(p, x, 224, h, Rgb(0.06f, 0.2f, 0.11f));
     GrassFront(p, rng, Rgb(0.16f, 0.4f, 0.14f), 220);
-    p.Draw([&] {
-        Picture bush = Layer(p);
-        for (const auto& [x, y, r] : {std::array<float, 3>{110, 214, 16}, {130, 208, 20}, {150, 216, 14}, {320, 212, 18}, {342, 216, 13}})
-            bush.Disc(x, y, r, Rgb(0.1f, 0.32f, 0.13f));
-        return bush;
-    }(), 0, 0);
+    p.Draw(
+        [&] {
+            Picture bush = Layer(p);
+            for (const auto& [x, y, r] :
+                 {std::array<float, 3>{110, 214, 16}, {130, 208, 20}, {150, 216, 14}, {320, 212, 18}, {342, 216, 13}})
+                bush.Disc(x, y, r, Rgb(0.1f, 0.32f, 0.13f));
+            return bush;
+        }(),
+        0, 0);
 }
 
 void PaintHunt(Picture& p, const PaintContext& ctx) {
@@ -173,11 +179,14 @@ void PaintHunt(Picture& p, const PaintContext& ctx) {
     Picture ground = Layer(p);
     Hills(ground, 150, 3, rng, kWhite);
     FillLinear(p, ground, {0, 146}, Rgb(0.9f, 0.72f, 0.36f), {0, 220}, Rgb(0.62f, 0.44f, 0.16f));
-    for (int i = 0; i < 40; ++i) Blade(p, rng.Range(0, 440), rng.Range(150, 200), rng.Range(6, 12), rng.Range(-4, 4), Rgb(0.7f, 0.52f, 0.2f));
+    for (int i = 0; i < 40; ++i)
+        Blade(p, rng.Range(0, 440), rng.Range(150, 200), rng.Range(6, 12), rng.Range(-4, 4), Rgb(0.7f, 0.52f, 0.2f));
     const PreyLook deer = PreyLookOf(ctx.looks, "deer", PreyLook{Rgb(0.7f, 0.46f, 0.26f), Rgb(0.92f, 0.85f, 0.72f)});
     Deer(p, 352, 190, 62, 1, deer, true);
     // Dust and speed behind the leaping tiger.
-    for (int i = 0; i < 6; ++i) p.Disc(88 + rng.Range(-14, 14), 192 + rng.Range(-6, 4), rng.Range(6, 12), Alpha(Rgb(0.95f, 0.85f, 0.65f), 0.35f));
+    for (int i = 0; i < 6; ++i)
+        p.Disc(88 + rng.Range(-14, 14), 192 + rng.Range(-6, 4), rng.Range(6, 12),
+               Alpha(Rgb(0.95f, 0.85f, 0.65f), 0.35f));
     for (int i = 0; i < 4; ++i) {
         const float y = 120 + 14 * static_cast<float>(i);
         p.Line(44 + 8 * static_cast<float>(i % 2), y, 96, y + 4, 3, Alpha(kWhite, 0.5f));
@@ -190,13 +199,15 @@ void PaintRivals(Picture& p, const PaintContext& ctx) {
     Rng rng(NameHash(ctx.name));
     p.LinearGradient({0, 0}, Rgb(0.2f, 0.14f, 0.36f), {0, 150}, Rgb(0.96f, 0.52f, 0.36f));
     SunAt(p, 370, 44, 16, Rgb(1, 0.97f, 0.88f));
-    for (int i = 0; i < 24; ++i) p.Disc(rng.Range(0, 440), rng.Range(0, 70), rng.Range(0.6f, 1.3f), Alpha(kWhite, rng.Range(0.4f, 0.9f)));
+    for (int i = 0; i < 24; ++i)
+        p.Disc(rng.Range(0, 440), rng.Range(0, 70), rng.Range(0.6f, 1.3f), Alpha(kWhite, rng.Range(0.4f, 0.9f)));
     Mountains(p, 134, 50, rng, Rgb(0.45f, 0.28f, 0.45f));
     Hills(p, 150, 16, rng, Rgb(0.3f, 0.18f, 0.3f));
     Picture rock = Layer(p);
     rock.Polygon({{-4, 224}, {-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 224}}, kWhite);
     FillLinear(p, rock, {0, 160}, Rgb(0.46f, 0.34f, 0.36f), {0, 220}, Rgb(0.2f, 0.13f, 0.17f));
-    p.Polygon({{-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 182}, {-4, 180}}, Alpha(Rgb(1, 0.75f, 0.6f), 0.3f));
+    p.Polygon({{-4, 176}, {60, 168}, {160, 162}, {290, 164}, {380, 170}, {444, 178}, {444, 182}, {-4, 180}},
+              Alpha(Rgb(1, 0.75f, 0.6f), 0.3f));
     const CoatLook first = RivalCoat(ctx.looks, 0, CoatLook{Rgb(0.85f, 0.45f, 0.1f), Rgb(0.15f, 0.05f, 0.02f)});
     const CoatLook second = RivalCoat(ctx.looks, 1, CoatLook{Rgb(0.55f, 0.32f, 0.25f), Rgb(0.12f, 0.06f, 0.08f)});
     TigerSide(p, 104, 196, 68, 1, first, Pose::Stalk, true);

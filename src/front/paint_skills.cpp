@@ -37,8 +37,10 @@ void Pictogram(Picture& p, const Picture& glyph) {
 void PaintPounce(Picture& p, const PaintContext&) {
     Badge(p, Rgb(1, 0.66f, 0.25f), Rgb(0.85f, 0.3f, 0.04f));
     Picture g = Layer(p);
-    Stroke(g, Curve({22, 94}, {40, 14}, {76, 50}), [](float t) { return 2.5f + 8 * t; }, kCream);
-    Stroke(g, Curve({36, 100}, {50, 52}, {70, 62}), [](float t) { return 2 + 4 * t; }, kCream);
+    Stroke(
+        g, Curve({22, 94}, {40, 14}, {76, 50}), [](float t) { return 2.5f + 8 * t; }, kCream);
+    Stroke(
+        g, Curve({36, 100}, {50, 52}, {70, 62}), [](float t) { return 2 + 4 * t; }, kCream);
     PawPrint(g, 86, 78, 19, kCream);
     Pictogram(p, g);
 }
@@ -105,8 +107,10 @@ void PaintFrenzy(Picture& p, const PaintContext&) {
     for (int k = 0; k < 3; ++k) {
         const float dx = static_cast<float>(k) * 18;
         const auto pts = Curve({56 + dx, 22}, {52 + dx, 64}, {30 + dx, 104});
-        Stroke(g, pts, [](float t) { return 1.5f + 11 * std::sin(kPi * t); }, kCream);
-        Stroke(g, pts, [](float t) { return 3.5f * std::sin(kPi * t); }, Rgb(0.85f, 0.15f, 0.2f));
+        Stroke(
+            g, pts, [](float t) { return 1.5f + 11 * std::sin(kPi * t); }, kCream);
+        Stroke(
+            g, pts, [](float t) { return 3.5f * std::sin(kPi * t); }, Rgb(0.85f, 0.15f, 0.2f));
     }
     Pictogram(p, g);
 }
@@ -115,7 +119,8 @@ void PaintAmbush(Picture& p, const PaintContext&) {
     Badge(p, Rgb(0.35f, 0.75f, 0.8f), Rgb(0.06f, 0.32f, 0.42f));
     Picture g = Layer(p);
     Picture bush = Layer(p);
-    for (const auto& [x, y, r] : {std::array<float, 3>{40, 88, 14}, {64, 82, 18}, {88, 88, 14}, {52, 96, 12}, {76, 96, 12}, {64, 98, 10}})
+    for (const auto& [x, y, r] :
+         {std::array<float, 3>{40, 88, 14}, {64, 82, 18}, {88, 88, 14}, {52, 96, 12}, {76, 96, 12}, {64, 98, 10}})
         bush.Disc(x, y, r, kWhite);
     FillLinear(g, bush, {0, 66}, Rgb(0.45f, 0.8f, 0.3f), {0, 106}, Rgb(0.12f, 0.42f, 0.12f));
     Picture leaves = Layer(p);

@@ -37,14 +37,16 @@ void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
     Picture fronds = Layer(p);
     for (int i = 0; i < 9; ++i) {
         const float x = 12 + static_cast<float>(i) * 29, lean = (x - 128) / 128;
-        fronds.Ellipse(x + lean * 20, 236 - (1 - std::fabs(lean)) * 18, 16, 52, lean * 0.7f, Alpha(Rgb(0.05f, 0.3f, 0.15f), 0.5f));
+        fronds.Ellipse(x + lean * 20, 236 - (1 - std::fabs(lean)) * 18, 16, 52, lean * 0.7f,
+                       Alpha(Rgb(0.05f, 0.3f, 0.15f), 0.5f));
     }
     fronds.KeepInside(back);
     p.Draw(fronds, 0, 0);
     p.Ring(128, 128, 120, 3, Alpha(kWhite, 0.2f));
 
     // The head's outline shape: ears, face, cheek ruffs, chin.
-    const std::vector<Vec2> ruff{{76, 112}, {30, 134}, {46, 146}, {20, 164}, {48, 172}, {30, 194}, {66, 190}, {76, 210}, {104, 176}};
+    const std::vector<Vec2> ruff{{76, 112}, {30, 134}, {46, 146}, {20, 164}, {48, 172},
+                                 {30, 194}, {66, 190}, {76, 210}, {104, 176}};
     std::vector<Vec2> ruffRight;
     for (const Vec2& v : ruff) ruffRight.push_back(m(v));
     Picture face = Layer(p);
@@ -146,7 +148,8 @@ void TigerHead(Picture& p, const CoatLook& look, Rng& rng) {
     FillLinear(p, noseMask, {0, 152}, Mix(noseColour, kWhite, 0.3f), {0, 176}, Shade(noseColour, 0.75f));
     p.Ellipse(122, 159, 7, 3, 0, Alpha(kWhite, 0.5f));
     p.Line(128, 176, 128, 188, 3.5f, line);
-    for (float s : {-1.0f, 1.0f}) Polyline(p, Curve({128, 188}, {128 + s * 6, 197}, {128 + s * 20, 192}, 8), 3.5f, line);
+    for (float s : {-1.0f, 1.0f})
+        Polyline(p, Curve({128, 188}, {128 + s * 6, 197}, {128 + s * 20, 192}, 8), 3.5f, line);
 
     // Whiskers.
     for (float s : {-1.0f, 1.0f})
@@ -186,15 +189,20 @@ void TigerSide(Picture& scene, float x, float y, float s, float facing, const Co
     switch (pose) {
         case Pose::Stand:
             legs = {Leg{{-0.55f, -0.4f}, {-0.62f, -0.18f}, {-0.58f, 0}}, Leg{{0.5f, -0.4f}, {0.48f, -0.18f}, {0.5f, 0}},
-                    Leg{{-0.42f, -0.4f}, {-0.5f, -0.18f}, {-0.44f, 0}}, Leg{{0.62f, -0.4f}, {0.64f, -0.18f}, {0.66f, 0}}};
+                    Leg{{-0.42f, -0.4f}, {-0.5f, -0.18f}, {-0.44f, 0}},
+                    Leg{{0.62f, -0.4f}, {0.64f, -0.18f}, {0.66f, 0}}};
             break;
         case Pose::Stalk:
-            legs = {Leg{{-0.55f, -0.4f}, {-0.7f, -0.2f}, {-0.62f, -0.12f}}, Leg{{0.5f, -0.4f}, {0.42f, -0.22f}, {0.52f, -0.12f}},
-                    Leg{{-0.42f, -0.4f}, {-0.55f, -0.2f}, {-0.44f, -0.12f}}, Leg{{0.62f, -0.4f}, {0.78f, -0.28f}, {0.86f, -0.12f}}};
+            legs = {Leg{{-0.55f, -0.4f}, {-0.7f, -0.2f}, {-0.62f, -0.12f}},
+                    Leg{{0.5f, -0.4f}, {0.42f, -0.22f}, {0.52f, -0.12f}},
+                    Leg{{-0.42f, -0.4f}, {-0.55f, -0.2f}, {-0.44f, -0.12f}},
+                    Leg{{0.62f, -0.4f}, {0.78f, -0.28f}, {0.86f, -0.12f}}};
             break;
         case Pose::Leap:
-            legs = {Leg{{-0.55f, -0.45f}, {-0.88f, -0.4f}, {-1.18f, -0.46f}}, Leg{{0.5f, -0.45f}, {0.8f, -0.55f}, {1.02f, -0.5f}},
-                    Leg{{-0.45f, -0.42f}, {-0.8f, -0.3f}, {-1.12f, -0.3f}}, Leg{{0.6f, -0.45f}, {0.9f, -0.45f}, {1.12f, -0.36f}}};
+            legs = {Leg{{-0.55f, -0.45f}, {-0.88f, -0.4f}, {-1.18f, -0.46f}},
+                    Leg{{0.5f, -0.45f}, {0.8f, -0.55f}, {1.02f, -0.5f}},
+                    Leg{{-0.45f, -0.42f}, {-0.8f, -0.3f}, {-1.12f, -0.3f}},
+                    Leg{{0.6f, -0.45f}, {0.9f, -0.45f}, {1.12f, -0.36f}}};
             break;
     }
     const auto paintLeg = [&](const Leg& l, Color c) {
@@ -210,9 +218,11 @@ void TigerSide(Picture& scene, float x, float y, float s, float facing, const Co
     {
         const auto tail = pose == Pose::Leap ? Curve(P(-0.66f, -0.58f), P(-1.0f, -0.62f), P(-1.3f, -0.9f), 16)
                                              : Curve(P(-0.68f, -0.5f), P(-1.05f, -0.79f), P(-1.18f, -0.75f), 16);
-        Stroke(t, tail, [&](float k) { return (0.1f - 0.035f * k) * s; }, coat);
+        Stroke(
+            t, tail, [&](float k) { return (0.1f - 0.035f * k) * s; }, coat);
         const std::vector<Vec2> tip(tail.end() - 4, tail.end());
-        Stroke(t, tip, [&](float) { return 0.07f * s; }, stripe);
+        Stroke(
+            t, tip, [&](float) { return 0.07f * s; }, stripe);
     }
 
     Picture body = Layer(scene);
@@ -236,8 +246,8 @@ void TigerSide(Picture& scene, float x, float y, float s, float facing, const Co
     }
     for (int i = 2; i < 4; ++i) {
         const Vec2 k = Lerp(legs[i].hip, legs[i].knee, 0.5f);
-        st.Line(P(k.x - 0.07f, k.y).x, P(k.x - 0.07f, k.y).y, P(k.x + 0.04f, k.y + 0.02f).x, P(k.x + 0.04f, k.y + 0.02f).y,
-                0.04f * s, stripe);
+        st.Line(P(k.x - 0.07f, k.y).x, P(k.x - 0.07f, k.y).y, P(k.x + 0.04f, k.y + 0.02f).x,
+                P(k.x + 0.04f, k.y + 0.02f).y, 0.04f * s, stripe);
     }
     Picture striped = Layer(scene);
     striped.Draw(body, 0, 0);
@@ -257,7 +267,8 @@ void TigerSide(Picture& scene, float x, float y, float s, float facing, const Co
     const Vec2 hc = H(0, 0);
     Picture headMask = Layer(scene);
     headMask.Disc(hc.x, hc.y, 0.25f * s, kWhite);
-    const std::vector<Vec2> ruff{H(-0.22f, -0.02f), H(-0.3f, 0.16f), H(-0.16f, 0.12f), H(-0.18f, 0.28f), H(-0.02f, 0.18f)};
+    const std::vector<Vec2> ruff{H(-0.22f, -0.02f), H(-0.3f, 0.16f), H(-0.16f, 0.12f), H(-0.18f, 0.28f),
+                                 H(-0.02f, 0.18f)};
     headMask.Polygon(ruff, kWhite);
     FillLinear(t, headMask, H(0, -0.25f), Mix(coat, kWhite, 0.15f), H(0, 0.25f), Shade(coat, 0.85f));
     t.Polygon(ruff, belly);

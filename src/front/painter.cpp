@@ -46,7 +46,8 @@ Painter::Painter(Renderer& renderer, Font& f, const SpriteAtlas& s, const Textur
     if (sheet_.texture && sheet_.w >= kSheetW && sheet_.h >= kSheetH) {
         gl.UpdateTexture(sheet_.texture, sheet_.x, sheet_.y, kSheetW, kSheetH, pixels.data());
     } else {
-        sheet_ = TexturePlace{gl.CreateTexture(kSheetW, kSheetH, pixels.data()), 0, 0, kSheetW, kSheetH, kSheetW, kSheetH};
+        sheet_ =
+            TexturePlace{gl.CreateTexture(kSheetW, kSheetH, pixels.data()), 0, 0, kSheetW, kSheetH, kSheetW, kSheetH};
     }
 }
 
@@ -89,7 +90,8 @@ void Painter::Ring(Vec2 centre, float radius, Color c) {
     // A thin ring, drawn as short segments.
     constexpr int kSides = 24;
     for (int i = 0; i < kSides; ++i) {
-        const float a0 = static_cast<float>(i) / kSides * 6.2831853f, a1 = static_cast<float>(i + 1) / kSides * 6.2831853f;
+        const float a0 = static_cast<float>(i) / kSides * 6.2831853f,
+                    a1 = static_cast<float>(i + 1) / kSides * 6.2831853f;
         Line({centre.x + std::cos(a0) * radius, centre.y + std::sin(a0) * radius},
              {centre.x + std::cos(a1) * radius, centre.y + std::sin(a1) * radius}, 2, c);
     }

@@ -31,10 +31,13 @@ void Picture::Blend(int x, int y, Color c, float coverage) {
 
 template <class Coverage>
 void Picture::Shade(float x0, float y0, float x1, float y1, Color c, Coverage coverage) {
-    const int ix0 = std::max(0, static_cast<int>(std::floor(x0)) - 1), iy0 = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-    const int ix1 = std::min(w_ - 1, static_cast<int>(std::ceil(x1)) + 1), iy1 = std::min(h_ - 1, static_cast<int>(std::ceil(y1)) + 1);
+    const int ix0 = std::max(0, static_cast<int>(std::floor(x0)) - 1),
+              iy0 = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+    const int ix1 = std::min(w_ - 1, static_cast<int>(std::ceil(x1)) + 1),
+              iy1 = std::min(h_ - 1, static_cast<int>(std::ceil(y1)) + 1);
     for (int y = iy0; y <= iy1; ++y)
-        for (int x = ix0; x <= ix1; ++x) Blend(x, y, c, coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+        for (int x = ix0; x <= ix1; ++x)
+            Blend(x, y, c, coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
 }
 
 void Picture::Fill(Color c) {
@@ -136,7 +139,8 @@ Color Lerp(Color a, Color b, float t) {
 float Picture::CoverageOf(const Picture* within, int x, int y) {
     if (!within) return 1;
     if (x >= within->w_ || y >= within->h_) return 0;
-    return within->rgba_[(static_cast<size_t>(y) * static_cast<size_t>(within->w_) + static_cast<size_t>(x)) * 4 + 3] / 255.0f;
+    return within->rgba_[(static_cast<size_t>(y) * static_cast<size_t>(within->w_) + static_cast<size_t>(x)) * 4 + 3] /
+           255.0f;
 }
 
 void Picture::LinearGradient(Vec2 from, Color a, Vec2 to, Color b, const Picture* within) {
@@ -164,7 +168,8 @@ void Picture::RadialGradient(float cx, float cy, float r, Color inner, Color out
 void Picture::Draw(const Picture& layer, int x, int y, float opacity) {
     for (int j = 0; j < layer.h_; ++j)
         for (int i = 0; i < layer.w_; ++i) {
-            const uint8_t* s = &layer.rgba_[(static_cast<size_t>(j) * static_cast<size_t>(layer.w_) + static_cast<size_t>(i)) * 4];
+            const uint8_t* s =
+                &layer.rgba_[(static_cast<size_t>(j) * static_cast<size_t>(layer.w_) + static_cast<size_t>(i)) * 4];
             if (s[3] == 0) continue;
             Blend(x + i, y + j, Color{s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, 1}, s[3] / 255.0f * opacity);
         }
@@ -174,9 +179,11 @@ void Picture::KeepInside(const Picture& mask) {
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
             uint8_t& a = rgba_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4 + 3];
-            const int m = x < mask.w_ && y < mask.h_
-                              ? mask.rgba_[(static_cast<size_t>(y) * static_cast<size_t>(mask.w_) + static_cast<size_t>(x)) * 4 + 3]
-                              : 0;
+            const int m =
+                x < mask.w_ && y < mask.h_
+                    ? mask.rgba_[(static_cast<size_t>(y) * static_cast<size_t>(mask.w_) + static_cast<size_t>(x)) * 4 +
+                                 3]
+                    : 0;
             a = static_cast<uint8_t>((a * m + 127) / 255);
         }
 }
@@ -248,7 +255,8 @@ void Picture::Silhouette(const Picture& shape, float grow, int dx, int dy, Color
     int x0 = shape.w_, y0 = shape.h_, x1 = -1, y1 = -1;
     for (int y = 0; y < shape.h_; ++y)
         for (int x = 0; x < shape.w_; ++x)
-            if (alphaAt(x, y) != 0) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            if (alphaAt(x, y) != 0)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     if (x1 < 0) return;
     x0 -= reach, y0 -= reach, x1 += reach, y1 += reach;
     const int rw = x1 - x0 + 1, rh = y1 - y0 + 1;
@@ -264,8 +272,10 @@ void Picture::Silhouette(const Picture& shape, float grow, int dx, int dy, Color
         for (int ry = 0; ry < rh; ++ry) f[static_cast<size_t>(ry)] = covered(rx, ry) ? 0 : 1e20;
         DistanceLine(f.data(), rh, d.data(), arg.data(), v.data(), z.data());
         for (int ry = 0; ry < rh; ++ry) {
-            columnDistance[static_cast<size_t>(ry) * static_cast<size_t>(rw) + static_cast<size_t>(rx)] = d[static_cast<size_t>(ry)];
-            nearestRow[static_cast<size_t>(ry) * static_cast<size_t>(rw) + static_cast<size_t>(rx)] = arg[static_cast<size_t>(ry)];
+            columnDistance[static_cast<size_t>(ry) * static_cast<size_t>(rw) + static_cast<size_t>(rx)] =
+                d[static_cast<size_t>(ry)];
+            nearestRow[static_cast<size_t>(ry) * static_cast<size_t>(rw) + static_cast<size_t>(rx)] =
+                arg[static_cast<size_t>(ry)];
         }
     }
     for (int ry = 0; ry < rh; ++ry) {

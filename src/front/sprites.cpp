@@ -4,10 +4,10 @@
 #include <mutex>
 #include <numeric>
 
+#include "engine/number_text.h"
 #include "front/paint_kit.h"
 #include "front/paint_painters.h"
 #include "front/picture.h"
-#include "engine/number_text.h"
 
 namespace th::front {
 
@@ -204,15 +204,22 @@ void SpriteAtlas::Paint(const Looks& looks) {
                         pixels_.begin() + (static_cast<ptrdiff_t>(item.y + row) * width + item.x) * 4);
         if (item.name.empty()) {
             // The middle texels: filtering there samples white only.
-            white_ = Sprite{0, Rect{(static_cast<float>(item.x) + 1) / fw, (static_cast<float>(item.y) + 1) / fh,
-                                    (kWhiteSize - 2) / fw, (kWhiteSize - 2) / fh},
-                            item.x, item.y, kWhiteSize, kWhiteSize};
+            white_ = Sprite{0,
+                            Rect{(static_cast<float>(item.x) + 1) / fw, (static_cast<float>(item.y) + 1) / fh,
+                                 (kWhiteSize - 2) / fw, (kWhiteSize - 2) / fh},
+                            item.x,
+                            item.y,
+                            kWhiteSize,
+                            kWhiteSize};
             continue;
         }
         sprites_[item.name] = Sprite{0,
                                      Rect{static_cast<float>(item.x) / fw, static_cast<float>(item.y) / fh,
                                           static_cast<float>(pic.Width()) / fw, static_cast<float>(pic.Height()) / fh},
-                                     item.x, item.y, pic.Width(), pic.Height()};
+                                     item.x,
+                                     item.y,
+                                     pic.Width(),
+                                     pic.Height()};
     }
 }
 

@@ -16,7 +16,8 @@ bool Inside(const Rect& r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.
 // The scenes whose objects are drawn: the active one, then the objects kept across loads (over it).
 template <class F>
 void ForEachRoot(const Engine& engine, F&& f) {
-    for (const Scene* scene : {static_cast<const Scene*>(engine.ActiveScene()), static_cast<const Scene*>(engine.PersistentScene())}) {
+    for (const Scene* scene :
+         {static_cast<const Scene*>(engine.ActiveScene()), static_cast<const Scene*>(engine.PersistentScene())}) {
         if (!scene) continue;
         for (const auto& o : scene->Objects())
             if (!o->Parent() && !o->PendingDestroy()) f(*o);
@@ -64,9 +65,9 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
     const Button* button = o.GetComponent<Button>();
     Color tint{1, 1, 1, 1};
     if (button) {
-        tint = !button->interactable                  ? button->colors.disabledColor
+        tint = !button->interactable             ? button->colors.disabledColor
                : interaction_->pressed == button ? button->colors.pressedColor
-                                                     : button->colors.normalColor;
+                                                 : button->colors.normalColor;
     }
     if (const Image* image = o.GetComponent<Image>()) {
         const Color c = Faded(Times(image->color, tint), alpha);
@@ -95,8 +96,9 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
                     painter.Round(r, corner, c);
                     // A button's top edge catches the light.
                     if (button && corner > 0 && r.h < 100 * scale)
-                        painter.Round(Rect{r.x + corner * 0.5f, r.y + 2 * scale, r.w - corner, std::max(2.0f, r.h * 0.12f)},
-                                      std::max(1.0f, r.h * 0.06f), Color{1, 1, 1, 0.14f * c.a});
+                        painter.Round(
+                            Rect{r.x + corner * 0.5f, r.y + 2 * scale, r.w - corner, std::max(2.0f, r.h * 0.12f)},
+                            std::max(1.0f, r.h * 0.06f), Color{1, 1, 1, 0.14f * c.a});
                 }
             }
         }
@@ -108,7 +110,8 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
         const float track = std::max(4.0f, r.h * 0.3f);
         const Rect bar{r.x, r.y + (r.h - track) * 0.5f, r.w, track};
         painter.Round(bar, track * 0.5f, Color{0, 0, 0, 0.5f * alpha});
-        painter.Round(Rect{bar.x, bar.y, std::max(track, bar.w * t), bar.h}, track * 0.5f, Color{1.0f, 0.78f, 0.25f, alpha});
+        painter.Round(Rect{bar.x, bar.y, std::max(track, bar.w * t), bar.h}, track * 0.5f,
+                      Color{1.0f, 0.78f, 0.25f, alpha});
         const Vec2 knob{r.x + r.w * t, r.y + r.h * 0.5f};
         painter.Disc(Vec2{knob.x, knob.y + 2 * scale}, r.h * 0.5f, Color{0, 0, 0, 0.3f * alpha});
         painter.Disc(knob, r.h * 0.5f, Color{0.97f, 0.95f, 0.9f, alpha});
@@ -154,7 +157,8 @@ UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec
             if (rt && Inside(rect, p)) {
                 const Image* image = o.GetComponent<Image>();
                 const bool draws = image && image->color.a * alpha > 0.01f;
-                if (draws || o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>()) top = &o;
+                if (draws || o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>())
+                    top = &o;
             }
             for (GameObject* child : o.Children()) Visit(*child, rect, alpha);
         }

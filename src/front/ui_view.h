@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "front/painter.h"
 #include "engine/engine.h"
-#include "sdk/minimap.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
+#include "front/painter.h"
+#include "sdk/minimap.h"
 
 namespace th::front {
 
@@ -44,7 +44,7 @@ public:
         Button* button = nullptr;      // the control that takes the press, if any
         Slider* slider = nullptr;
         InputField* field = nullptr;
-        Rect rect;                     // the control's rectangle on the screen
+        Rect rect;  // the control's rectangle on the screen
     };
     Hit HitTest(const Engine& engine, const CanvasScale& canvas, Vec2 screen) const;
 

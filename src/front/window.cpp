@@ -146,7 +146,8 @@ bool GameWindow::PumpEvents(const Platforms& p, bool play) {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) huntIn3D_ = !huntIn3D_;
         if (!play || !p.engine || !p.engine->Running()) continue;
         const double now = p.engine->RealtimeSinceStartup();
-        const PlayerInput::Context context{*p.engine, p.ads, p.consent, ui_, overlay_, screen_, HuntView::Shows(*p.engine), now};
+        const PlayerInput::Context context{
+            *p.engine, p.ads, p.consent, ui_, overlay_, screen_, HuntView::Shows(*p.engine), now};
         input_.OnEvent(e, context);
     }
     return open;

@@ -14,12 +14,12 @@
 #include "front/font.h"
 #include "front/gl_renderer.h"
 #include "front/hunt_view.h"
-#include "front/world_view.h"
 #include "front/input.h"
 #include "front/overlay_view.h"
 #include "front/painter.h"
 #include "front/sprites.h"
 #include "front/ui_view.h"
+#include "front/world_view.h"
 
 struct SDL_Window;
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "front/gl.h"
-#include "front/world_shaders.h"
 #include "engine/hash.h"
 #include "engine/terrain.h"
+#include "front/gl.h"
+#include "front/world_shaders.h"
 
 namespace th::front {
 
@@ -19,21 +19,24 @@ using namespace world_shaders;
 constexpr float kPi = 3.14159265f;
 constexpr float kChunk = 64.0f;  // world units along a terrain chunk's side
 constexpr float kFovY = 55.0f * kPi / 180.0f;
-constexpr float kCell = 7.0f;       // world units along a cell of what grows: at most a tree and a patch of grass
-constexpr int kPatchTufts = 6;      // grass tufts in a patch (a glade's have more)
+constexpr float kCell = 7.0f;   // world units along a cell of what grows: at most a tree and a patch of grass
+constexpr int kPatchTufts = 6;  // grass tufts in a patch (a glade's have more)
 // Creatures are drawn with fewer facets the farther they are: from these distances (world units
 // from the camera), with these shares of the facets.
 constexpr std::array<float, 3> kModelFrom = {0.0f, 15.0f, 28.0f};
 constexpr std::array<float, 3> kModelDetail = {0.8f, 0.3f, 0.12f};
-constexpr float kNearDetail = 40.0f;  // world units: small things beyond are drawn sparser (a tenth of a pixel each)  // world units from the camera: creatures beyond are drawn with fewer facets
+constexpr float kNearDetail = 40.0f;  // world units: small things beyond are drawn sparser (a tenth of a pixel each) //
+                                      // world units from the camera: creatures beyond are drawn with fewer facets
 const Color kSky{0.62f, 0.76f, 0.86f, 1};
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // The ground's colour: grass in its shades, drier on slopes, lighter in the glades.
 Color GroundColour(float x, float z, float slope, bool glade) {
-    const float n = HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 6)), static_cast<int32_t>(std::floor(z / 6)), 5));
-    const float m = HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 23)), static_cast<int32_t>(std::floor(z / 23)), 9));
+    const float n =
+        HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 6)), static_cast<int32_t>(std::floor(z / 6)), 5));
+    const float m =
+        HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 23)), static_cast<int32_t>(std::floor(z / 23)), 9));
     Color c{0.25f + 0.08f * n, 0.42f + 0.1f * m, 0.16f + 0.04f * n, 1};
     if (glade) c = {c.r + 0.08f, c.g + 0.06f, c.b + 0.02f, 1};
     const float dry = std::clamp((slope - 0.12f) * 4.0f, 0.0f, 0.7f);
@@ -78,7 +81,8 @@ WorldView::~WorldView() {
 
 bool WorldView::Attach(bool es, std::string& error) {
     es_ = es;
-    const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const std::string header =
+        es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     // Three programs: the models that stand still (the ground, trees, props, shadows), whose
     // vertices and pixels cost least; the trees in the way, seen through; and the models that move
     // (creatures: legs, head, tail, the death pose, the fade), fetched from the creature textures.
@@ -88,7 +92,8 @@ bool WorldView::Attach(bool es, std::string& error) {
                                    "\n#define FADES " + (program == Program::Still ? "0" : "1") +
                                    "\n#define ROW_BITS " + std::to_string(kRowBits) + "\n#define SLOT_BITS " +
                                    std::to_string(kSlotBits) + "\n";
-        static constexpr const char* kAttributes[] = {"aPos", "aNormalPart", "aColor", "iPlace", "iScale", "iTint", "iMotion", "iTurn"};
+        static constexpr const char* kAttributes[] = {"aPos",   "aNormalPart", "aColor",  "iPlace",
+                                                      "iScale", "iTint",       "iMotion", "iTurn"};
         shader.id = BuildProgram(header + define + kVertex, header + define + kFragment, kAttributes, "world", error);
         if (!shader.id) return false;
         shader.uViewProj = glGetUniformLocation(shader.id, "uViewProj");
@@ -119,7 +124,8 @@ bool WorldView::Attach(bool es, std::string& error) {
     m.Clear(), m.ShadowDisc(1.0f), shadow_ = Upload(m);
 
     // One batch per model, in drawing order; the shadows last.
-    auto batch = [&](const GpuMesh* mesh, bool billboard = false, bool shadow = false, Program program = Program::Still) {
+    auto batch = [&](const GpuMesh* mesh, bool billboard = false, bool shadow = false,
+                     Program program = Program::Still) {
         Batch b;
         b.mesh = mesh;
         b.program = program;
@@ -132,7 +138,8 @@ bool WorldView::Attach(bool es, std::string& error) {
     for (const GpuMesh& c : cards_) batch(&c, true);
     batch(&grass_), batch(&stone_), batch(&flowers_), batch(&meadow_), batch(&grass_), batch(&meadow_);
     creatureFirst_ = batches_.size();  // the creatures between
-    for (const GpuMesh& t : trees_) batch(&t, false, false, Program::SeenThrough);  // trees between the camera and the tiger
+    for (const GpuMesh& t : trees_)
+        batch(&t, false, false, Program::SeenThrough);  // trees between the camera and the tiger
     batch(&shadow_, false, true);
     staging_.reserve(16384);
     return true;
@@ -145,18 +152,21 @@ WorldView::GpuMesh WorldView::Upload(const MeshBuilder& mesh, bool instanced) {
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, r)));
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
     // The instance attributes come from the shared instance buffer, pointed at per draw; a terrain
     // chunk takes them as constants.
     if (instanced) {
@@ -193,8 +203,9 @@ bool WorldView::BuildCreatures(std::string& error) {
         fits = fits && m.vertices.size() <= (size_t{1} << kSlotBits);
         auto byte = [](int8_t b, int shift) { return static_cast<uint32_t>(static_cast<uint8_t>(b)) << shift; };
         for (const MeshVertex& v : m.vertices) {
-            vertices.insert(vertices.end(), {std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z),
-                                             byte(v.nx, 0) | byte(v.ny, 8) | byte(v.nz, 16) | byte(v.part, 24)});
+            vertices.insert(vertices.end(),
+                            {std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z),
+                             byte(v.nx, 0) | byte(v.ny, 8) | byte(v.nz, 16) | byte(v.part, 24)});
             colours.insert(colours.end(), {v.r, v.g, v.b, v.a});
         }
         for (const uint32_t i : m.indices) modelIndices_.push_back(static_cast<uint16_t>(i));
@@ -225,8 +236,8 @@ bool WorldView::BuildCreatures(std::string& error) {
     const size_t rows = std::max<size_t>(1, (vertices.size() / 4 + row - 1) / row);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxRows_);
     if (rows > static_cast<size_t>(maxRows_)) {
-        error = "world: the creatures' models take " + std::to_string(rows) + " rows of vertices, the GL's textures at most " +
-                std::to_string(maxRows_);
+        error = "world: the creatures' models take " + std::to_string(rows) +
+                " rows of vertices, the GL's textures at most " + std::to_string(maxRows_);
         return false;
     }
     vertices.resize(rows * row * 4, 0);
@@ -238,7 +249,8 @@ bool WorldView::BuildCreatures(std::string& error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, format, static_cast<GLsizei>(row), static_cast<GLsizei>(height), 0, layout, type, texels);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, static_cast<GLsizei>(row), static_cast<GLsizei>(height), 0, layout, type,
+                     texels);
     };
     // Units 1 to 3: unit 0 is the 2D renderer's.
     creatureRows_ = 4;  // 1,024 creatures; more rows when a frame has more
@@ -247,7 +259,8 @@ bool WorldView::BuildCreatures(std::string& error) {
     glActiveTexture(GL_TEXTURE2);
     texture(creatureColours_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rows, colours.data());
     glActiveTexture(GL_TEXTURE3);
-    texture(creatureTexture_, GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, static_cast<size_t>(creatureRows_), nullptr);
+    texture(creatureTexture_, GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, static_cast<size_t>(creatureRows_),
+            nullptr);
     glActiveTexture(GL_TEXTURE0);
     const Shader& shader = shaders_[static_cast<size_t>(Program::Creatures)];
     glUseProgram(shader.id);
@@ -271,7 +284,8 @@ bool WorldView::BuildCreatures(std::string& error) {
 // ---- terrain -------------------------------------------------------------------------------------
 
 WorldView::Chunk& WorldView::ChunkAt(int terrainIndex, int cx, int cz) {
-    const uint64_t key = (static_cast<uint64_t>(terrainIndex) << 40) | (static_cast<uint64_t>(static_cast<uint32_t>(cx) & 0xfffff) << 20) |
+    const uint64_t key = (static_cast<uint64_t>(terrainIndex) << 40) |
+                         (static_cast<uint64_t>(static_cast<uint32_t>(cx) & 0xfffff) << 20) |
                          (static_cast<uint64_t>(static_cast<uint32_t>(cz)) & 0xfffff);
     return chunks_[key];
 }
@@ -302,7 +316,8 @@ const WorldView::GpuMesh& WorldView::ChunkMesh(const Terrain& terrain, int terra
     const uint32_t row = static_cast<uint32_t>(n + 1);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
-            const uint32_t a = static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i), b = a + 1, c = a + row, d = c + 1;
+            const uint32_t a = static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i), b = a + 1, c = a + row,
+                           d = c + 1;
             m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
         }
     // Skirts hanging below the edges hide the cracks between chunks of different detail.
@@ -316,14 +331,16 @@ const WorldView::GpuMesh& WorldView::ChunkMesh(const Terrain& terrain, int terra
         }
         for (uint32_t k = 0; k < static_cast<uint32_t>(n); ++k) {
             const uint32_t a = from + k * stride, b = from + (k + 1) * stride, c = base + k, d = base + k + 1;
-            if (flip) m.indices.insert(m.indices.end(), {a, b, c, b, d, c});
-            else m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+            if (flip)
+                m.indices.insert(m.indices.end(), {a, b, c, b, d, c});
+            else
+                m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
         }
     };
-    skirt(0, 1, true);                                 // near edge (z0)
-    skirt(static_cast<uint32_t>(n) * row, 1, false);   // far edge
-    skirt(0, row, false);                              // west edge
-    skirt(static_cast<uint32_t>(n), row, true);        // east edge
+    skirt(0, 1, true);                                // near edge (z0)
+    skirt(static_cast<uint32_t>(n) * row, 1, false);  // far edge
+    skirt(0, row, false);                             // west edge
+    skirt(static_cast<uint32_t>(n), row, true);       // east edge
     mesh = Upload(m, false);
     return mesh;
 }
@@ -340,11 +357,13 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
     const int cells = static_cast<int>(kChunk / kCell);
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {
-            const int32_t gx = static_cast<int32_t>(std::floor(x0 / kCell)) + i, gz = static_cast<int32_t>(std::floor(z0 / kCell)) + j;
+            const int32_t gx = static_cast<int32_t>(std::floor(x0 / kCell)) + i,
+                          gz = static_cast<int32_t>(std::floor(z0 / kCell)) + j;
             const uint32_t h = CellHash(gx, gz, 7);
             const float x = (static_cast<float>(gx) + 0.15f + 0.7f * HashUnit(h)) * kCell;
             const float z = (static_cast<float>(gz) + 0.15f + 0.7f * HashUnit(h >> 16)) * kCell;
-            if (x < corner.x || z < corner.z || x > corner.x + terrain.size.x || z > corner.z + terrain.size.z) continue;
+            if (x < corner.x || z < corner.z || x > corner.x + terrain.size.x || z > corner.z + terrain.size.z)
+                continue;
             const float dx = x - start.x, dz = z - start.z;
             const float roll = HashUnit(CellHash(gx, gz, 11));
             const bool glade = inGlade(x, z);
@@ -358,14 +377,17 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
             // A patch of grass in every cell (a thicker one in the glades), a stone in some and
             // flowers in others (more in the glades). A patch leans with the ground under it.
             const Vec3 normal = terrain.NormalAt(x, z);
-            const float sx = normal.y > 0.2f ? -normal.x / normal.y : 0, sz = normal.y > 0.2f ? -normal.z / normal.y : 0;
+            const float sx = normal.y > 0.2f ? -normal.x / normal.y : 0,
+                        sz = normal.y > 0.2f ? -normal.z / normal.y : 0;
             const float cx = (static_cast<float>(gx) + 0.5f) * kCell, cz = (static_cast<float>(gz) + 0.5f) * kCell;
-            s.items.push_back({cx, terrain.HeightAt(cx, cz), cz, yaw, 1.0f, sx, sz, static_cast<uint8_t>(glade ? 5 : 2)});
+            s.items.push_back(
+                {cx, terrain.HeightAt(cx, cz), cz, yaw, 1.0f, sx, sz, static_cast<uint8_t>(glade ? 5 : 2)});
             const uint32_t p = CellHash(gx, gz, 23);
             if (HashUnit(p) < (glade ? 0.12f : 0.22f)) {
                 const float px = (static_cast<float>(gx) + 0.1f + 0.8f * HashUnit(p >> 16)) * kCell;
                 const float pz = (static_cast<float>(gz) + 0.1f + 0.8f * HashUnit(CellHash(gx, gz, 31))) * kCell;
-                s.items.push_back({px, terrain.HeightAt(px, pz), pz, HashUnit(p >> 8) * 2 * kPi, 0.8f + 0.9f * HashUnit(p >> 4), 0, 0, 3});
+                s.items.push_back({px, terrain.HeightAt(px, pz), pz, HashUnit(p >> 8) * 2 * kPi,
+                                   0.8f + 0.9f * HashUnit(p >> 4), 0, 0, 3});
             }
             const uint32_t f = CellHash(gx, gz, 29);
             if (HashUnit(f) < (glade ? 0.4f : 0.2f)) {
@@ -413,18 +435,19 @@ bool WorldView::ToScreen(Vec3 p, Vec2& screen) const {
     float c[4];
     viewProj_.Apply(p, c);
     if (c[3] <= 0.01f) return false;
-    screen = {(c[0] / c[3] * 0.5f + 0.5f) * static_cast<float>(width_), (0.5f - c[1] / c[3] * 0.5f) * static_cast<float>(height_)};
+    screen = {(c[0] / c[3] * 0.5f + 0.5f) * static_cast<float>(width_),
+              (0.5f - c[1] / c[3] * 0.5f) * static_cast<float>(height_)};
     return true;
 }
 
-void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase, float walk, float attack, float dead,
-                    float fade) {
-    batch.instances.push_back({at.x, at.y, at.z, yaw, scale.x, scale.y, scale.z, phase, Byte(tint.r), Byte(tint.g), Byte(tint.b),
-                               Byte(tint.a), walk, attack, dead, fade, std::cos(yaw), std::sin(yaw)});
+void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase, float walk, float attack,
+                    float dead, float fade) {
+    batch.instances.push_back({at.x, at.y, at.z, yaw, scale.x, scale.y, scale.z, phase, Byte(tint.r), Byte(tint.g),
+                               Byte(tint.b), Byte(tint.a), walk, attack, dead, fade, std::cos(yaw), std::sin(yaw)});
 }
 
-bool WorldView::PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint, float phase, float walk,
-                            float attack, float dead, float fade) {
+bool WorldView::PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint,
+                            float phase, float walk, float attack, float dead, float fade) {
     const size_t slot = creatureData_.size() / (kCreatureTexels * 4);
     const size_t perRow = (size_t{1} << kRowBits) / kCreatureTexels;
     // Past what can be drawn: a vertex's number is a signed int in the shader, and the texture has
@@ -433,10 +456,11 @@ bool WorldView::PutCreature(size_t far, const CreatureModel& model, Vec3 at, flo
     auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
     const uint32_t rgba = static_cast<uint32_t>(Byte(tint.r)) | static_cast<uint32_t>(Byte(tint.g)) << 8 |
                           static_cast<uint32_t>(Byte(tint.b)) << 16 | static_cast<uint32_t>(Byte(tint.a)) << 24;
-    creatureData_.insert(creatureData_.end(), {bits(at.x), bits(at.y), bits(at.z), bits(phase),                       //
-                                               bits(std::cos(yaw)), bits(std::sin(yaw)), bits(walk), bits(attack),     //
-                                               bits(dead), bits(fade), bits(model.rig.legTop), bits(model.rig.lunge),  //
-                                               model.firstVertex, rgba, bits(size), 0});
+    creatureData_.insert(creatureData_.end(),
+                         {bits(at.x), bits(at.y), bits(at.z), bits(phase),                        //
+                          bits(std::cos(yaw)), bits(std::sin(yaw)), bits(walk), bits(attack),     //
+                          bits(dead), bits(fade), bits(model.rig.legTop), bits(model.rig.lunge),  //
+                          model.firstVertex, rgba, bits(size), 0});
     // Its model's triangles, numbered for this creature's slot.
     std::vector<uint32_t>& indices = creatureIndices_[far];
     const uint32_t base = static_cast<uint32_t>(slot) << kSlotBits;
@@ -464,10 +488,11 @@ void WorldView::DrawCreatures() {
     if (rows > static_cast<size_t>(creatureRows_)) {
         while (static_cast<size_t>(creatureRows_) < rows) creatureRows_ *= 2;
         creatureRows_ = std::min(creatureRows_, maxRows_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, static_cast<GLsizei>(row), creatureRows_, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, static_cast<GLsizei>(row), creatureRows_, 0, GL_RGBA_INTEGER,
+                     GL_UNSIGNED_INT, nullptr);
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(row), static_cast<GLsizei>(rows), GL_RGBA_INTEGER, GL_UNSIGNED_INT,
-                    creatureData_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(row), static_cast<GLsizei>(rows), GL_RGBA_INTEGER,
+                    GL_UNSIGNED_INT, creatureData_.data());
     glActiveTexture(GL_TEXTURE0);
     creatureData_.clear();
 
@@ -477,7 +502,8 @@ void WorldView::DrawCreatures() {
     size_t total = 0;
     for (const std::vector<uint32_t>& indices : creatureIndices_) total += indices.size();
     if (total > creatureIboCapacity_) creatureIboCapacity_ = total + total / 4;
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(creatureIboCapacity_ * sizeof(uint32_t)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(creatureIboCapacity_ * sizeof(uint32_t)), nullptr,
+                 GL_STREAM_DRAW);
     size_t offset = 0;
     for (const std::vector<uint32_t>& indices : creatureIndices_) {
         if (!indices.empty())
@@ -520,13 +546,16 @@ void WorldView::Upload() {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     if (staging_.size() > instanceCapacity_) {
         instanceCapacity_ = std::max(staging_.capacity(), staging_.size());
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
     } else {
         // A fresh store of the same size (the driver hands back one the last frame is done with).
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
     }
     if (!staging_.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging_.size() * sizeof(Instance)), staging_.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging_.size() * sizeof(Instance)),
+                        staging_.data());
 }
 
 void WorldView::Flush(Batch& batch) {
@@ -565,7 +594,9 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     const Terrain* home = nullptr;
     for (const Terrain* t : engine.Terrains()) {
         const Vec3 c = t->GetPosition();
-        if (!home && target_.x >= c.x && target_.z >= c.z && target_.x <= c.x + t->size.x && target_.z <= c.z + t->size.z) home = t;
+        if (!home && target_.x >= c.x && target_.z >= c.z && target_.x <= c.x + t->size.x &&
+            target_.z <= c.z + t->size.z)
+            home = t;
     }
     const float billboardDistance = home ? home->treeBillboardDistance : 50;
     const float detailDistance = home ? home->detailObjectDistance : 80;
@@ -610,7 +641,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     glDisable(GL_CULL_FACE);  // the models are closed but their windings are not all one way
     glDisable(GL_BLEND);
 
-    const Mat4 proj = Mat4::Perspective(kFovY, static_cast<float>(width_) / static_cast<float>(height_), 0.3f, far + 40);
+    const Mat4 proj =
+        Mat4::Perspective(kFovY, static_cast<float>(width_) / static_cast<float>(height_), 0.3f, far + 40);
     const Mat4 view = Mat4::LookAt(eye_, target_, {0, 1, 0});
     viewProj_ = proj * view;
     const Vec3 forward = Normalized(target_ - eye_);
@@ -659,7 +691,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     grassBatch.share = meadowBatch.share = quality.grass;
     farGrassBatch.share = farMeadowBatch.share = quality.grass * (1.0f / 6.0f);
     Batch& shadowBatch = batches_.back();
-    Batch* throughBatch[kTreeKinds] = {&batches_[batches_.size() - 1 - kTreeKinds], &batches_[batches_.size() - kTreeKinds]};
+    Batch* throughBatch[kTreeKinds] = {&batches_[batches_.size() - 1 - kTreeKinds],
+                                       &batches_[batches_.size() - kTreeKinds]};
     // A tree that stands between the camera and the tiger is seen through (a screen door), so the
     // tiger is never lost behind a trunk.
     const float sightX = target_.x - eye_.x, sightZ = target_.z - eye_.z;
@@ -675,16 +708,19 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         const Terrain& t = *engine.Terrains()[terrainIndex];
         const int index = static_cast<int>(terrainIndex);
         const Vec3 c = t.GetPosition();
-        const int nx = static_cast<int>(std::ceil(t.size.x / kChunk)), nz = static_cast<int>(std::ceil(t.size.z / kChunk));
+        const int nx = static_cast<int>(std::ceil(t.size.x / kChunk)),
+                  nz = static_cast<int>(std::ceil(t.size.z / kChunk));
         const int i0 = std::max(0, static_cast<int>(std::floor((eye_.x - far - c.x) / kChunk)));
         const int i1 = std::min(nx - 1, static_cast<int>(std::floor((eye_.x + far - c.x) / kChunk)));
         const int j0 = std::max(0, static_cast<int>(std::floor((eye_.z - far - c.z) / kChunk)));
         const int j1 = std::min(nz - 1, static_cast<int>(std::floor((eye_.z + far - c.z) / kChunk)));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
-                const float mx = c.x + (static_cast<float>(i) + 0.5f) * kChunk, mz = c.z + (static_cast<float>(j) + 0.5f) * kChunk;
+                const float mx = c.x + (static_cast<float>(i) + 0.5f) * kChunk,
+                            mz = c.z + (static_cast<float>(j) + 0.5f) * kChunk;
                 if (!visible(mx, mz, kChunk * 0.71f)) continue;
-                const float d = std::max(1.0f, std::sqrt((mx - eye_.x) * (mx - eye_.x) + (mz - eye_.z) * (mz - eye_.z)) - kChunk * 0.71f);
+                const float d = std::max(
+                    1.0f, std::sqrt((mx - eye_.x) * (mx - eye_.x) + (mz - eye_.z) * (mz - eye_.z)) - kChunk * 0.71f);
                 // The coarsest mesh whose error stays within the terrain's pixel error on screen.
                 int lod = 0;
                 while (lod < 3 && (2.0f * static_cast<float>(2 << lod)) * 0.12f / d * focalPixels <= pixelError) ++lod;
@@ -709,7 +745,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                         const Vec3 at{item.x, item.y, item.z};
                         const float s = item.scale;
                         if (near && inTheWay(item.x, item.z, s * 0.32f + 1.0f)) {  // its crown, and half a tiger
-                            Put(*throughBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1}, 0, 0, 0, 0, 0.35f);
+                            Put(*throughBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1}, 0, 0, 0, 0,
+                                0.35f);
                             ++stats_.trees;
                         } else if (near) {
                             Put(*treeBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1});
@@ -719,7 +756,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                             ++stats_.cards;
                         }
                         if (quality.shadows >= 2 && dd < 80 * 80)
-                            Put(shadowBatch, {item.x + 1.2f, item.y + 0.12f, item.z + 0.8f}, 0, {s * 0.32f, 1, s * 0.32f}, Color{1, 1, 1, 1});
+                            Put(shadowBatch, {item.x + 1.2f, item.y + 0.12f, item.z + 0.8f}, 0,
+                                {s * 0.32f, 1, s * 0.32f}, Color{1, 1, 1, 1});
                         continue;
                     }
                     if (dd > detailDistance * detailDistance || !visible(item.x, item.z, kCell * 0.7f)) continue;
@@ -730,12 +768,17 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                         // Grass thins with the quality, and with the distance beyond the near
                         // detail: the same patches, fewer of their tufts.
                         if (quality.grass <= 0) continue;
-                        Batch& patch = item.kind == 5 ? (near ? meadowBatch : farMeadowBatch) : (near ? grassBatch : farGrassBatch);
+                        Batch& patch = item.kind == 5 ? (near ? meadowBatch : farMeadowBatch)
+                                                      : (near ? grassBatch : farGrassBatch);
                         Put(patch, at, item.yaw, size, Color{1, 1, 1, 1}, 0, item.slopeX, item.slopeZ);
-                        stats_.props += static_cast<int>(static_cast<float>(item.kind == 5 ? kPatchTufts * 5 / 3 : kPatchTufts) * patch.share);
+                        stats_.props += static_cast<int>(
+                            static_cast<float>(item.kind == 5 ? kPatchTufts * 5 / 3 : kPatchTufts) * patch.share);
                     } else {
-                        if (!near && (CellHash(static_cast<int32_t>(item.x * 4), static_cast<int32_t>(item.z * 4), 41) & 3u)) continue;
-                        Put(item.kind == 3 ? stoneBatch : flowerBatch, at, item.yaw, size, Color{1, 1, 1, 1}, 0, item.slopeX, item.slopeZ);
+                        if (!near &&
+                            (CellHash(static_cast<int32_t>(item.x * 4), static_cast<int32_t>(item.z * 4), 41) & 3u))
+                            continue;
+                        Put(item.kind == 3 ? stoneBatch : flowerBatch, at, item.yaw, size, Color{1, 1, 1, 1}, 0,
+                            item.slopeX, item.slopeZ);
                         stats_.props += item.kind == 3 ? 1 : 2;
                     }
                 }
@@ -762,7 +805,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             ++stats_.creatures;
             if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
                 const float r = std::max(0.5f, c.radius * 1.4f);
-                Put(shadowBatch, {c.position.x, c.position.y + 0.06f, c.position.z}, yaw, {r * 0.8f, 1, r * 1.3f}, Color{1, 1, 1, 1});
+                Put(shadowBatch, {c.position.x, c.position.y + 0.06f, c.position.z}, yaw, {r * 0.8f, 1, r * 1.3f},
+                    Color{1, 1, 1, 1});
             }
         }
 
@@ -817,12 +861,16 @@ void WorldView::DrawOverlays(Painter& painter, const Engine& engine) {
         }
         Vec2 at;
         if (!ToScreen({c.position.x, c.position.y + height, c.position.z}, at)) continue;
-        if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 || at.y > static_cast<float>(height_) + 50) continue;
+        if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 ||
+            at.y > static_cast<float>(height_) + 50)
+            continue;
         const float w = 64, h = 7;
         painter.Round(Rect{at.x - w * 0.5f - 1, at.y - 1, w + 2, h + 2}, h * 0.5f + 1, Color{0, 0, 0, 0.6f});
-        painter.Round(Rect{at.x - w * 0.5f, at.y, std::max(h, w * std::clamp(c.health, 0.0f, 1.0f)), h}, h * 0.5f, fill);
+        painter.Round(Rect{at.x - w * 0.5f, at.y, std::max(h, w * std::clamp(c.health, 0.0f, 1.0f)), h}, h * 0.5f,
+                      fill);
         if (!name.empty())
-            painter.ShadowedText(name, Rect{at.x - 80, at.y - 24, 160, 20}, 17, th::Text::Align::Center, Color{1, 1, 1, 0.95f});
+            painter.ShadowedText(name, Rect{at.x - 80, at.y - 24, 160, 20}, 17, th::Text::Align::Center,
+                                 Color{1, 1, 1, 0.95f});
     }
 }
 

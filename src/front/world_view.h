@@ -102,8 +102,8 @@ private:
         bool billboard = false;
         bool shadow = false;
         Program program = Program::Still;
-        float share = 1.0f;     // of the mesh's indices drawn (a thinner patch of grass)
-        size_t first = 0;       // its first instance in the frame's instance buffer
+        float share = 1.0f;  // of the mesh's indices drawn (a thinner patch of grass)
+        size_t first = 0;    // its first instance in the frame's instance buffer
     };
     struct Shader {
         uint32_t id = 0;
@@ -114,7 +114,7 @@ private:
         struct Item {
             float x, y, z, yaw, scale;
             float slopeX, slopeZ;  // the rise of the ground under a patch per unit east and north
-            uint8_t kind;  // tree kinds first, then grass, stone, flowers
+            uint8_t kind;          // tree kinds first, then grass, stone, flowers
         };
         std::vector<Item> items;
     };
@@ -136,12 +136,12 @@ private:
     const Shader& Use(Program program);
     void Upload();  // the frame's instances, every batch's, into the instance buffer
     void Flush(Batch& batch);
-    void Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase = 0, float walk = 0, float attack = 0,
-             float dead = 0, float fade = 1);
+    void Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase = 0, float walk = 0,
+             float attack = 0, float dead = 0, float fade = 1);
     // A creature in `model` of level of detail `far`, for this frame's creature calls; false when the
     // frame has more creatures than can be drawn.
-    bool PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint, float phase, float walk,
-                     float attack, float dead, float fade);
+    bool PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint, float phase,
+                     float walk, float attack, float dead, float fade);
     void DrawCreatures();  // the frame's creatures, one call a level of detail
 
     std::shared_ptr<const Looks> looks_;
@@ -156,17 +156,17 @@ private:
     // The creatures' models by distance: near with most facets, far with fewer, distant with
     // fewest. Each level's are the prey in content's order, the tigers' coats, the fallback tiger.
     std::array<std::vector<CreatureModel>, 3> creatureModels_;
-    std::vector<uint16_t> modelIndices_;                       // every model's, each into its own vertices
+    std::vector<uint16_t> modelIndices_;  // every model's, each into its own vertices
     // Textures of 1024 texels a row: the vertices of every creature model (a vertex is a texel in
     // each of two: its position with its normal and part, and its colour), and the frame's creatures
     // (four texels each). The creatures' vertex array has no attributes, only the frame's indices:
     // a vertex's number is its creature's slot in the frame and its own number in the model.
     uint32_t creatureVertices_ = 0, creatureColours_ = 0, creatureTexture_ = 0, creatureVao_ = 0, creatureIbo_ = 0;
-    int creatureRows_ = 0;             // the creature texture's
-    int maxRows_ = 0;                  // the GL's largest texture's
-    size_t creatureIboCapacity_ = 0;   // indices
+    int creatureRows_ = 0;                                  // the creature texture's
+    int maxRows_ = 0;                                       // the GL's largest texture's
+    size_t creatureIboCapacity_ = 0;                        // indices
     std::array<std::vector<uint32_t>, 3> creatureIndices_;  // the frame's, by level of detail
-    std::vector<uint32_t> creatureData_;  // the frame's creatures, the creature texture's words
+    std::vector<uint32_t> creatureData_;                    // the frame's creatures, the creature texture's words
     std::array<GpuMesh, kTreeKinds> trees_, cards_;
     GpuMesh grass_, meadow_, stone_, flowers_, shadow_;  // patches of grass (a glade's are thicker), stones, flowers
     std::map<uint64_t, Chunk> chunks_;

@@ -20,17 +20,13 @@ struct BadValue : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void Bad(const std::string& where, const std::string& what) {
-    throw BadValue(where + " " + what);
-}
+[[noreturn]] void Bad(const std::string& where, const std::string& what) { throw BadValue(where + " " + what); }
 
 std::string Join(const std::string& where, std::string_view key) {
     return where.empty() ? std::string(key) : where + "." + std::string(key);
 }
 
-std::string Index(const std::string& where, size_t i) {
-    return where + "[" + std::to_string(i) + "]";
-}
+std::string Index(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
 
 const nlohmann::json& Object(const nlohmann::json& v, const std::string& where) {
     if (!v.is_object()) Bad(where.empty() ? "the line" : where, "must be an object");
@@ -66,7 +62,8 @@ int64_t Int64(const nlohmann::json& v, const std::string& where) {
 }
 
 int32_t Int32(const nlohmann::json& v, const std::string& where) {
-    return static_cast<int32_t>(Whole(v, where, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        Whole(v, where, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 uint64_t Unsigned(const nlohmann::json& v, const std::string& where) {
@@ -132,7 +129,8 @@ PlayerRecord ReadPlayer(const nlohmann::json& j) {
         return MissionDone{Field(v, "mission", at, Int32), Field(v, "at", at, Number)};
     });
     const nlohmann::json& kills = Object(Member(j, "kills", ""), "kills");
-    for (auto it = kills.begin(); it != kills.end(); ++it) r.kills[it.key()] = Int64(it.value(), Join("kills", it.key()));
+    for (auto it = kills.begin(); it != kills.end(); ++it)
+        r.kills[it.key()] = Int64(it.value(), Join("kills", it.key()));
     r.deaths = Field(j, "deaths", "", Int64);
     r.interstitials = Field(j, "interstitials", "", Int64);
     r.rewardedVideos = Field(j, "rewardedVideos", "", Int64);
@@ -181,13 +179,12 @@ size_t SequenceLength(std::string_view text, size_t i) {
         if ((byte(i + k) & 0xc0u) != 0x80u) return 0;
         cp = (cp << 6) | (byte(i + k) & 0x3fu);
     }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff))
+        return 0;
     return n;
 }
 
-std::string Text(std::string_view s) {
-    return ValidUtf8(s);
-}
+std::string Text(std::string_view s) { return ValidUtf8(s); }
 
 }  // namespace
 
@@ -239,7 +236,8 @@ Json PlayerJson(const PlayerRecord& r) {
     j["coins"] = Json::array();
     for (const CoinSample& c : r.coins) j["coins"].push_back(Json{{"at", c.at}, {"coins", c.coins}});
     j["purchases"] = Json::array();
-    for (const Purchase& p : r.purchases) j["purchases"].push_back(Json{{"item", Text(p.item)}, {"at", p.at}, {"price", p.price}});
+    for (const Purchase& p : r.purchases)
+        j["purchases"].push_back(Json{{"item", Text(p.item)}, {"at", p.at}, {"price", p.price}});
     j["missions"] = Json::array();
     for (const MissionDone& m : r.missions) j["missions"].push_back(Json{{"mission", m.mission}, {"at", m.at}});
     j["kills"] = Json::object();
@@ -311,7 +309,8 @@ bool ReadRun(std::istream& in, RunSettings& run, ItemCatalogue& catalogue, std::
         ItemCatalogue cat;
         cat.items = List(c, "items", "catalogue", [](const nlohmann::json& v, const std::string& at) {
             Object(v, at);
-            return ItemCatalogue::Item{Field(v, "id", at, String), Field(v, "name", at, String), Field(v, "price", at, Int64)};
+            return ItemCatalogue::Item{Field(v, "id", at, String), Field(v, "name", at, String),
+                                       Field(v, "price", at, Int64)};
         });
         cat.missions = Strings(c, "missions", "catalogue");
         cat.species = Strings(c, "species", "catalogue");

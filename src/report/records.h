@@ -31,9 +31,9 @@ struct CoinSample {
 };
 
 struct PlayerRecord {
-    int32_t index = 0;     // its number in the run (0 to players - 1)
-    uint64_t seed = 0;     // its own seed, made from the run's seed and its index
-    std::string profile;   // the player profile it played
+    int32_t index = 0;    // its number in the run (0 to players - 1)
+    uint64_t seed = 0;    // its own seed, made from the run's seed and its index
+    std::string profile;  // the player profile it played
     double minutesPlayed = 0;
     int32_t sessions = 0;
     std::vector<CoinSample> coins;  // the balance at the start, at each change and at the end
@@ -47,8 +47,8 @@ struct PlayerRecord {
     std::vector<int32_t> dailyClaims;      // the day (0-based) of each daily reward claimed
     int32_t longestStreak = 0;             // consecutive days with a claim
     int64_t coinsPaid = 0, coinsSpent = 0;
-    std::string digest;                    // the world digest at the end of its last session
-    std::vector<std::string> violations;   // broken invariants, each a sentence
+    std::string digest;                   // the world digest at the end of its last session
+    std::vector<std::string> violations;  // broken invariants, each a sentence
 };
 
 // What could be bought and what could be finished, from content: the report lists the purchases

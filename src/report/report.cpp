@@ -29,9 +29,7 @@ double Round(double v) {
     return r == 0 ? 0.0 : r;  // never "-0.0"
 }
 
-Json Figure(const std::optional<double>& v) {
-    return v ? Json(Round(*v)) : Json(nullptr);
-}
+Json Figure(const std::optional<double>& v) { return v ? Json(Round(*v)) : Json(nullptr); }
 
 Json SpreadJson(const Spread& s) {
     Json j;
@@ -134,8 +132,10 @@ Json SummaryJson(const Analysis& a) {
     j["rareMissions"] = Json::array();
     for (const size_t i : a.rareMissions) {
         const Analysis::Mission& m = a.missions[i];
-        j["rareMissions"].push_back(
-            Json{{"mission", m.index}, {"name", m.name}, {"finishers", m.finishers}, {"share", Round(Share(m.finishers, a.players))}});
+        j["rareMissions"].push_back(Json{{"mission", m.index},
+                                         {"name", m.name},
+                                         {"finishers", m.finishers},
+                                         {"share", Round(Share(m.finishers, a.players))}});
     }
     j["unaffordable"] = Json::array();
     for (const size_t i : a.unbought) {
@@ -149,14 +149,16 @@ Json SummaryJson(const Analysis& a) {
     j["violationCount"] = static_cast<int64_t>(a.violations.size());
     j["playersWithViolations"] = a.playersWithViolations;
     j["violations"] = Json::array();
-    for (const Analysis::Violation& v : a.violations) j["violations"].push_back(Json{{"player", v.player}, {"violation", v.text}});
+    for (const Analysis::Violation& v : a.violations)
+        j["violations"].push_back(Json{{"player", v.player}, {"violation", v.text}});
     return j;
 }
 
 // One CSV field: quoted, with its quotes doubled, when it holds a comma, a quote, a line break or
 // spaces at an end.
 std::string CsvField(const std::string& s) {
-    const bool quote = s.find_first_of(",\"\r\n") != std::string::npos || (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+    const bool quote =
+        s.find_first_of(",\"\r\n") != std::string::npos || (!s.empty() && (s.front() == ' ' || s.back() == ' '));
     if (!quote) return s;
     std::string out = "\"";
     for (const char c : s) {
@@ -172,7 +174,8 @@ std::string Shortest(double v) {
 
 std::string PlayersCsv(const std::vector<PlayerRecord>& players) {
     std::string out =
-        "index,seed,profile,sessions,minutesPlayed,finalCoins,coinsPaid,coinsSpent,purchases,missions,kills,deaths,interstitials,"
+        "index,seed,profile,sessions,minutesPlayed,finalCoins,coinsPaid,coinsSpent,purchases,missions,kills,deaths,"
+        "interstitials,"
         "rewardedVideos,rewardedOffers,dailyClaims,longestStreak,digest,violations\n";
     for (const PlayerRecord& r : players) {
         int64_t kills = 0;
@@ -261,7 +264,8 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std:
 bool WriteReport(const std::filesystem::path& dir, const RunSettings& run, const ItemCatalogue& catalogue,
                  std::vector<PlayerRecord> players, std::string& error) {
     error.clear();
-    std::stable_sort(players.begin(), players.end(), [](const PlayerRecord& a, const PlayerRecord& b) { return a.index < b.index; });
+    std::stable_sort(players.begin(), players.end(),
+                     [](const PlayerRecord& a, const PlayerRecord& b) { return a.index < b.index; });
     for (PlayerRecord& r : players) Clean(r);
     RunSettings settings = run;
     if (!std::isfinite(settings.minutes)) settings.minutes = 0;
@@ -278,17 +282,21 @@ bool WriteReport(const std::filesystem::path& dir, const RunSettings& run, const
     WritePlayers(records, players);
     WriteRun(runFile, settings, cat);
     return WriteFile(dir / "summary.json", SummaryJson(analysis).dump(2) + "\n", error) &&
-           WriteFile(dir / "players.csv", PlayersCsv(players), error) && WriteFile(dir / "players.jsonl", records.str(), error) &&
-           WriteFile(dir / "run.json", runFile.str(), error) && WriteFile(dir / "report.html", ReportHtml(analysis), error);
+           WriteFile(dir / "players.csv", PlayersCsv(players), error) &&
+           WriteFile(dir / "players.jsonl", records.str(), error) &&
+           WriteFile(dir / "run.json", runFile.str(), error) &&
+           WriteFile(dir / "report.html", ReportHtml(analysis), error);
 }
 
 void WriteReport(const std::filesystem::path& dir, const RunSettings& run, const ItemCatalogue& catalogue,
                  std::vector<PlayerRecord> players) {
     std::string error;
-    if (!WriteReport(dir, run, catalogue, std::move(players), error)) throw std::runtime_error("the balance report: " + error);
+    if (!WriteReport(dir, run, catalogue, std::move(players), error))
+        throw std::runtime_error("the balance report: " + error);
 }
 
-bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std::filesystem::path& out, std::string& error) {
+bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std::filesystem::path& out,
+                 std::string& error) {
     error.clear();
     if (sliceDirs.empty()) {
         error = "no slices to merge";
@@ -318,11 +326,12 @@ bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std:
             settingsJson = SettingsJson(run);
             catalogueJson = CatalogueJson(catalogue);
         } else if (SettingsJson(sliceRun) != settingsJson) {
-            error = dir.string() + " is a slice of another run: its settings " + SettingsJson(sliceRun).dump() + " are not those of " +
-                    sliceDirs[0].string() + ", " + settingsJson.dump();
+            error = dir.string() + " is a slice of another run: its settings " + SettingsJson(sliceRun).dump() +
+                    " are not those of " + sliceDirs[0].string() + ", " + settingsJson.dump();
             return false;
         } else if (CatalogueJson(sliceCatalogue) != catalogueJson) {
-            error = dir.string() + " was played against another catalogue (items, missions or species) than " + sliceDirs[0].string();
+            error = dir.string() + " was played against another catalogue (items, missions or species) than " +
+                    sliceDirs[0].string();
             return false;
         }
         std::ifstream recordsFile(dir / "players.jsonl", std::ios::binary);

@@ -30,6 +30,7 @@ bool WriteReport(const std::filesystem::path& dir, const RunSettings& run, const
 // all their players, as WriteReport writes it for the whole run. Fails, with `error` saying why,
 // when a slice cannot be read, when two slices come from different runs (settings or catalogue)
 // or when a player is in more than one slice.
-bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std::filesystem::path& out, std::string& error);
+bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std::filesystem::path& out,
+                 std::string& error);
 
 }  // namespace th::sim

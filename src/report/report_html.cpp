@@ -60,31 +60,23 @@ std::string Percent(double share) {
     return Grouped(p, p > 0 && p < 10 ? 1 : 0) + "%";
 }
 
-std::string Count(int64_t n) {
-    return Grouped(static_cast<double>(n), 0);
-}
+std::string Count(int64_t n) { return Grouped(static_cast<double>(n), 0); }
 
 // A moment of play, in minutes throughout the page: "5.2 min", "118 min", "1,260 min".
-std::string Minutes(double m) {
-    return Grouped(m, m < 10 ? 1 : 0) + " min";
-}
+std::string Minutes(double m) { return Grouped(m, m < 10 ? 1 : 0) + " min"; }
 
-std::string Rate(const std::optional<double>& r) {
-    return r ? Grouped(*r, *r < 10 ? 2 : 1) : std::string("\u2013");
-}
+std::string Rate(const std::optional<double>& r) { return r ? Grouped(*r, *r < 10 ? 2 : 1) : std::string("\u2013"); }
 
-std::string Players(int64_t n) {
-    return Count(n) + (n == 1 ? " player" : " players");
-}
+std::string Players(int64_t n) { return Count(n) + (n == 1 ? " player" : " players"); }
 
 std::string Tile(const std::string& value, const std::string& label, const char* kind = "") {
-    return std::string("<div class=\"tile") + kind + "\"><span class=\"value\">" + Escape(value) + "</span><span class=\"label\">" +
-           Escape(label) + "</span></div>";
+    return std::string("<div class=\"tile") + kind + "\"><span class=\"value\">" + Escape(value) +
+           "</span><span class=\"label\">" + Escape(label) + "</span></div>";
 }
 
 std::string Section(const std::string& id, const std::string& title, const std::string& note, const std::string& body) {
-    return "<section id=\"" + id + "\"><h2>" + Escape(title) + "</h2>" + (note.empty() ? "" : "<p class=\"note\">" + Escape(note) + "</p>") +
-           body + "</section>\n";
+    return "<section id=\"" + id + "\"><h2>" + Escape(title) + "</h2>" +
+           (note.empty() ? "" : "<p class=\"note\">" + Escape(note) + "</p>") + body + "</section>\n";
 }
 
 std::string Cell(const std::string& text, bool number = false) {
@@ -93,7 +85,8 @@ std::string Cell(const std::string& text, bool number = false) {
 
 std::string Head(const std::vector<std::pair<std::string, bool>>& columns) {
     std::string h = "<table><thead><tr>";
-    for (const auto& [name, number] : columns) h += std::string(number ? "<th class=\"num\">" : "<th>") + Escape(name) + "</th>";
+    for (const auto& [name, number] : columns)
+        h += std::string(number ? "<th class=\"num\">" : "<th>") + Escape(name) + "</th>";
     return h + "</tr></thead><tbody>";
 }
 
@@ -102,8 +95,9 @@ std::string Header(const Analysis& a) {
     auto pill = [](const std::string& value, const std::string& what) {
         return "<span><b>" + Escape(value) + "</b> " + Escape(what) + "</span>";
     };
-    std::string h = "<header><p class=\"kicker\">Tiger Hunt \u00b7 balance simulation</p><h1>Balance report: " + Escape(Players(a.players)) +
-                    ", their first " + Escape(s.days == 1 ? std::string("day") : Count(s.days) + " days") + "</h1><p class=\"settings\">";
+    std::string h = "<header><p class=\"kicker\">Tiger Hunt \u00b7 balance simulation</p><h1>Balance report: " +
+                    Escape(Players(a.players)) + ", their first " +
+                    Escape(s.days == 1 ? std::string("day") : Count(s.days) + " days") + "</h1><p class=\"settings\">";
     h += pill(Count(s.players), s.players == 1 ? "player asked for" : "players asked for");
     h += pill(Count(s.days), s.days == 1 ? "day" : "days");
     h += pill(Count(s.sessionsPerDay), s.sessionsPerDay == 1 ? "session a day" : "sessions a day");
@@ -114,8 +108,9 @@ std::string Header(const Analysis& a) {
 
 std::string Glance(const Analysis& a) {
     std::string g = "<div class=\"glance\">";
-    g += Tile(Count(a.players), a.players == static_cast<int64_t>(a.run.players) ? "players"
-                                                                                  : "players (the run asked for " + Count(a.run.players) + ")");
+    g += Tile(Count(a.players), a.players == static_cast<int64_t>(a.run.players)
+                                    ? "players"
+                                    : "players (the run asked for " + Count(a.run.players) + ")");
     g += Tile(Grouped(a.minutesPlayed / 60, a.minutesPlayed < 600 ? 1 : 0), "hours played in all");
     g += Tile(a.endCoins.count > 0 ? Grouped(a.endCoins.median, 0) : "\u2013", "median coins at the end");
     g += Tile(Rate(a.PerHour(a.interstitials)), "interstitials per hour");
@@ -123,7 +118,8 @@ std::string Glance(const Analysis& a) {
     if (a.violations.empty())
         g += Tile("0", "broken rules", " ok");
     else
-        g += Tile(Count(a.playersWithViolations), a.playersWithViolations == 1 ? "player broke a rule" : "players broke rules", " bad");
+        g += Tile(Count(a.playersWithViolations),
+                  a.playersWithViolations == 1 ? "player broke a rule" : "players broke rules", " bad");
     return g + "</div>\n";
 }
 
@@ -131,15 +127,17 @@ std::string CoinsSection(const Analysis& a) {
     std::vector<svg::BandPoint> points;
     for (const Analysis::CoinPoint& p : a.coinsOverTime)
         points.push_back({p.minute, p.coins.count > 0, p.coins.p10, p.coins.median, p.coins.p90});
-    const std::string chart =
-        svg::BandChart(points, "minutes of play", "coins", {{Mark::Band, "#f59e52", "10th to 90th percentile of players"}, {Mark::Line, "#c2410c", "median player"}},
-                       "no coin samples");
+    const std::string chart = svg::BandChart(
+        points, "minutes of play", "coins",
+        {{Mark::Band, "#f59e52", "10th to 90th percentile of players"}, {Mark::Line, "#c2410c", "median player"}},
+        "no coin samples");
     const int64_t first = a.coinsOverTime.empty() ? 0 : a.coinsOverTime.front().coins.count;
     const int64_t last = a.coinsOverTime.empty() ? 0 : a.coinsOverTime.back().coins.count;
     const std::string every = a.coinsStep == 1 ? std::string("minute") : Grouped(a.coinsStep, 0) + " minutes";
     std::string note = "Each player's balance every " + every + " of play. A player counts until it stops playing";
     if (first > 0)
-        note += ": " + Players(first) + " at the start, " + Players(last) + " at " + Minutes(a.coinsOverTime.back().minute) + ".";
+        note += ": " + Players(first) + " at the start, " + Players(last) + " at " +
+                Minutes(a.coinsOverTime.back().minute) + ".";
     else
         note += "; no player has a balance to show.";
     return Section("coins", "Coins over time", note, chart);
@@ -147,41 +145,60 @@ std::string CoinsSection(const Analysis& a) {
 
 std::string PurchasesSection(const Analysis& a) {
     std::vector<svg::RangeRow> rows;
-    std::string table = Head({{"Item", false}, {"Price", true}, {"Bought by", true}, {"Share", true}, {"Times bought", true},
-                              {"10th pct", true}, {"Median", true}, {"90th pct", true}});
+    std::string table = Head({{"Item", false},
+                              {"Price", true},
+                              {"Bought by", true},
+                              {"Share", true},
+                              {"Times bought", true},
+                              {"10th pct", true},
+                              {"Median", true},
+                              {"90th pct", true}});
     for (const Analysis::Item& item : a.items) {
         const double share = Share(item.buyers, a.players);
-        rows.push_back({item.name + " \u00b7 " + Count(item.price) + " coins", item.buyers > 0, item.firstAt.p10, item.firstAt.median, item.firstAt.p90,
+        rows.push_back({item.name + " \u00b7 " + Count(item.price) + " coins", item.buyers > 0, item.firstAt.p10,
+                        item.firstAt.median, item.firstAt.p90,
                         item.buyers > 0 ? Percent(share) + " (" + Count(item.buyers) + ")" : "nobody"});
         const bool has = item.firstAt.count > 0;
-        table += "<tr>" + Cell(item.name) + Cell(Count(item.price), true) + Cell(Count(item.buyers), true) + Cell(Percent(share), true) +
-                 Cell(Count(item.bought), true) + Cell(has ? Minutes(item.firstAt.p10) : "\u2013", true) +
-                 Cell(has ? Minutes(item.firstAt.median) : "\u2013", true) + Cell(has ? Minutes(item.firstAt.p90) : "\u2013", true) + "</tr>";
+        table += "<tr>" + Cell(item.name) + Cell(Count(item.price), true) + Cell(Count(item.buyers), true) +
+                 Cell(Percent(share), true) + Cell(Count(item.bought), true) +
+                 Cell(has ? Minutes(item.firstAt.p10) : "\u2013", true) +
+                 Cell(has ? Minutes(item.firstAt.median) : "\u2013", true) +
+                 Cell(has ? Minutes(item.firstAt.p90) : "\u2013", true) + "</tr>";
     }
     table += "</tbody></table>";
-    const std::string chart = svg::RangeChart(rows, "minute of play of the first purchase", "bought by", "nobody bought it",
-                                              {{Mark::Band, "#4c8bc7", "10th to 90th percentile of buyers"}, {Mark::Tick, "#1e3a5f", "median buyer"}});
+    const std::string chart = svg::RangeChart(
+        rows, "minute of play of the first purchase", "bought by", "nobody bought it",
+        {{Mark::Band, "#4c8bc7", "10th to 90th percentile of buyers"}, {Mark::Tick, "#1e3a5f", "median buyer"}});
     return Section("purchases", "Time to each purchase",
-                   "When the players who bought an item first bought it, in minutes of play; at the right, the share of all players who bought it.",
+                   "When the players who bought an item first bought it, in minutes of play; at the right, the share "
+                   "of all players who bought it.",
                    chart + "<details><summary>The figures</summary>" + table + "</details>");
 }
 
 std::string MissionsSection(const Analysis& a) {
     std::vector<svg::RangeRow> rows;
-    std::string table = Head({{"Mission", false}, {"Finished by", true}, {"Share", true}, {"10th pct", true}, {"Median", true}, {"90th pct", true}});
+    std::string table = Head({{"Mission", false},
+                              {"Finished by", true},
+                              {"Share", true},
+                              {"10th pct", true},
+                              {"Median", true},
+                              {"90th pct", true}});
     for (const Analysis::Mission& m : a.missions) {
         const double share = Share(m.finishers, a.players);
-        rows.push_back({m.name, m.finishers > 0, m.at.p10, m.at.median, m.at.p90, m.finishers > 0 ? Percent(share) + " (" + Count(m.finishers) + ")" : "nobody"});
+        rows.push_back({m.name, m.finishers > 0, m.at.p10, m.at.median, m.at.p90,
+                        m.finishers > 0 ? Percent(share) + " (" + Count(m.finishers) + ")" : "nobody"});
         const bool has = m.at.count > 0;
         table += "<tr>" + Cell(m.name) + Cell(Count(m.finishers), true) + Cell(Percent(share), true) +
                  Cell(has ? Minutes(m.at.p10) : "\u2013", true) + Cell(has ? Minutes(m.at.median) : "\u2013", true) +
                  Cell(has ? Minutes(m.at.p90) : "\u2013", true) + "</tr>";
     }
     table += "</tbody></table>";
-    const std::string chart = svg::RangeChart(rows, "minute of play it was finished", "finished by", "nobody finished it",
-                                              {{Mark::Band, "#4fa37b", "10th to 90th percentile of finishers"}, {Mark::Tick, "#1f5138", "median finisher"}});
+    const std::string chart = svg::RangeChart(
+        rows, "minute of play it was finished", "finished by", "nobody finished it",
+        {{Mark::Band, "#4fa37b", "10th to 90th percentile of finishers"}, {Mark::Tick, "#1f5138", "median finisher"}});
     return Section("missions", "Mission completion",
-                   "When the players who finished a mission finished it, in minutes of play; at the right, the share of all players who did.",
+                   "When the players who finished a mission finished it, in minutes of play; at the right, the share "
+                   "of all players who did.",
                    chart + "<details><summary>The figures</summary>" + table + "</details>");
 }
 
@@ -191,10 +208,12 @@ std::string KillsSection(const Analysis& a) {
         const std::optional<double> r = a.PerHour(s.kills);
         rows.push_back({s.name, r.value_or(0), false, 0, 0, Rate(r) + " an hour (" + Count(s.kills) + ")"});
     }
-    const std::string chart =
-        svg::BarChart(rows, "kills per hour of play", {{Mark::Bar, "#e8833a", "all players' kills \u00f7 all players' hours (total kills in brackets)"}},
-                      "no species");
-    return Section("kills", "Kills per species", "How many of each species the players' tigers kill in an hour of play.", chart);
+    const std::string chart = svg::BarChart(
+        rows, "kills per hour of play",
+        {{Mark::Bar, "#e8833a", "all players' kills \u00f7 all players' hours (total kills in brackets)"}},
+        "no species");
+    return Section("kills", "Kills per species",
+                   "How many of each species the players' tigers kill in an hour of play.", chart);
 }
 
 std::string AdsSection(const Analysis& a) {
@@ -206,29 +225,38 @@ std::string AdsSection(const Analysis& a) {
     };
     const std::vector<svg::BarRow> rows = {row("interstitials shown", a.interstitials, a.interstitialsPerHour),
                                            row("rewarded videos watched", a.rewardedVideos, a.rewardedVideosPerHour)};
-    const std::string chart = svg::BarChart(
-        rows, "ads per hour of play",
-        {{Mark::Bar, "#8b6fc9", "all players together"}, {Mark::Whisker, "#3b2a66", "10th to 90th percentile of players' own rates"}}, "");
-    std::string note = "Ads seen in an hour of play. The whiskers span the players' own rates (" + Players(a.ratedPlayers) + " who played a minute or more).";
+    const std::string chart =
+        svg::BarChart(rows, "ads per hour of play",
+                      {{Mark::Bar, "#8b6fc9", "all players together"},
+                       {Mark::Whisker, "#3b2a66", "10th to 90th percentile of players' own rates"}},
+                      "");
+    std::string note = "Ads seen in an hour of play. The whiskers span the players' own rates (" +
+                       Players(a.ratedPlayers) + " who played a minute or more).";
     if (a.rewardedOffers > 0)
-        note += " Players watched " + Percent(Share(a.rewardedVideos, a.rewardedOffers)) + " of the " + Count(a.rewardedOffers) + " rewarded videos offered.";
+        note += " Players watched " + Percent(Share(a.rewardedVideos, a.rewardedOffers)) + " of the " +
+                Count(a.rewardedOffers) + " rewarded videos offered.";
     return Section("ads", "Interstitials and rewarded videos", note, chart);
 }
 
 std::string StreaksSection(const Analysis& a) {
     std::vector<double> values;
-    for (const auto& [days, n] : a.streaks) values.insert(values.end(), static_cast<size_t>(n), static_cast<double>(days));
-    const std::string chart = svg::Histogram(svg::MakeBins(values, 20, true, a.run.days), "longest streak (days in a row with a daily reward claimed)", "players",
+    for (const auto& [days, n] : a.streaks)
+        values.insert(values.end(), static_cast<size_t>(n), static_cast<double>(days));
+    const std::string chart = svg::Histogram(svg::MakeBins(values, 20, true, a.run.days),
+                                             "longest streak (days in a row with a daily reward claimed)", "players",
                                              {{Mark::Bar, "#3a9d97", "players"}}, true, "no players");
     std::string note = "Each player's longest run of consecutive days on which it claimed the daily reward.";
-    if (a.streak.count > 0) note += " Median " + Grouped(a.streak.median, 1) + " days, 90th percentile " + Grouped(a.streak.p90, 1) + ".";
+    if (a.streak.count > 0)
+        note += " Median " + Grouped(a.streak.median, 1) + " days, 90th percentile " + Grouped(a.streak.p90, 1) + ".";
     return Section("streaks", "Daily-reward streaks", note, chart);
 }
 
 std::string DeathsSection(const Analysis& a) {
-    const std::string chart = svg::Histogram(svg::MakeBins(a.deathsPerHourByPlayer, 15, false), "deaths per hour of play", "players",
-                                             {{Mark::Bar, "#d9534f", "players, by their own deaths per hour"}}, false, "no player played a minute");
-    std::string note = "How often each player's tiger dies in an hour of play (" + Players(a.ratedPlayers) + " who played a minute or more).";
+    const std::string chart = svg::Histogram(
+        svg::MakeBins(a.deathsPerHourByPlayer, 15, false), "deaths per hour of play", "players",
+        {{Mark::Bar, "#d9534f", "players, by their own deaths per hour"}}, false, "no player played a minute");
+    std::string note = "How often each player's tiger dies in an hour of play (" + Players(a.ratedPlayers) +
+                       " who played a minute or more).";
     if (const auto r = a.PerHour(a.deaths)) note += " All players together: " + Rate(r) + " an hour.";
     return Section("deaths", "Deaths per hour", note, chart);
 }
@@ -237,12 +265,15 @@ std::string RareSection(const Analysis& a) {
     std::string body;
     if (a.rareMissions.empty()) {
         body = "<p class=\"plain\">" +
-               Escape(a.players > 0 ? "Every mission is finished by at least 10% of players." : "No players, so no mission is rare.") + "</p>";
+               Escape(a.players > 0 ? "Every mission is finished by at least 10% of players."
+                                    : "No players, so no mission is rare.") +
+               "</p>";
     } else {
         body = Head({{"Mission", false}, {"Finished by", true}, {"Share", true}, {"Median time", true}});
         for (const size_t i : a.rareMissions) {
             const Analysis::Mission& m = a.missions[i];
-            body += "<tr>" + Cell(m.name) + Cell(Count(m.finishers), true) + Cell(Percent(Share(m.finishers, a.players)), true) +
+            body += "<tr>" + Cell(m.name) + Cell(Count(m.finishers), true) +
+                    Cell(Percent(Share(m.finishers, a.players)), true) +
                     Cell(m.at.count > 0 ? Minutes(m.at.median) : "\u2013", true) + "</tr>";
         }
         body += "</tbody></table>";
@@ -255,12 +286,15 @@ std::string UnboughtSection(const Analysis& a) {
     if (a.unbought.empty()) {
         body = "<p class=\"plain\">Every item was bought by somebody.</p>";
     } else {
-        body = Head({{"Item", false}, {"Price", true}, {"Most coins anybody held", true}, {"Could anybody afford it?", false}});
+        body = Head(
+            {{"Item", false}, {"Price", true}, {"Most coins anybody held", true}, {"Could anybody afford it?", false}});
         for (const size_t i : a.unbought) {
             const Analysis::Item& item = a.items[i];
             const bool could = a.mostCoins && *a.mostCoins >= item.price;
-            body += "<tr>" + Cell(item.name) + Cell(Count(item.price), true) + Cell(a.mostCoins ? Count(*a.mostCoins) : "\u2013", true) +
-                    (could ? std::string("<td class=\"yes\">yes</td>") : std::string("<td class=\"no\">no: nobody ever held that many coins</td>")) +
+            body += "<tr>" + Cell(item.name) + Cell(Count(item.price), true) +
+                    Cell(a.mostCoins ? Count(*a.mostCoins) : "\u2013", true) +
+                    (could ? std::string("<td class=\"yes\">yes</td>")
+                           : std::string("<td class=\"no\">no: nobody ever held that many coins</td>")) +
                     "</tr>";
         }
         body += "</tbody></table>";
@@ -278,7 +312,9 @@ std::string SomePlayers(const std::vector<int32_t>& players) {
 }
 
 std::string ViolationsSection(const Analysis& a) {
-    if (a.violations.empty()) return Section("violations", "Invariant violations", "", "<p class=\"all-good\">\u2713 Every invariant held for every player.</p>");
+    if (a.violations.empty())
+        return Section("violations", "Invariant violations", "",
+                       "<p class=\"all-good\">\u2713 Every invariant held for every player.</p>");
     // The same sentence from many players is one row, the most frequent first.
     struct Kind {
         int64_t times = 0;
@@ -291,20 +327,27 @@ std::string ViolationsSection(const Analysis& a) {
         if (k.players.empty() || k.players.back() != v.player) k.players.push_back(v.player);
     }
     std::vector<std::pair<std::string, Kind>> byTimes(kinds.begin(), kinds.end());
-    std::stable_sort(byTimes.begin(), byTimes.end(), [](const auto& x, const auto& y) { return x.second.times > y.second.times; });
+    std::stable_sort(byTimes.begin(), byTimes.end(),
+                     [](const auto& x, const auto& y) { return x.second.times > y.second.times; });
     std::string body = Head({{"What broke", false}, {"Times", true}, {"Players", false}});
     for (const auto& [text, k] : byTimes)
-        body += "<tr>" + Cell(text) + Cell(Count(k.times), true) + Cell(k.players.size() == 1 ? "player " + SomePlayers(k.players) : Players(static_cast<int64_t>(k.players.size())) + ": " + SomePlayers(k.players)) + "</tr>";
+        body += "<tr>" + Cell(text) + Cell(Count(k.times), true) +
+                Cell(k.players.size() == 1
+                         ? "player " + SomePlayers(k.players)
+                         : Players(static_cast<int64_t>(k.players.size())) + ": " + SomePlayers(k.players)) +
+                "</tr>";
     body += "</tbody></table><details><summary>Every violation, by player</summary>";
     body += Head({{"Player", true}, {"What broke", false}});
     for (size_t i = 0; i < a.violations.size() && i < kViolationRows; ++i)
         body += "<tr>" + Cell(std::to_string(a.violations[i].player), true) + Cell(a.violations[i].text) + "</tr>";
     body += "</tbody></table>";
     if (a.violations.size() > kViolationRows)
-        body += "<p class=\"plain\">And " + Count(static_cast<int64_t>(a.violations.size() - kViolationRows)) + " more in summary.json.</p>";
+        body += "<p class=\"plain\">And " + Count(static_cast<int64_t>(a.violations.size() - kViolationRows)) +
+                " more in summary.json.</p>";
     body += "</details>";
     return Section("violations", "Invariant violations",
-                   Count(static_cast<int64_t>(a.violations.size())) + (a.violations.size() == 1 ? " broken rule, by " : " broken rules, by ") +
+                   Count(static_cast<int64_t>(a.violations.size())) +
+                       (a.violations.size() == 1 ? " broken rule, by " : " broken rules, by ") +
                        Players(a.playersWithViolations) + ".",
                    body);
 }
@@ -312,9 +355,10 @@ std::string ViolationsSection(const Analysis& a) {
 }  // namespace
 
 std::string ReportHtml(const Analysis& a) {
-    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>Tiger Hunt balance report: " +
-                       Escape(Players(a.players)) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<main>\n";
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>Tiger Hunt balance report: " +
+        Escape(Players(a.players)) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<main>\n";
     page += Header(a);
     page += Glance(a);
     page += CoinsSection(a);
@@ -327,7 +371,9 @@ std::string ReportHtml(const Analysis& a) {
     page += RareSection(a);
     page += UnboughtSection(a);
     page += ViolationsSection(a);
-    page += "<footer>Written by tigerhunt sim. Every figure is in summary.json, one row per player in players.csv.</footer>\n";
+    page +=
+        "<footer>Written by tigerhunt sim. Every figure is in summary.json, one row per player in "
+        "players.csv.</footer>\n";
     return page + "</main>\n</body>\n</html>\n";
 }
 

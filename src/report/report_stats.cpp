@@ -12,12 +12,11 @@ namespace {
 
 // a += b, stopping at the ends of int64 instead of wrapping.
 void Add(int64_t& a, int64_t b) {
-    if (__builtin_add_overflow(a, b, &a)) a = b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    if (__builtin_add_overflow(a, b, &a))
+        a = b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
-double Rate(int64_t n, double minutes) {
-    return static_cast<double>(n) / (minutes / 60.0);
-}
+double Rate(int64_t n, double minutes) { return static_cast<double>(n) / (minutes / 60.0); }
 
 // The grid step of the coins-over-time figures: a round number of minutes (1, 2, 5, 10, 20, 50,
 // ...) that gives at most about 120 steps up to `longest`.
@@ -77,9 +76,7 @@ Spread SpreadOf(std::vector<double> values) {
     return s;
 }
 
-double Share(int64_t n, int64_t of) {
-    return of > 0 ? static_cast<double>(n) / static_cast<double>(of) : 0.0;
-}
+double Share(int64_t n, int64_t of) { return of > 0 ? static_cast<double>(n) / static_cast<double>(of) : 0.0; }
 
 std::optional<double> Analysis::PerHour(int64_t n) const {
     if (!(minutesPlayed > 0)) return std::nullopt;
@@ -97,7 +94,8 @@ Analysis Analyse(const RunSettings& run, const ItemCatalogue& catalogue, const s
         if (speciesAt.emplace(s, a.species.size()).second) a.species.push_back({s, 0});
     std::map<std::string, size_t> itemAt;
     for (const ItemCatalogue::Item& item : catalogue.items)
-        if (itemAt.emplace(item.id, a.items.size()).second) a.items.push_back({item.id, item.name, item.price, true, 0, 0, {}});
+        if (itemAt.emplace(item.id, a.items.size()).second)
+            a.items.push_back({item.id, item.name, item.price, true, 0, 0, {}});
     std::set<std::string> otherSpecies;
     std::map<std::string, int64_t> otherItems;  // id -> the price of its first purchase in the records
     std::set<int32_t> otherMissions;
@@ -107,7 +105,8 @@ Analysis Analyse(const RunSettings& run, const ItemCatalogue& catalogue, const s
         for (const Purchase& p : r.purchases)
             if (!itemAt.count(p.item)) otherItems.emplace(p.item, p.price);
         for (const MissionDone& m : r.missions)
-            if (m.mission < 0 || static_cast<size_t>(m.mission) >= catalogue.missions.size()) otherMissions.insert(m.mission);
+            if (m.mission < 0 || static_cast<size_t>(m.mission) >= catalogue.missions.size())
+                otherMissions.insert(m.mission);
     }
     for (const std::string& s : otherSpecies) {
         speciesAt.emplace(s, a.species.size());
@@ -117,9 +116,11 @@ Analysis Analyse(const RunSettings& run, const ItemCatalogue& catalogue, const s
         itemAt.emplace(id, a.items.size());
         a.items.push_back({id, id, price, false, 0, 0, {}});
     }
-    for (size_t i = 0; i < catalogue.missions.size(); ++i) a.missions.push_back({static_cast<int32_t>(i), catalogue.missions[i], true, 0, {}});
+    for (size_t i = 0; i < catalogue.missions.size(); ++i)
+        a.missions.push_back({static_cast<int32_t>(i), catalogue.missions[i], true, 0, {}});
     for (const int32_t m : otherMissions) a.missions.push_back({m, "mission " + std::to_string(m), false, 0, {}});
-    std::stable_sort(a.missions.begin(), a.missions.end(), [](const auto& x, const auto& y) { return x.index < y.index; });
+    std::stable_sort(a.missions.begin(), a.missions.end(),
+                     [](const auto& x, const auto& y) { return x.index < y.index; });
     std::map<int32_t, size_t> missionAt;
     for (size_t i = 0; i < a.missions.size(); ++i) missionAt.emplace(a.missions[i].index, i);
 

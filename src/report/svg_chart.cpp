@@ -28,14 +28,10 @@ size_t CodePoints(std::string_view s) {
 
 // About how wide a text is in the page's sans-serif face (generous, so that texts never meet:
 // its letters and digits average a little over half the font size).
-double TextWidth(std::string_view s, double fontSize) {
-    return 0.58 * fontSize * static_cast<double>(CodePoints(s));
-}
+double TextWidth(std::string_view s, double fontSize) { return 0.58 * fontSize * static_cast<double>(CodePoints(s)); }
 
 // A coordinate, to a tenth of a unit.
-std::string C(double v) {
-    return Fixed(v, 1);
-}
+std::string C(double v) { return Fixed(v, 1); }
 
 std::string Trimmed(std::string s) {
     if (s.find('.') == std::string::npos || s.find('e') != std::string::npos) return s;
@@ -67,24 +63,24 @@ struct Text {
 };
 
 void Put(std::string& out, const Text& t) {
-    out += "<text x=\"" + C(t.x) + "\" y=\"" + C(t.y) + "\" text-anchor=\"" + t.anchor + "\" font-size=\"" + Fixed(t.size, 0) +
-           "\" fill=\"" + t.fill + "\"" + t.extra + ">" + Escape(t.text) + "</text>";
+    out += "<text x=\"" + C(t.x) + "\" y=\"" + C(t.y) + "\" text-anchor=\"" + t.anchor + "\" font-size=\"" +
+           Fixed(t.size, 0) + "\" fill=\"" + t.fill + "\"" + t.extra + ">" + Escape(t.text) + "</text>";
 }
 
 void Line(std::string& out, double x1, double y1, double x2, double y2, const std::string& stroke, double width,
           const char* extra = "") {
-    out += "<line x1=\"" + C(x1) + "\" y1=\"" + C(y1) + "\" x2=\"" + C(x2) + "\" y2=\"" + C(y2) + "\" stroke=\"" + stroke +
-           "\" stroke-width=\"" + Fixed(width, 1) + "\"" + extra + "/>";
+    out += "<line x1=\"" + C(x1) + "\" y1=\"" + C(y1) + "\" x2=\"" + C(x2) + "\" y2=\"" + C(y2) + "\" stroke=\"" +
+           stroke + "\" stroke-width=\"" + Fixed(width, 1) + "\"" + extra + "/>";
 }
 
 void Rect(std::string& out, double x, double y, double w, double h, const std::string& fill, const char* extra = "") {
-    out += "<rect x=\"" + C(x) + "\" y=\"" + C(y) + "\" width=\"" + C(std::max(0.0, w)) + "\" height=\"" + C(std::max(0.0, h)) +
-           "\" fill=\"" + fill + "\"" + extra + "/>";
+    out += "<rect x=\"" + C(x) + "\" y=\"" + C(y) + "\" width=\"" + C(std::max(0.0, w)) + "\" height=\"" +
+           C(std::max(0.0, h)) + "\" fill=\"" + fill + "\"" + extra + "/>";
 }
 
 std::string Open(double w, double h, const std::string& title) {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + C(w) + " " + C(h) + "\" width=\"" + C(w) + "\" height=\"" +
-           C(h) + "\" role=\"img\" aria-label=\"" + Escape(title) + "\">";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + C(w) + " " + C(h) + "\" width=\"" + C(w) +
+           "\" height=\"" + C(h) + "\" role=\"img\" aria-label=\"" + Escape(title) + "\">";
 }
 
 // The legend in rows from (x, y) within `width`; returns the height it takes.
@@ -129,7 +125,8 @@ double YTickWidth(const Axis& y) {
 }
 
 // Grid, ticks and labels of both axes, and their names.
-void Axes(std::string& out, const Frame& f, const std::string& xLabel, const std::string& yLabel, double height, bool xGrid) {
+void Axes(std::string& out, const Frame& f, const std::string& xLabel, const std::string& yLabel, double height,
+          bool xGrid) {
     for (const double t : f.y.ticks) {
         const double y = f.Y(t);
         if (t != f.y.lo) Line(out, f.left, y, f.right, y, kGrid, 1);
@@ -308,12 +305,14 @@ std::string BandChart(const std::vector<BandPoint>& points, const std::string& x
         if (j - i == 1) {
             const BandPoint& p = points[i];
             Line(body, f.X(p.x), f.Y(p.lo), f.X(p.x), f.Y(p.hi), colour, 8, " stroke-opacity=\"0.35\"");
-            body += "<circle cx=\"" + C(f.X(p.x)) + "\" cy=\"" + C(f.Y(p.mid)) + "\" r=\"4\" fill=\"" + lineColour + "\"/>";
+            body +=
+                "<circle cx=\"" + C(f.X(p.x)) + "\" cy=\"" + C(f.Y(p.mid)) + "\" r=\"4\" fill=\"" + lineColour + "\"/>";
         } else {
             std::string band, median;
             for (size_t k = i; k < j; ++k) band += C(f.X(points[k].x)) + "," + C(f.Y(points[k].hi)) + " ";
             for (size_t k = j; k-- > i;) band += C(f.X(points[k].x)) + "," + C(f.Y(points[k].lo)) + " ";
-            for (size_t k = i; k < j; ++k) median += (k > i ? " " : "") + C(f.X(points[k].x)) + "," + C(f.Y(points[k].mid));
+            for (size_t k = i; k < j; ++k)
+                median += (k > i ? " " : "") + C(f.X(points[k].x)) + "," + C(f.Y(points[k].mid));
             band.pop_back();
             body += "<polygon points=\"" + band + "\" fill=\"" + colour + "\" fill-opacity=\"0.3\" stroke=\"none\"/>";
             body += "<polyline points=\"" + median + "\" fill=\"none\" stroke=\"" + lineColour +
@@ -457,7 +456,8 @@ std::vector<Bin> MakeBins(const std::vector<double>& values, int target, bool wh
     }
     for (const double v : values) {
         const double x = std::isfinite(v) ? std::max(0.0, v) : 0.0;
-        const size_t i = static_cast<size_t>(std::clamp(std::floor((x - origin) / width), 0.0, static_cast<double>(bins.size() - 1)));
+        const size_t i = static_cast<size_t>(
+            std::clamp(std::floor((x - origin) / width), 0.0, static_cast<double>(bins.size() - 1)));
         ++bins[i].count;
     }
     return bins;

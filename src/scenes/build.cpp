@@ -1,16 +1,16 @@
+#include "game/ads/ads_manager.h"
+#include "game/ads/app_open_ad_manager.h"
 #include "game/ads/banner.h"
 #include "game/ads/banner_custom.h"
 #include "game/ads/interstitial.h"
 #include "game/ads/rewarded.h"
-#include "game/ads/app_open_ad_manager.h"
-#include "game/ads/ads_manager.h"
 #include "game/analytics/analytics_manager.h"
 #include "game/analytics/analytics_start.h"
 #include "game/menu/settings.h"
+#include "game/startup/dont_destroy.h"
 #include "scenes/layout.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
-#include "game/startup/dont_destroy.h"
 
 namespace th {
 

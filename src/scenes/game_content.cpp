@@ -91,7 +91,8 @@ std::vector<PreyTemplate> ReadPrey(Reader list) {
         const std::string name = speciesValue.String();
         const auto species = SpeciesFromName(name);
         if (!species) speciesValue.Fail("expected a MissionType name, got \"" + name + "\"");
-        if (bySpecies[static_cast<size_t>(*species)]) speciesValue.Fail("expected each species once, got " + name + " twice");
+        if (bySpecies[static_cast<size_t>(*species)])
+            speciesValue.Fail("expected each species once, got " + name + " twice");
         t.species = *species;
         t.bodyRadius = entry["bodyRadius"].Radius();
         t.hitVolumeRadius = entry["hitVolumeRadius"].Radius();
@@ -238,14 +239,22 @@ struct AnchorPreset {
 };
 // y grows downwards: "top" is 0.
 constexpr AnchorPreset kAnchors[] = {
-    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},  {"top", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
-    {"bottom", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},            {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
-    {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},             {"top-left", {0, 0}, {0, 0}, {0, 0}},
-    {"top-right", {1, 0}, {1, 0}, {1, 0}},                  {"bottom-left", {0, 1}, {0, 1}, {0, 1}},
-    {"bottom-right", {1, 1}, {1, 1}, {1, 1}},               {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}},
-    {"top-stretch", {0, 0}, {1, 0}, {0.5f, 0}},             {"bottom-stretch", {0, 1}, {1, 1}, {0.5f, 1}},
-    {"left-stretch", {0, 0}, {0, 1}, {0, 0.5f}},            {"right-stretch", {1, 0}, {1, 1}, {1, 0.5f}},
-    {"middle-stretch", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}}, {"center-stretch", {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}},
+    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+    {"top", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
+    {"bottom", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},
+    {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
+    {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},
+    {"top-left", {0, 0}, {0, 0}, {0, 0}},
+    {"top-right", {1, 0}, {1, 0}, {1, 0}},
+    {"bottom-left", {0, 1}, {0, 1}, {0, 1}},
+    {"bottom-right", {1, 1}, {1, 1}, {1, 1}},
+    {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}},
+    {"top-stretch", {0, 0}, {1, 0}, {0.5f, 0}},
+    {"bottom-stretch", {0, 1}, {1, 1}, {0.5f, 1}},
+    {"left-stretch", {0, 0}, {0, 1}, {0, 0.5f}},
+    {"right-stretch", {1, 0}, {1, 1}, {1, 0.5f}},
+    {"middle-stretch", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}},
+    {"center-stretch", {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}},
 };
 
 Vec2 ReadVec2(const Reader& r) {
@@ -327,7 +336,8 @@ LayoutContent ReadLayout(const Content& content) {
         SceneLayout& entries = layout[it.key()];
         const nlohmann::json* paths = &it.value();
         if (!paths->is_object()) scene.Done();
-        for (auto p = paths->begin(); p != paths->end(); ++p) entries.push_back(ReadLayoutEntry(p.key(), scene[p.key()]));
+        for (auto p = paths->begin(); p != paths->end(); ++p)
+            entries.push_back(ReadLayoutEntry(p.key(), scene[p.key()]));
     }
     return layout;
 }

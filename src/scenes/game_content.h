@@ -13,21 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/content.h"
+#include "engine/content/content_reader.h"
+#include "engine/terrain.h"
+#include "engine/ui/widgets.h"
 #include "game/ads/ads_manager.h"
 #include "game/hunting/ai_tiger.h"
 #include "game/hunting/game_manager.h"
 #include "game/hunting/quest_missions.h"
 #include "game/menu/main_menu.h"
 #include "game/menu/settings.h"
-#include "engine/terrain.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
-#include "engine/ui/widgets.h"
 #include "game/rewards/custom_reward_methods.h"
 #include "game/rewards/daily_reward_button.h"
 #include "game/rewards/daily_rewards.h"
-#include "engine/content/content.h"
-#include "engine/content/content_reader.h"
 #include "game/startup/first_time_loading.h"
 #include "game/startup/gdpr_initialization_form.h"
 #include "game/startup/rate_us_screen.h"
@@ -35,6 +33,8 @@
 #include "game/startup/user_consent.h"
 #include "game/terrain/adjust_terrain_detail.h"
 #include "game/view/looks.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 namespace th {
 
@@ -128,7 +128,7 @@ struct HuntingContent {
     std::vector<Vec3> spawnPoints;  // at least one
     PlayerTemplate playerTiger;
     RivalTemplate rivalTiger;
-    std::vector<PreyTemplate> prey;  // one per species, in MissionType order
+    std::vector<PreyTemplate> prey;        // one per species, in MissionType order
     std::vector<TerrainContent> terrains;  // at least one
     DesignerValues<AdjustTerrainDetail> terrainDetail;
     std::vector<OptimizationVolumeContent> optimizationVolumes;
@@ -172,7 +172,7 @@ struct StartupContent {
 struct LayoutEntry {
     std::string path;
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f}, position{}, size{};
-    std::optional<Color> color;        // its image's colour (an image is added when it has none)
+    std::optional<Color> color;         // its image's colour (an image is added when it has none)
     std::optional<std::string> sprite;  // its image's picture (the same)
     // Its text's size, alignment and colour (its own text, or else its label's).
     std::optional<float> fontSize;

@@ -3,6 +3,8 @@
 #include <set>
 #include <string>
 
+#include "engine/renderers.h"
+#include "engine/terrain.h"
 #include "game/hunting/ai_detection.h"
 #include "game/hunting/ai_tiger.h"
 #include "game/hunting/attack_controller.h"
@@ -13,17 +15,15 @@
 #include "game/hunting/hunt_publisher.h"
 #include "game/hunting/player_manager.h"
 #include "game/hunting/presentation.h"
+#include "game/hunting/quest_missions.h"
 #include "game/hunting/tiger_controls.h"
-#include "engine/renderers.h"
-#include "engine/terrain.h"
 #include "game/terrain/adjust_terrain_detail.h"
 #include "game/terrain/terrain_optimization_volume.h"
-#include "game/hunting/quest_missions.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "sdk/minimap.h"
-#include "scenes/scenes.h"
-#include "scenes/ui_builder.h"
 
 namespace th {
 
@@ -228,7 +228,8 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     std::vector<std::string> skinMaterials;
     for (const SkinContent& skin : content.skins) skinMaterials.push_back(skin.material);
     gm.playerPrefab = PlayerPrefab(hunting.playerTiger, std::move(skinMaterials));
-    GameObject& tiger = e.Instantiate(*gm.playerPrefab, OnGround(hunting, flats, hunting.playerStart.position), hunting.playerStart.euler);
+    GameObject& tiger = e.Instantiate(*gm.playerPrefab, OnGround(hunting, flats, hunting.playerStart.position),
+                                      hunting.playerStart.euler);
     gm.player = Handle<GameObject>(&tiger);
     TigerControls& tigerControls = controls.AddComponent<TigerControls>();
     ui::MakeButton(e, &controls, "BiteButton", tigerControls, "Bite");

@@ -21,7 +21,8 @@ GameObject* FindPath(const std::vector<GameObject*>& roots, std::string_view pat
     size_t start = 0;
     while (start <= path.size()) {
         const size_t slash = path.find('/', start);
-        const std::string_view step = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        const std::string_view step =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (!at) {
             for (GameObject* r : roots)
                 if (!at && r->name == step) at = r;
@@ -42,7 +43,8 @@ T& Ensure(GameObject& o) {
 
 }  // namespace
 
-void ApplyLayout(Engine& engine, std::string_view scene, const std::vector<GameObject*>& roots, const SceneLayout& layout) {
+void ApplyLayout(Engine& engine, std::string_view scene, const std::vector<GameObject*>& roots,
+                 const SceneLayout& layout) {
     for (const LayoutEntry& e : layout) {
         GameObject* o = FindPath(roots, e.path);
         if (!o) {

@@ -12,7 +12,8 @@ namespace th {
 
 // Gives each object that `layout` names (by its path from one of `roots`) its rectangle and look.
 // A path that names no object is an error line; the rest is applied.
-void ApplyLayout(Engine& engine, std::string_view scene, const std::vector<GameObject*>& roots, const SceneLayout& layout);
+void ApplyLayout(Engine& engine, std::string_view scene, const std::vector<GameObject*>& roots,
+                 const SceneLayout& layout);
 
 // The root objects of `scene`, in creation order.
 std::vector<GameObject*> RootsOf(const Scene& scene);

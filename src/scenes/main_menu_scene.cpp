@@ -2,9 +2,9 @@
 // loading screens that lead into the hunt and the daily reward calendar.
 #include <string>
 
-#include "game/menu/main_menu.h"
 #include "game/ads/anr_handler.h"
 #include "game/ads/video_coin_offer.h"
+#include "game/menu/main_menu.h"
 #include "game/menu/settings.h"
 #include "game/startup/rate_us_screen.h"
 #include "scenes/scenes.h"
@@ -93,7 +93,8 @@ void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vec
     GameObject& skilPanel = ui::Node(e, &tab, "SkilPanel", false);
     menu.skilPanel = Handle<GameObject>(&skilPanel);
     for (size_t i = 0; i < skills.size(); ++i) {
-        Button& b = MenuButton(e, &skilPanel, "Skill" + std::to_string(i), menu, "SkilButtoon", static_cast<int32_t>(i));
+        Button& b =
+            MenuButton(e, &skilPanel, "Skill" + std::to_string(i), menu, "SkilButtoon", static_cast<int32_t>(i));
         b.GetObject().GetComponent<Image>()->sprite = skills[i].icon;
         ui::Label(e, &b.GetObject(), "Name", skills[i].name);
         ui::Node(e, &b.GetObject(), "Lock").AddComponent<Image>().sprite = "lock";
@@ -117,11 +118,12 @@ void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuCont
     slider.onValueChanged.Add(settings, "UpdateVolume");
     settings.volumeSlider = Handle<Slider>(&slider);
     settings.percentageText = Handle<Text>(&ui::Label(e, &panel, "PercentageText"));
-    settings.lowQualityText = Handle<Image>(ui::MakeButton(e, &panel, "LowButton", settings, "LowQuality").GetObject().GetComponent<Image>());
-    settings.mediumQualityText =
-        Handle<Image>(ui::MakeButton(e, &panel, "MediumButton", settings, "MediumQuality").GetObject().GetComponent<Image>());
-    settings.highQualityText =
-        Handle<Image>(ui::MakeButton(e, &panel, "HighButton", settings, "HighQuality").GetObject().GetComponent<Image>());
+    settings.lowQualityText =
+        Handle<Image>(ui::MakeButton(e, &panel, "LowButton", settings, "LowQuality").GetObject().GetComponent<Image>());
+    settings.mediumQualityText = Handle<Image>(
+        ui::MakeButton(e, &panel, "MediumButton", settings, "MediumQuality").GetObject().GetComponent<Image>());
+    settings.highQualityText = Handle<Image>(
+        ui::MakeButton(e, &panel, "HighButton", settings, "HighQuality").GetObject().GetComponent<Image>());
     MenuButton(e, &panel, "CloseButton", menu, "CloseSettings");
 }
 

@@ -5,11 +5,11 @@
 #include "game/rewards/custom_reward_methods.h"
 #include "game/rewards/daily_reward_button.h"
 #include "game/rewards/daily_rewards.h"
-#include "scenes/scenes.h"
-#include "scenes/ui_builder.h"
 #include "game/startup/loading_image.h"
 #include "game/startup/loading_manager.h"
 #include "game/startup/loading_sync.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
 
 namespace th {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/content/content.h"
+#include "engine/engine.h"
 #include "scenes/game_content.h"
 
 namespace th {

@@ -2,12 +2,12 @@
 // consent gate with the first-time loading screen.
 #include <string>
 
-#include "scenes/scenes.h"
-#include "scenes/ui_builder.h"
 #include "game/startup/first_time_loading.h"
 #include "game/startup/gdpr_initialization_form.h"
 #include "game/startup/splash.h"
 #include "game/startup/user_consent.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
 
 namespace th {
 

@@ -23,8 +23,8 @@ inline Text& Label(Engine& e, GameObject* parent, std::string name, std::string 
 }
 
 // A button under `parent` whose click runs `opName` of `target` (with `arg`, if it takes one).
-inline Button& MakeButton(Engine& e, GameObject* parent, std::string name, Component& target,
-                          std::string_view opName, OpArg arg = {}) {
+inline Button& MakeButton(Engine& e, GameObject* parent, std::string name, Component& target, std::string_view opName,
+                          OpArg arg = {}) {
     GameObject& o = Node(e, parent, std::move(name));
     o.AddComponent<Image>();
     Button& b = o.AddComponent<Button>();

@@ -52,7 +52,11 @@ std::string_view AdPositionName(AdPosition position) {
 // ---- the objects ---------------------------------------------------------------------------------
 
 FullScreenAd::FullScreenAd(AdsSdk& sdk, AdFormat format, std::string unit, std::string responseInfo)
-    : Referable(sdk.engine_.Slots()), sdk_(&sdk), format_(format), unit_(std::move(unit)), responseInfo_(std::move(responseInfo)) {}
+    : Referable(sdk.engine_.Slots()),
+      sdk_(&sdk),
+      format_(format),
+      unit_(std::move(unit)),
+      responseInfo_(std::move(responseInfo)) {}
 
 BannerView::BannerView(AdsSdk& sdk, std::string unit, AdSize size, AdPosition position)
     : Referable(sdk.engine_.Slots()), sdk_(&sdk), unit_(std::move(unit)), size_(size), position_(position) {}
@@ -117,12 +121,11 @@ void AdsSdk::Tick() {
     if (split == pending_.end()) return;
     std::vector<Pending> batch(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
     pending_.erase(split, pending_.end());
-    std::sort(batch.begin(), batch.end(), [](const Pending& a, const Pending& b) {
-        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
+    std::sort(batch.begin(), batch.end(),
+              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     const uint64_t epoch = epoch_;
     for (Pending& p : batch) {
-        if (epoch_ != epoch) return;        // a new run started inside a callback
+        if (epoch_ != epoch) return;                // a new run started inside a callback
         if (p.bound && p.target.Empty()) continue;  // its object was destroyed meanwhile
         p.deliver();
     }
@@ -201,9 +204,12 @@ void AdsSdk::LoadAppOpenAd(std::string_view adUnitId, const AdRequest& /*request
 void AdsSdk::ShowFullScreen(FullScreenAd& ad, std::function<void(const Reward&)> onReward) {
     Report(ad.format_, "show", ad.unit_);
     const char* failure = nullptr;
-    if (ad.shown_) failure = "The ad has already been shown.";
-    else if (ad.stale_) failure = "The ad has expired and can no longer be shown.";
-    else if (screen_.active) failure = "Another full-screen ad is already on screen.";
+    if (ad.shown_)
+        failure = "The ad has already been shown.";
+    else if (ad.stale_)
+        failure = "The ad has expired and can no longer be shown.";
+    else if (screen_.active)
+        failure = "Another full-screen ad is already on screen.";
     if (failure) {
         Queue(
             0,
@@ -378,7 +384,8 @@ bool AdsSdk::FailShow(AdControlRefusal* refusal) {
     if (screen_.opened) return Refuse(refusal, "the ad on screen has already opened");
     const Handle<FullScreenAd> ad = screen_.ad;
     screen_ = Screen{};  // its pending opening now finds another show (or none) and does nothing
-    Raise(ad, &FullScreenAd::onAdFullScreenContentFailed, AdError{kShowErrorCode, "The ad failed to open (simulated)."});
+    Raise(ad, &FullScreenAd::onAdFullScreenContentFailed,
+          AdError{kShowErrorCode, "The ad failed to open (simulated)."});
     return true;
 }
 

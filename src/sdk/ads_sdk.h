@@ -206,7 +206,7 @@ private:
 struct AdSize {
     int32_t width = 0;
     int32_t height = 0;
-    static constexpr AdSize Banner() { return {320, 50}; }           // the standard banner
+    static constexpr AdSize Banner() { return {320, 50}; }  // the standard banner
     static constexpr AdSize MediumRectangle() { return {300, 250}; }
     friend bool operator==(const AdSize&, const AdSize&) = default;
 };
@@ -230,8 +230,8 @@ public:
     // Reports "banner load UNIT"; the result arrives through onBannerAdLoaded or
     // onBannerAdLoadFailed after the latency.
     void LoadAd(const AdRequest& request);
-    void Show();     // "banner show UNIT": the view becomes visible
-    void Hide();     // "banner hide UNIT": the view becomes invisible; its ad stays in it
+    void Show();  // "banner show UNIT": the view becomes visible
+    void Hide();  // "banner hide UNIT": the view becomes invisible; its ad stays in it
     // "banner destroy UNIT": frees the view; handles to it read empty, its pending results are
     // dropped. Nothing of the object may be used after this call.
     void Destroy();
@@ -374,8 +374,8 @@ private:
     struct Pending {
         double due = 0;
         uint64_t seq = 0;
-        int64_t afterFrame = -1;         // delivered only by a Tick of a later frame than this
-        bool bound = false;              // dropped when `target` no longer exists
+        int64_t afterFrame = -1;  // delivered only by a Tick of a later frame than this
+        bool bound = false;       // dropped when `target` no longer exists
         Handle<Referable> target;
         std::function<void()> deliver;
     };
@@ -391,8 +391,7 @@ private:
     };
 
     void Report(AdFormat format, std::string_view op, std::string_view unit);
-    uint64_t Queue(double delay, std::function<void()> deliver, Referable* target = nullptr,
-                   int64_t afterFrame = -1);
+    uint64_t Queue(double delay, std::function<void()> deliver, Referable* target = nullptr, int64_t afterFrame = -1);
     template <class Ad, class Callback>
     void Load(AdFormat format, std::string_view adUnitId, Callback onLoaded);
     std::string NextResponseInfo(std::string_view unit);

@@ -62,8 +62,7 @@ AnalyticsSdk::~AnalyticsSdk() {
 void AnalyticsSdk::LogEvent(std::string_view name) {
     if (log_.is_open()) {
         std::array<char, 32> t{};
-        const auto written =
-            FixedText(t.data(), t.data() + t.size(), engine_.RealtimeSinceStartup(), 3);
+        const auto written = FixedText(t.data(), t.data() + t.size(), engine_.RealtimeSinceStartup(), 3);
         // Invalid UTF-8 in a name is replaced (U+FFFD) so that every line stays valid JSON.
         const std::string quoted = JsonString(name);
         const std::string_view time(t.data(), static_cast<size_t>(written.ptr - t.data()));
@@ -107,24 +106,24 @@ std::shared_future<void> AnalyticsSdk::CheckAndFixDependenciesAsync(
     std::function<void(DependencyStatus)> continuation) {
     std::promise<void> finished;
     std::shared_future<void> done = finished.get_future().share();
-    workers_.emplace_back([this, status = status_, continuation = std::move(continuation),
-                           finished = std::move(finished)]() mutable {
-        {
-            std::unique_lock lock(holdMutex_);
-            holdChanged_.wait(lock, [this] { return !held_; });
-        }
-        {
-            auto run = std::move(continuation);
-            try {
-                if (run) run(status);
-            } catch (const std::exception& e) {
-                PostError(std::string("analytics: the dependency check's continuation failed: ") + e.what());
-            } catch (...) {
-                PostError("analytics: the dependency check's continuation failed");
+    workers_.emplace_back(
+        [this, status = status_, continuation = std::move(continuation), finished = std::move(finished)]() mutable {
+            {
+                std::unique_lock lock(holdMutex_);
+                holdChanged_.wait(lock, [this] { return !held_; });
             }
-        }  // what the continuation captured is destroyed here, before `done` becomes ready
-        finished.set_value();
-    });
+            {
+                auto run = std::move(continuation);
+                try {
+                    if (run) run(status);
+                } catch (const std::exception& e) {
+                    PostError(std::string("analytics: the dependency check's continuation failed: ") + e.what());
+                } catch (...) {
+                    PostError("analytics: the dependency check's continuation failed");
+                }
+            }  // what the continuation captured is destroyed here, before `done` becomes ready
+            finished.set_value();
+        });
     return done;
 }
 

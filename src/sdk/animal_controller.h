@@ -24,14 +24,14 @@ class AnimalController : public Component {
     TH_COMPONENT(AnimalController)
 public:
     Stat health;
-    float moveSpeed = 8.0f;      // units per second at full input
-    float strikeDelay = 0.35f;   // seconds from the start of an attack to its strike
+    float moveSpeed = 8.0f;     // units per second at full input
+    float strikeDelay = 0.35f;  // seconds from the start of an attack to its strike
     // The head's reach (an object with a trigger volume). An attack swings the head: the reach
     // leaves what it touches and comes down on it again a frame later, so every attack is a fresh
     // touch, as the attack animation makes it.
     Handle<GameObject> jaws;
-    Signal onAttackStrike;       // the attack strikes
-    Signal onDeath;              // raised once, when health reaches zero or the tiger is killed
+    Signal onAttackStrike;  // the attack strikes
+    Signal onDeath;         // raised once, when health reaches zero or the tiger is killed
 
     bool IsDead() const { return dead; }
     // The share of its full health that it has left (0 to 1). Its full health is the statistic's

@@ -108,9 +108,8 @@ void ConsentModule::NewRun() {
 }
 
 void ConsentModule::Prune() {
-    std::erase_if(forms_, [this](const std::unique_ptr<ConsentForm>& f) {
-        return f.get() != latest_ && f.get() != onScreen_;
-    });
+    std::erase_if(forms_,
+                  [this](const std::unique_ptr<ConsentForm>& f) { return f.get() != latest_ && f.get() != onScreen_; });
 }
 
 }  // namespace th

@@ -93,7 +93,7 @@ public:
     ConsentStatusValue ConsentStatus() const { return status_; }
 
     // ---- the runner's controls ---------------------------------------------------------------------
-    void SetStatus(ConsentStatusValue status) { status_ = status; }  // default NotRequired
+    void SetStatus(ConsentStatusValue status) { status_ = status; }        // default NotRequired
     void SetFormAvailable(bool available) { formAvailable_ = available; }  // default false
     // The next call of that kind reports an error ("consent update failed (simulated)", ...).
     // Several may be armed at once; each is used up by one call.

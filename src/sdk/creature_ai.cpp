@@ -20,20 +20,20 @@ namespace {
 
 constexpr float kGoldenAngle = 2.3999632f;  // radians: successive bearings never repeat a short loop
 constexpr float kPi = 3.14159265f;
-constexpr int kLookEvery = 4;               // frames between two looks about
-constexpr float kKnockbackTime = 0.15f;     // seconds for a knock-back to fall to 1/e of its speed
-constexpr float kKnockbackStop = 0.05f;     // units per second: below this the knock-back is over
-constexpr float kStaggerSpeed = 1.0f;       // while knocked back faster than this it does nothing else
-constexpr float kKeepApart = 0.6f;          // units of space neighbours keep between their bodies
-constexpr float kStepAsideShare = 0.5f;     // the step aside is at most this share of moveSpeed
-constexpr float kPounceTime = 0.6f;         // seconds a leap lasts at most
-constexpr float kPounceRecovery = 3.0f;     // seconds between two leaps
-constexpr float kAnimalChaseLimit = 10.0f;  // a stalker gives up an animal it has not caught by then
-constexpr float kHuntRest = 8.0f;           // and leaves animals alone this long after a chase
-constexpr float kProvokedTime = 6.0f;       // seconds a creature keeps to whoever hit it
-constexpr float kLegLimit = 20.0f;          // a walk that has not arrived by then gives way to the next
+constexpr int kLookEvery = 4;                    // frames between two looks about
+constexpr float kKnockbackTime = 0.15f;          // seconds for a knock-back to fall to 1/e of its speed
+constexpr float kKnockbackStop = 0.05f;          // units per second: below this the knock-back is over
+constexpr float kStaggerSpeed = 1.0f;            // while knocked back faster than this it does nothing else
+constexpr float kKeepApart = 0.6f;               // units of space neighbours keep between their bodies
+constexpr float kStepAsideShare = 0.5f;          // the step aside is at most this share of moveSpeed
+constexpr float kPounceTime = 0.6f;              // seconds a leap lasts at most
+constexpr float kPounceRecovery = 3.0f;          // seconds between two leaps
+constexpr float kAnimalChaseLimit = 10.0f;       // a stalker gives up an animal it has not caught by then
+constexpr float kHuntRest = 8.0f;                // and leaves animals alone this long after a chase
+constexpr float kProvokedTime = 6.0f;            // seconds a creature keeps to whoever hit it
+constexpr float kLegLimit = 20.0f;               // a walk that has not arrived by then gives way to the next
 constexpr float kClosestCuriousApproach = 3.0f;  // a curious walk ends no closer to the tiger than this
-constexpr float kReachSlack = 0.5f;         // a rival's strike still lands this far beyond its range
+constexpr float kReachSlack = 0.5f;              // a rival's strike still lands this far beyond its range
 
 constexpr std::array<std::string_view, 3> kTemperamentNames = {"flee", "fight", "stalk"};
 constexpr std::array<std::string_view, 4> kModeNames = {"wander", "flee", "chase", "pounce"};
@@ -260,7 +260,8 @@ void CreatureAI::NextWanderGoal() {
         }
     }
     wanderAngle += kGoldenAngle;
-    const float reach = wanderRadius * (0.5f + 0.5f * Fraction(static_cast<float>(birthOrder) * 0.618034f + wanderAngle * 0.1f));
+    const float reach =
+        wanderRadius * (0.5f + 0.5f * Fraction(static_cast<float>(birthOrder) * 0.618034f + wanderAngle * 0.1f));
     wanderGoal = home + Bearing(wanderAngle) * reach;
 }
 
@@ -304,7 +305,8 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
             }
             push = push + away * ((apart - d) / apart);
         }
-        if (temperament == Temperament::Stalk && s.temperament == Temperament::Flee && d2 < preyDistance * preyDistance) {
+        if (temperament == Temperament::Stalk && s.temperament == Temperament::Flee &&
+            d2 < preyDistance * preyDistance) {
             preyDistance = std::sqrt(d2);
             prey = &s;
         }
@@ -335,7 +337,8 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
     switch (temperament) {
         case Temperament::Flee: {
             GameObject* from = hitter;
-            if (!from && tiger && tigerDistance < noticeRadius && tigerDistance <= stalkerDistance) from = &tiger->GetObject();
+            if (!from && tiger && tigerDistance < noticeRadius && tigerDistance <= stalkerDistance)
+                from = &tiger->GetObject();
             if (!from && stalker) from = stalker->object;
             if (from) {
                 mode = Mode::Flee;
@@ -352,7 +355,8 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
                 if (mode != Mode::Pounce) mode = Mode::Chase;
                 threat = Handle<GameObject>(quarry);
                 chaseTime = 0;
-            } else if (!quarry && mode == Mode::Wander && temperament == Temperament::Stalk && prey && huntRest <= 0.0f) {
+            } else if (!quarry && mode == Mode::Wander && temperament == Temperament::Stalk && prey &&
+                       huntRest <= 0.0f) {
                 mode = Mode::Chase;
                 threat = Handle<GameObject>(prey->object);
                 chaseTime = 0;
@@ -472,7 +476,8 @@ void CreatureAI::Damage(int32_t amount, AttackerKind, Handle<GameObject> attacke
         const float distance = FlatDistance(at, source);
         const float yaw = GetObject().euler.y / 57.29578f;
         // Straight away from the attacker; from right on top of it, backwards.
-        const Vec3 away = distance > 1e-3f ? Flat(at - source) * (1.0f / distance) : Vec3{-exact::Sin(yaw), 0.0f, -exact::Cos(yaw)};
+        const Vec3 away =
+            distance > 1e-3f ? Flat(at - source) * (1.0f / distance) : Vec3{-exact::Sin(yaw), 0.0f, -exact::Cos(yaw)};
         const float speed = static_cast<float>(ragdollForce) / mass * (critical ? 1.5f : 1.0f);
         knockback = knockback + away * speed;
     }

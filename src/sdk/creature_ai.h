@@ -42,8 +42,8 @@ public:
     friend std::span<const std::string_view> EnumNames(Temperament);
 
     // Designer settings
-    std::string creatureName;     // the kind of creature ("wolf", "rival")
-    bool isRival = false;         // a rival tiger rather than a prey animal
+    std::string creatureName;  // the kind of creature ("wolf", "rival")
+    bool isRival = false;      // a rival tiger rather than a prey animal
     float maxHealth = 100.0f;
     float moveSpeed = 3.0f;       // units per second when it runs: fleeing, charging, stalking
     float noticeRadius = 12.0f;   // a tiger (or, for a fleeing animal, a stalker) is noticed within this distance
@@ -52,17 +52,17 @@ public:
     int32_t attackDamage = 5;     // what one hit of its attack costs the player's tiger
     float wanderRadius = 8.0f;    // the length of one walk about its home
     Temperament temperament = Temperament::Fight;
-    float wanderPace = 0.5f;      // its walking speed, as a share of moveSpeed
-    float calmRadius = 30.0f;     // a threat or a quarry this far away is let go
-    float curiosity = 0.0f;       // the share of its walks that head for the player's tiger (0 to 1)
-    float roamRadius = 120.0f;    // beyond this distance from the player's tiger every walk heads back
-    float settleTime = 0.0f;      // seconds a newcomer keeps to its spawn point before it roams
-    float herdSpread = 3.0f;      // how far from its spawn point a member of a herd settles
-    float mass = 10.0f;           // a hit's ragdoll force over the mass is the knock-back speed
-    float pounceRange = 0.0f;     // from this distance it leaps at its quarry (0: never)
-    float pounceSpeed = 0.0f;     // the leap's speed
-    float chasePatience = 0.0f;   // seconds it keeps after the player's tiger before it lets it go, and
-                                  // then leaves it alone (0: it never lets go)
+    float wanderPace = 0.5f;     // its walking speed, as a share of moveSpeed
+    float calmRadius = 30.0f;    // a threat or a quarry this far away is let go
+    float curiosity = 0.0f;      // the share of its walks that head for the player's tiger (0 to 1)
+    float roamRadius = 120.0f;   // beyond this distance from the player's tiger every walk heads back
+    float settleTime = 0.0f;     // seconds a newcomer keeps to its spawn point before it roams
+    float herdSpread = 3.0f;     // how far from its spawn point a member of a herd settles
+    float mass = 10.0f;          // a hit's ragdoll force over the mass is the knock-back speed
+    float pounceRange = 0.0f;    // from this distance it leaps at its quarry (0: never)
+    float pounceSpeed = 0.0f;    // the leap's speed
+    float chasePatience = 0.0f;  // seconds it keeps after the player's tiger before it lets it go, and
+                                 // then leaves it alone (0: it never lets go)
 
     Signal onAttack;  // the creature strikes
     Signal onDeath;   // raised once, when health reaches zero or the creature is killed
@@ -133,7 +133,7 @@ private:
     bool statusShown = false;
     Mode mode = Mode::Wander;
     CreatureRoster* roster_ = nullptr;  // its run's creatures (the run outlives them), from Awake on
-    uint32_t birthOrder = 0;  // its place in the run's order of creatures: its own bearings and phases
+    uint32_t birthOrder = 0;            // its place in the run's order of creatures: its own bearings and phases
     Vec3 home{};
     Vec3 wanderGoal{};
     float wanderAngle = 0.0f;
@@ -151,10 +151,10 @@ private:
     float frameTime = 0.0f;    // the scaled seconds of its last frame
     float walked = 0.0f;
     double diedAt = 0;
-    Vec3 separation{};         // the step aside from its neighbours, in units per second
-    Vec3 knockback{};          // the knock-back's velocity
+    Vec3 separation{};                           // the step aside from its neighbours, in units per second
+    Vec3 knockback{};                            // the knock-back's velocity
     float facedYaw = 0, facedX = 0, facedZ = 0;  // the heading last set, and its direction
-    Handle<GameObject> threat;  // what it flees from, or what it chases
+    Handle<GameObject> threat;                   // what it flees from, or what it chases
     Handle<GameObject> provoker;
 };
 

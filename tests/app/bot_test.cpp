@@ -6,18 +6,18 @@
 
 #include <cmath>
 #include <memory>
-#include <vector>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/run_session.h"
-#include "game/hunting/game_manager.h"
-#include "sdk/animal_controller.h"
-#include "sdk/creature_ai.h"
 #include "engine/ui/widgets.h"
+#include "game/hunting/game_manager.h"
 #include "game/progress/balance.h"
 #include "scenes/scenes.h"
+#include "sdk/animal_controller.h"
+#include "sdk/creature_ai.h"
 
 #include "support/counting_allocator.h"
 #include "support/game_fixture.h"
@@ -62,7 +62,9 @@ protected:
         for (int i = 0; i < 60 && !InTheHunt(); ++i) Play(1);
         ASSERT_TRUE(InTheHunt()) << "the bot did not reach the hunt in a minute";
     }
-    bool InTheHunt() { return E().ActiveScene() && E().ActiveScene()->Name() == kGamePlayScene && GameManager::instance; }
+    bool InTheHunt() {
+        return E().ActiveScene() && E().ActiveScene()->Name() == kGamePlayScene && GameManager::instance;
+    }
     void Count() {
         // Only the player's tiger kills creatures; rival tigers' catches of animals are not kills.
         E().ForEach<CreatureAI>([&](CreatureAI& ai) {
@@ -194,7 +196,8 @@ TEST_F(BotChooses, TheMissionsAnimalFirstAndTheStrongAreAvoided) {
             ASSERT_FALSE(tiger.IsDead()) << "the tiger was killed, frame " << frame;
             for (const CreatureAI* a : animals) {
                 if (a->IsDead() && !firstKill) firstKill = a;
-                if (!a->IsDead()) closest = std::min(closest, Distance(a->GetObject().position, tiger.GetObject().position));
+                if (!a->IsDead())
+                    closest = std::min(closest, Distance(a->GetObject().position, tiger.GetObject().position));
             }
         }
         if (c.firstKill) {

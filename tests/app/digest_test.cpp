@@ -19,11 +19,11 @@
 
 #include "app/run_session.h"
 #include "app/runner.h"
+#include "engine/store/preference_store.h"
 #include "game/view/hunt_snapshot.h"
+#include "scenes/scenes.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
-#include "engine/store/preference_store.h"
-#include "scenes/scenes.h"
 
 #include "support/counting_allocator.h"
 
@@ -31,7 +31,8 @@ namespace th {
 namespace {
 
 const std::shared_ptr<const GameContent>& Game() {
-    static const auto game = std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
+    static const auto game =
+        std::make_shared<const GameContent>(ReadGameContent(Content::LoadDirectory(TH_CONTENT_DIR)));
     return game;
 }
 
@@ -114,22 +115,43 @@ TEST(WorldDigest, EveryPartOfTheStateCounts) {
     SnapshotCreature::Mode savedMode{};
     GameObject* made = nullptr;
     const std::vector<Case> cases = {
-        {"a creature one bit further east", [&](Hunt& h) { saved = h.Creature().Position().x; h.Creature().Position().x = Bump(saved); },
+        {"a creature one bit further east",
+         [&](Hunt& h) {
+             saved = h.Creature().Position().x;
+             h.Creature().Position().x = Bump(saved);
+         },
          [&](Hunt& h) { h.Creature().Position().x = saved; }},
-        {"a creature one bit higher", [&](Hunt& h) { saved = h.Creature().Position().y; h.Creature().Position().y = Bump(saved); },
+        {"a creature one bit higher",
+         [&](Hunt& h) {
+             saved = h.Creature().Position().y;
+             h.Creature().Position().y = Bump(saved);
+         },
          [&](Hunt& h) { h.Creature().Position().y = saved; }},
-        {"a creature turned by one bit", [&](Hunt& h) { saved = h.Creature().Euler().y; h.Creature().Euler().y = Bump(saved); },
+        {"a creature turned by one bit",
+         [&](Hunt& h) {
+             saved = h.Creature().Euler().y;
+             h.Creature().Euler().y = Bump(saved);
+         },
          [&](Hunt& h) { h.Creature().Euler().y = saved; }},
         // What the hunt's snapshot holds of its creatures and its tiger.
-        {"a creature's health", [&](Hunt& h) { saved = h.Seen().health; h.Seen().health = Bump(saved); },
+        {"a creature's health",
+         [&](Hunt& h) {
+             saved = h.Seen().health;
+             h.Seen().health = Bump(saved);
+         },
          [&](Hunt& h) { h.Seen().health = saved; }},
         {"a creature's mode",
          [&](Hunt& h) {
              savedMode = h.Seen().mode;
-             h.Seen().mode = savedMode == SnapshotCreature::Mode::Flee ? SnapshotCreature::Mode::Chase : SnapshotCreature::Mode::Flee;
+             h.Seen().mode = savedMode == SnapshotCreature::Mode::Flee ? SnapshotCreature::Mode::Chase
+                                                                       : SnapshotCreature::Mode::Flee;
          },
          [&](Hunt& h) { h.Seen().mode = savedMode; }},
-        {"the tiger's health", [&](Hunt& h) { saved = h.SeenTiger().health; h.SeenTiger().health = Bump(saved); },
+        {"the tiger's health",
+         [&](Hunt& h) {
+             saved = h.SeenTiger().health;
+             h.SeenTiger().health = Bump(saved);
+         },
          [&](Hunt& h) { h.SeenTiger().health = saved; }},
         {"an object's name", [&](Hunt&) { marker.name = "Marker2"; }, [&](Hunt&) { marker.name = "Marker"; }},
         {"an object hidden", [&](Hunt&) { marker.SetActive(false); }, [&](Hunt&) { marker.SetActive(true); }},
@@ -195,7 +217,8 @@ struct DigestLine {
 };
 
 std::vector<DigestLine> DigestLines(const std::string& trace) {
-    static const std::regex line(R"re(\{"t":[0-9]+\.[0-9]{3},"frame":([0-9]+),"kind":"digest","text":"([0-9a-f]{16})"\})re");
+    static const std::regex line(
+        R"re(\{"t":[0-9]+\.[0-9]{3},"frame":([0-9]+),"kind":"digest","text":"([0-9a-f]{16})"\})re");
     std::vector<DigestLine> found;
     std::istringstream lines(trace);
     for (std::string l; std::getline(lines, l);) {
@@ -311,7 +334,8 @@ TEST(ScriptDigest, ExpectAndUntilHoldOnTheDigestOfTheSameRun) {
         {"launch GamePlay\nuntil digest 0000000000000000 within 1s\n", false,
          "d\\.scn:2: until digest 0000000000000000 within 1s: got [0-9a-f]{16}\n"},
         {"expect digest " + at3 + "\n", false, "d\\.scn:1: the game is not running: launch first\n"},
-        {"launch GamePlay\nquit\nexpect digest " + at3 + "\n", false, "d\\.scn:3: the game is not running: launch first\n"},
+        {"launch GamePlay\nquit\nexpect digest " + at3 + "\n", false,
+         "d\\.scn:3: the game is not running: launch first\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -332,7 +356,8 @@ TEST(ScriptDigest, AnythingButSixteenHexDigitsIsRefused) {
         const auto parsed = script::Parse(std::string("expect digest ") + bad + "\n");
         ASSERT_TRUE(std::holds_alternative<script::Error>(parsed));
         const std::string& message = std::get<script::Error>(parsed).message;
-        EXPECT_EQ(message.rfind("expect digest: expected a world digest (16 hexadecimal digits), got ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("expect digest: expected a world digest (16 hexadecimal digits), got ", 0), 0u)
+            << message;
     }
     const auto extra = script::Parse("expect digest 0123456789abcdef now\n");
     ASSERT_TRUE(std::holds_alternative<script::Error>(extra));

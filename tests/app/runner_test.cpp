@@ -55,11 +55,12 @@ TEST_F(RunnerInput, OnlyRegularFilesAreRunAsScripts) {
         std::string script;
         std::string reason;
     };
-    for (const Case& c : {Case{Path("folder.scn"), "a folder, not a file"}, Case{"/dev/zero", "not a regular file"},
-                          Case{Path("pipe.scn"), "not a regular file"},
-                          Case{Path("missing.scn"), "No such file or directory"}}) {
+    for (const Case& c :
+         {Case{Path("folder.scn"), "a folder, not a file"}, Case{"/dev/zero", "not a regular file"},
+          Case{Path("pipe.scn"), "not a regular file"}, Case{Path("missing.scn"), "No such file or directory"}}) {
         SCOPED_TRACE(c.script);
-        EXPECT_EQ(Errors({c.script, Path("fine.scn")}, Options()), c.script + ":0: cannot read the script: " + c.reason + "\n");
+        EXPECT_EQ(Errors({c.script, Path("fine.scn")}, Options()),
+                  c.script + ":0: cannot read the script: " + c.reason + "\n");
         EXPECT_EQ(status_, 1) << "a script that cannot be read fails, and the others still run";
     }
 }
@@ -97,8 +98,9 @@ TEST_F(RunnerInput, AContentFolderWithAFileThatIsNotAFileStopsWithTheReason) {
 
 TEST_F(RunnerInput, ASetValueNestedTooDeepIsAScriptError) {
     Write("deep.scn", "set GameManager.playerMaxDistance " + std::string(5000, '[') + std::string(5000, ']') + "\n");
-    EXPECT_EQ(Errors({Path("deep.scn")}, Options()),
-              Path("deep.scn") + ":1: hunting.json: /GameManager/playerMaxDistance: expected JSON nested at most 64 deep\n");
+    EXPECT_EQ(
+        Errors({Path("deep.scn")}, Options()),
+        Path("deep.scn") + ":1: hunting.json: /GameManager/playerMaxDistance: expected JSON nested at most 64 deep\n");
 }
 
 TEST_F(RunnerInput, AStoreFileInUseByAnotherCopyOfTheGameIsAClearError) {
@@ -109,8 +111,8 @@ TEST_F(RunnerInput, AStoreFileInUseByAnotherCopyOfTheGameIsAClearError) {
         Errors({}, options);
         ADD_FAILURE() << "a second copy ran on the store";
     } catch (const StoreInUse& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "store: '" + Path("progress.db") + "' is in use by another copy of the game; one store has one running game");
+        EXPECT_EQ(std::string(e.what()), "store: '" + Path("progress.db") +
+                                             "' is in use by another copy of the game; one store has one running game");
     }
     held.reset();
     Write("fine.scn", "store Coins int 5\n");

@@ -71,15 +71,13 @@ TEST(ScriptLex, SplitsTokensResolvesQuotesAndDropsComments) {
         {"launch  GamePlay\tnow", {{"launch", false}, {"GamePlay", false}, {"now", false}}},
         {R"(expect text A.b "Hello, hunter")",
          {{"expect", false}, {"text", false}, {"A.b", false}, {"Hello, hunter", true}}},
-        {R"(type A.b "say \"hi\" \\ ok")",
-         {{"type", false}, {"A.b", false}, {R"(say "hi" \ ok)", true}}},
+        {R"(type A.b "say \"hi\" \\ ok")", {{"type", false}, {"A.b", false}, {R"(say "hi" \ ok)", true}}},
         {R"(expect text A.b "#1 # not a comment" # the comment)",
          {{"expect", false}, {"text", false}, {"A.b", false}, {"#1 # not a comment", true}}},
         {R"(expect text A.b "")", {{"expect", false}, {"text", false}, {"A.b", false}, {"", true}}},
         {"mark# glued comment", {{"mark", false}}},
         {R"("quoted"#glued)", {{"quoted", true}}},
-        {R"(type A.b C:\dir it's)",
-         {{"type", false}, {"A.b", false}, {R"(C:\dir)", false}, {"it's", false}}},
+        {R"(type A.b C:\dir it's)", {{"type", false}, {"A.b", false}, {R"(C:\dir)", false}, {"it's", false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,7 +109,9 @@ TEST(ScriptLex, RejectsBadQuotingWithItsLine) {
     const std::vector<Case> cases = {
         {"mark\n\nexpect text A.b \"open\nmark", 3, "unterminated quote"},
         {R"(type A.b "ends in \)", 1, "unterminated quote"},
-        {"mark\n" R"(type A.b "bad \n")", 2, R"(bad escape '\n')"},
+        {"mark\n"
+         R"(type A.b "bad \n")",
+         2, R"(bad escape '\n')"},
         {R"(type A.b "bad \t")", 1, R"(only \" and \\ are allowed)"},
         {R"(type A.b say"hi")", 1, "stray quote after 'say'"},
         {R"(type A.b "a"b)", 1, "expected a space after the closing quote"},
@@ -142,8 +142,8 @@ TEST(ScriptPieces, Durations) {
         ASSERT_TRUE(parsed.has_value());
         EXPECT_DOUBLE_EQ(*parsed, seconds);
     }
-    for (const std::string_view bad : {"", "s", "ms", "-1s", "+1s", "2x", "2sec", "2S", "1e3",
-                                       "1e3ms", "2.5.1s", "1..2", "m5", "inf", "nan", "soon"}) {
+    for (const std::string_view bad : {"", "s", "ms", "-1s", "+1s", "2x", "2sec", "2S", "1e3", "1e3ms", "2.5.1s",
+                                       "1..2", "m5", "inf", "nan", "soon"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseDuration(bad).has_value());
     }
@@ -176,9 +176,8 @@ TEST(ScriptPieces, Values) {
         SCOPED_TRACE(c.token.text);
         EXPECT_EQ(ParseValue(c.token), std::optional<Value>(c.value));
     }
-    for (const std::string_view bad :
-         {"hello", "True", "9223372036854775808", "1e", "1e+", "0x10", "1_000", "--1", "-", ".",
-          "1.2.3", "1e999", "nan", "inf", "5s", ""}) {
+    for (const std::string_view bad : {"hello", "True", "9223372036854775808", "1e", "1e+", "0x10", "1_000", "--1", "-",
+                                       ".", "1.2.3", "1e999", "nan", "inf", "5s", ""}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseValue(Token{std::string(bad), false}).has_value());
     }
@@ -197,7 +196,9 @@ TEST(ScriptPieces, Paths) {
          "Zell_DailyRewards",
          "rewardsButton",
          {int64_t{2}, std::string("Zell_DailyRewardButton"), std::string("dayText")}},
-        {"FreeMode.questMissions[3].missionKill", "FreeMode", "questMissions",
+        {"FreeMode.questMissions[3].missionKill",
+         "FreeMode",
+         "questMissions",
          {int64_t{3}, std::string("missionKill")}},
         {"_t.f2[1][22]", "_t", "f2", {int64_t{1}, int64_t{22}}},
     };
@@ -211,9 +212,8 @@ TEST(ScriptPieces, Paths) {
         EXPECT_EQ(path->text, c.text);
     }
     for (const std::string_view bad :
-         {"", "GameManager", "GameManager.", ".field", "A..b", "A.b.", "A.b[", "A.b[]", "A.b[-1]",
-          "A.b[x]", "A.b[1", "A.b]", "A[0].b", "A.b[0]x", "1A.b", "A.b[1]]", "A.b-c", "A.b.2c",
-          "A.b[99999999999999999999]"}) {
+         {"", "GameManager", "GameManager.", ".field", "A..b", "A.b.", "A.b[", "A.b[]", "A.b[-1]", "A.b[x]", "A.b[1",
+          "A.b]", "A[0].b", "A.b[0]x", "1A.b", "A.b[1]]", "A.b-c", "A.b.2c", "A.b[99999999999999999999]"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParsePath(bad).has_value());
     }
@@ -264,12 +264,10 @@ TEST(ScriptSet, TakesTheRawJsonUpToACommentOutsideStrings) {
          R"([{"missionMessage":"Kill Rats","missionType":"KilRat","missionReward":100,"missionKill":2}])"},
         {R"(set GameManager.playerMaxDistance [{"a":"x # y"}, {"b": 2}]   # tuned for the test)",
          R"([{"a":"x # y"}, {"b": 2}])"},
-        {R"(set GameManager.playerMaxDistance "say \"hi\" # there" # comment)",
-         R"("say \"hi\" # there")"},
+        {R"(set GameManager.playerMaxDistance "say \"hi\" # there" # comment)", R"("say \"hi\" # there")"},
         {R"(set GameManager.playerMaxDistance {"a":"q\"#x"}  # an escaped quote does not end the string)",
          R"({"a":"q\"#x"})"},
-        {R"(set GameManager.playerMaxDistance {"dir":"C:\\maps\n\u00e9"})",
-         R"({"dir":"C:\\maps\n\u00e9"})"},
+        {R"(set GameManager.playerMaxDistance {"dir":"C:\\maps\n\u00e9"})", R"({"dir":"C:\\maps\n\u00e9"})"},
         {"set\tGameManager.playerMaxDistance   [1, 2,  3]  \t", "[1, 2,  3]"},
     };
     for (const Case& c : cases) {
@@ -290,8 +288,7 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
     using Check = std::function<void(const Command&)>;
     const std::vector<std::pair<std::string_view, Check>> cases = {
         {"seed 42", [](const Command& c) { EXPECT_EQ(std::get<cmd::Seed>(c).n, 42); }},
-        {"device memory 4096",
-         [](const Command& c) { EXPECT_EQ(std::get<cmd::DeviceMemory>(c).mb, 4096); }},
+        {"device memory 4096", [](const Command& c) { EXPECT_EQ(std::get<cmd::DeviceMemory>(c).mb, 4096); }},
         {"device platform android",
          [](const Command& c) { EXPECT_EQ(std::get<cmd::DevicePlatform>(c).name, "android"); }},
         {"device loadtime 2.5s",
@@ -302,18 +299,15 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
              EXPECT_EQ((std::vector<int>{at.year, at.month, at.day, at.hour, at.minute, at.second}),
                        (std::vector<int>{2024, 2, 29, 13, 45, 6}));
          }},
-        {"clock +23h",
-         [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::ClockShift>(c).seconds, 82800); }},
-        {"clock -1.5d",
-         [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::ClockShift>(c).seconds, -129600); }},
+        {"clock +23h", [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::ClockShift>(c).seconds, 82800); }},
+        {"clock -1.5d", [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::ClockShift>(c).seconds, -129600); }},
         {"store coins int 250",
          [](const Command& c) {
              const auto& s = std::get<cmd::StoreWrite>(c);
              EXPECT_EQ(s.key, "coins");
              EXPECT_EQ(s.value, Value(int64_t{250}));
          }},
-        {"store ratio float 3",
-         [](const Command& c) { EXPECT_EQ(std::get<cmd::StoreWrite>(c).value, Value(3.0)); }},
+        {"store ratio float 3", [](const Command& c) { EXPECT_EQ(std::get<cmd::StoreWrite>(c).value, Value(3.0)); }},
         {"store ratio float -0.5",
          [](const Command& c) { EXPECT_EQ(std::get<cmd::StoreWrite>(c).value, Value(-0.5)); }},
         {R"(store "player name" string "Shere Khan")",
@@ -323,41 +317,30 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
              EXPECT_EQ(s.value, Value(std::string("Shere Khan")));
          }},
         {"store level string 5",
-         [](const Command& c) {
-             EXPECT_EQ(std::get<cmd::StoreWrite>(c).value, Value(std::string("5")));
-         }},
-        {"ads init never",
-         [](const Command& c) { EXPECT_EQ(std::get<cmd::AdsInit>(c).mode, "never"); }},
+         [](const Command& c) { EXPECT_EQ(std::get<cmd::StoreWrite>(c).value, Value(std::string("5"))); }},
+        {"ads init never", [](const Command& c) { EXPECT_EQ(std::get<cmd::AdsInit>(c).mode, "never"); }},
         {"ads fill InterstitialID_HF_30 no",
          [](const Command& c) {
              const auto& f = std::get<cmd::AdsFill>(c);
              EXPECT_EQ(f.unit, "InterstitialID_HF_30");
              EXPECT_FALSE(f.fill);
          }},
-        {"ads fill test/rewarded yes",
-         [](const Command& c) { EXPECT_TRUE(std::get<cmd::AdsFill>(c).fill); }},
-        {"ads latency 500ms",
-         [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::AdsLatency>(c).seconds, 0.5); }},
-        {"ads stale rewarded",
-         [](const Command& c) { EXPECT_EQ(std::get<cmd::AdsStale>(c).unit, "rewarded"); }},
+        {"ads fill test/rewarded yes", [](const Command& c) { EXPECT_TRUE(std::get<cmd::AdsFill>(c).fill); }},
+        {"ads latency 500ms", [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::AdsLatency>(c).seconds, 0.5); }},
+        {"ads stale rewarded", [](const Command& c) { EXPECT_EQ(std::get<cmd::AdsStale>(c).unit, "rewarded"); }},
         {"consent status required",
          [](const Command& c) { EXPECT_EQ(std::get<cmd::ConsentStatus>(c).status, "required"); }},
-        {"consent form yes",
-         [](const Command& c) { EXPECT_TRUE(std::get<cmd::ConsentForm>(c).available); }},
-        {"consent error show",
-         [](const Command& c) { EXPECT_EQ(std::get<cmd::ConsentError>(c).call, "show"); }},
+        {"consent form yes", [](const Command& c) { EXPECT_TRUE(std::get<cmd::ConsentForm>(c).available); }},
+        {"consent error show", [](const Command& c) { EXPECT_EQ(std::get<cmd::ConsentError>(c).call, "show"); }},
         {"consent dismiss", [](const Command& c) { (void)std::get<cmd::ConsentDismiss>(c); }},
         {"analytics status unavailable",
          [](const Command& c) { EXPECT_FALSE(std::get<cmd::AnalyticsStatus>(c).available); }},
         {"launch", [](const Command& c) { EXPECT_FALSE(std::get<cmd::Launch>(c).scene.has_value()); }},
         {"launch GamePlay",
-         [](const Command& c) {
-             EXPECT_EQ(std::get<cmd::Launch>(c).scene, std::optional<std::string>("GamePlay"));
-         }},
+         [](const Command& c) { EXPECT_EQ(std::get<cmd::Launch>(c).scene, std::optional<std::string>("GamePlay")); }},
         {"quit", [](const Command& c) { (void)std::get<cmd::Quit>(c); }},
         {"crash", [](const Command& c) { (void)std::get<cmd::Crash>(c); }},
-        {"advance 10s",
-         [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::Advance>(c).seconds, 10); }},
+        {"advance 10s", [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::Advance>(c).seconds, 10); }},
         {"frames 0", [](const Command& c) { EXPECT_EQ(std::get<cmd::Frames>(c).n, 0); }},
         {"until scene MainMenu within 2s",
          [](const Command& c) {
@@ -373,9 +356,7 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
              EXPECT_FALSE(t.arg.has_value());
          }},
         {"tap Zell_DailyRewards.Claim 3",
-         [](const Command& c) {
-             EXPECT_EQ(std::get<cmd::Tap>(c).arg, std::optional<Value>(int64_t{3}));
-         }},
+         [](const Command& c) { EXPECT_EQ(std::get<cmd::Tap>(c).arg, std::optional<Value>(int64_t{3})); }},
         {R"(call GameManager.SetSpeed 1.5 "fast" true -2)",
          [](const Command& c) {
              const auto& call = std::get<cmd::Call>(c);
@@ -383,8 +364,7 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
              EXPECT_EQ(call.op, "SetSpeed");
              EXPECT_EQ(call.args, (std::vector<Value>{1.5, std::string("fast"), true, int64_t{-2}}));
          }},
-        {"call GameManager.Resume",
-         [](const Command& c) { EXPECT_TRUE(std::get<cmd::Call>(c).args.empty()); }},
+        {"call GameManager.Resume", [](const Command& c) { EXPECT_TRUE(std::get<cmd::Call>(c).args.empty()); }},
         {"slide SettingsMenu.volumeSlider 0.25",
          [](const Command& c) {
              const auto& s = std::get<cmd::Slide>(c);
@@ -403,8 +383,7 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
         {"ad earn", [](const Command& c) { (void)std::get<cmd::AdEarn>(c); }},
         {"ad fail", [](const Command& c) { (void)std::get<cmd::AdFail>(c); }},
         {"kill KilWolf", [](const Command& c) { EXPECT_EQ(std::get<cmd::Kill>(c).species, "KilWolf"); }},
-        {"kill crocodile",
-         [](const Command& c) { EXPECT_EQ(std::get<cmd::Kill>(c).species, "crocodile"); }},
+        {"kill crocodile", [](const Command& c) { EXPECT_EQ(std::get<cmd::Kill>(c).species, "crocodile"); }},
         {"kill rival", [](const Command& c) { (void)std::get<cmd::KillRival>(c); }},
         {"kill prey", [](const Command& c) { (void)std::get<cmd::KillPrey>(c); }},
         {"die", [](const Command& c) { (void)std::get<cmd::Die>(c); }},
@@ -414,9 +393,7 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
              EXPECT_EQ((std::vector<double>{m.x, m.y, m.z}), (std::vector<double>{1, -2.5, 30}));
          }},
         {"expect scene MainMenu",
-         [](const Command& c) {
-             EXPECT_EQ(std::get<ex::Scene>(std::get<cmd::Expect>(c).what).name, "MainMenu");
-         }},
+         [](const Command& c) { EXPECT_EQ(std::get<ex::Scene>(std::get<cmd::Expect>(c).what).name, "MainMenu"); }},
         {"mark", [](const Command& c) { (void)std::get<cmd::Mark>(c); }},
     };
     for (const auto& [line, check] : cases) {
@@ -441,13 +418,10 @@ TEST(ScriptParse, EachExpectationParsesToItsStruct) {
         {"store coins 5.0",
          [](const Expectation& e) { EXPECT_EQ(std::get<ex::Store>(e).value, std::optional<Value>(5.0)); }},
         {R"(store name "5")",
-         [](const Expectation& e) {
-             EXPECT_EQ(std::get<ex::Store>(e).value, std::optional<Value>(std::string("5")));
-         }},
+         [](const Expectation& e) { EXPECT_EQ(std::get<ex::Store>(e).value, std::optional<Value>(std::string("5"))); }},
         {"store sound false",
          [](const Expectation& e) { EXPECT_EQ(std::get<ex::Store>(e).value, std::optional<Value>(false)); }},
-        {"store coins absent",
-         [](const Expectation& e) { EXPECT_FALSE(std::get<ex::Store>(e).value.has_value()); }},
+        {"store coins absent", [](const Expectation& e) { EXPECT_FALSE(std::get<ex::Store>(e).value.has_value()); }},
         {R"(store word "absent")",
          [](const Expectation& e) {
              EXPECT_EQ(std::get<ex::Store>(e).value, std::optional<Value>(std::string("absent")));
@@ -466,8 +440,7 @@ TEST(ScriptParse, EachExpectationParsesToItsStruct) {
          [](const Expectation& e) { EXPECT_FALSE(std::get<ex::Interactable>(e).interactable); }},
         {"value GameManager.maxEnemiesinScene 15",
          [](const Expectation& e) { EXPECT_EQ(std::get<ex::ValueAt>(e).value, Value(int64_t{15})); }},
-        {"value Loader.bar 0.9",
-         [](const Expectation& e) { EXPECT_EQ(std::get<ex::ValueAt>(e).value, Value(0.9)); }},
+        {"value Loader.bar 0.9", [](const Expectation& e) { EXPECT_EQ(std::get<ex::ValueAt>(e).value, Value(0.9)); }},
         {"value GameManager.isPaused true",
          [](const Expectation& e) { EXPECT_EQ(std::get<ex::ValueAt>(e).value, Value(true)); }},
         {"sprite Menu.icon coin_gold",
@@ -504,8 +477,7 @@ TEST(ScriptParse, EachExpectationParsesToItsStruct) {
          }},
         {"order scene Loading MainMenu GamePlay",
          [](const Expectation& e) {
-             EXPECT_EQ(std::get<ex::Order>(e).texts,
-                       (std::vector<std::string>{"Loading", "MainMenu", "GamePlay"}));
+             EXPECT_EQ(std::get<ex::Order>(e).texts, (std::vector<std::string>{"Loading", "MainMenu", "GamePlay"}));
          }},
     };
     for (const auto& [form, check] : cases) {
@@ -526,10 +498,8 @@ TEST(ScriptParse, UntilTakesWithinOnlyAsTheSecondToLastTokenBeforeADuration) {
         std::function<void(const Expectation&)> check;
     };
     const std::vector<Case> cases = {
-        {"until scene MainMenu", 60,
-         [](const Expectation& e) { EXPECT_EQ(std::get<ex::Scene>(e).name, "MainMenu"); }},
-        {"until event log within 500ms", 0.5,
-         [](const Expectation& e) { EXPECT_EQ(std::get<ex::Event>(e).text, ""); }},
+        {"until scene MainMenu", 60, [](const Expectation& e) { EXPECT_EQ(std::get<ex::Scene>(e).name, "MainMenu"); }},
+        {"until event log within 500ms", 0.5, [](const Expectation& e) { EXPECT_EQ(std::get<ex::Event>(e).text, ""); }},
         {"until text Hud.label within", 60,
          [](const Expectation& e) { EXPECT_EQ(std::get<ex::Text>(e).text, "within"); }},
         {"until order log within soon", 60,
@@ -595,7 +565,8 @@ TEST(ScriptParse, ErrorsNameTheLineAndWhatWasExpected) {
         {"seed x", 1, "seed: expected a seed (a non-negative integer), got 'x'"},
         {"seed -1", 1, "seed: expected a seed (a non-negative integer), got '-1'"},
         {"advance 100000000000000000000000000000000000000000000000000000000000d", 1,
-         "advance: expected a duration of at most 10000d, got '100000000000000000000000000000000000000000000000000000000000d'"},
+         "advance: expected a duration of at most 10000d, got "
+         "'100000000000000000000000000000000000000000000000000000000000d'"},
         {"clock +10001d", 1, "clock: expected a duration of at most 10000d, got '+10001d'"},
         {"until scene MainMenu within 864000001", 1, "until: expected a duration of at most 10000d, got '864000001'"},
         {"device memory 0", 1, "device memory: expected a memory size in MB (a positive integer)"},
@@ -621,8 +592,7 @@ TEST(ScriptParse, ErrorsNameTheLineAndWhatWasExpected) {
         {"ads init later", 1, "ads init: expected ok, fail or never, got 'later'"},
         {"ads fill rewarded maybe", 1, "ads fill: expected yes or no, got 'maybe'"},
         {"ads stale", 1, "ads stale: expected an ad unit, got end of line"},
-        {"consent status maybe", 1,
-         "consent status: expected unknown, notrequired, required or obtained, got 'maybe'"},
+        {"consent status maybe", 1, "consent status: expected unknown, notrequired, required or obtained, got 'maybe'"},
         {"consent error save", 1, "consent error: expected update, load or show"},
         {"consent dismiss now", 1, "consent dismiss: unexpected extra argument 'now'"},
         {"analytics status up", 1, "analytics status: expected available or unavailable"},

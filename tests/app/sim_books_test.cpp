@@ -18,7 +18,8 @@ using ::testing::IsEmpty;
 
 ItemCatalogue Shop() {
     ItemCatalogue c;
-    c.items = {{"skin:1", "skin Sumatran", 500}, {"skill:2", "skill Stealth", 600}, {"attribute:health", "health level", 20}};
+    c.items = {
+        {"skin:1", "skin Sumatran", 500}, {"skill:2", "skill Stealth", 600}, {"attribute:health", "health level", 20}};
     return c;
 }
 
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "skin:1 was charged 450, its price is 500"},
         Case{"TakenForNothing", [](Books& b) { b.Changed("Coins", -5, "GameManager", 0, 1); }, "sells nothing"},
-        Case{"AVideoWatchedUnpaid", [](Books& b) { b.EndSitting(0, 1); }, "1 rewarded videos were watched to the reward and 0 paid"},
+        Case{"AVideoWatchedUnpaid", [](Books& b) { b.EndSitting(0, 1); },
+             "1 rewarded videos were watched to the reward and 0 paid"},
         Case{"ADailyRewardClaimedUnpaid",
              [](Books& b) {
                  b.Stored("Reward_Claim_Datetime", "2026-01-01 08:00:05", 0);

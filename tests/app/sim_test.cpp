@@ -50,9 +50,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
     // 20 players, 2 days of one short sitting each: enough for purchases, missions and rewards.
-    const std::vector<std::string> small = {"--players", "20", "--days", "2", "--sessions-per-day", "1", "--minutes", "2", "--seed", "5"};
+    const std::vector<std::string> small = {"--players", "20",        "--days", "2",      "--sessions-per-day",
+                                            "1",         "--minutes", "2",      "--seed", "5"};
     // Fewer and shorter, for the runs that are compared with each other.
-    const std::vector<std::string> tiny = {"--players", "7", "--days", "2", "--sessions-per-day", "1", "--minutes", "1", "--seed", "3"};
+    const std::vector<std::string> tiny = {"--players", "7",         "--days", "2",      "--sessions-per-day",
+                                           "1",         "--minutes", "1",      "--seed", "3"};
     fs::path root;
 };
 
@@ -97,7 +99,12 @@ TEST_F(SimRun, TheSameSeedGivesTheSameReportWhateverTheJobsAndSlices) {
     second.insert(second.end(), {"--shard", "1/2", "--jobs", "3"});
     ASSERT_EQ(Sim(first, root / "s0"), 0);
     ASSERT_EQ(Sim(second, root / "s1"), 0);
-    std::vector<std::string> merge = {"tigerhunt", "sim", "merge", (root / "s0").string(), (root / "s1").string(), "--out",
+    std::vector<std::string> merge = {"tigerhunt",
+                                      "sim",
+                                      "merge",
+                                      (root / "s0").string(),
+                                      (root / "s1").string(),
+                                      "--out",
                                       (root / "merged").string()};
     std::vector<char*> argv;
     for (std::string& a : merge) argv.push_back(a.data());
@@ -107,8 +114,8 @@ TEST_F(SimRun, TheSameSeedGivesTheSameReportWhateverTheJobsAndSlices) {
         EXPECT_EQ(Slurp(root / "one" / file), Slurp(root / "merged" / file)) << file;
 
     // A slice is not the whole: merging one slice twice is refused.
-    std::vector<std::string> twice = {"tigerhunt", "sim", "merge", (root / "s0").string(), (root / "s0").string(), "--out",
-                                      (root / "bad").string()};
+    std::vector<std::string> twice = {
+        "tigerhunt", "sim", "merge", (root / "s0").string(), (root / "s0").string(), "--out", (root / "bad").string()};
     argv.clear();
     for (std::string& a : twice) argv.push_back(a.data());
     EXPECT_NE(SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e), 0);
@@ -116,7 +123,8 @@ TEST_F(SimRun, TheSameSeedGivesTheSameReportWhateverTheJobsAndSlices) {
 
 TEST_F(SimRun, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--players", "0"}, {"--days", "-1"}, {"--minutes", "0"}, {"--shard", "2/2"}, {"--shard", "1"}, {"--jobs", "x"}, {"--frobnicate"},
+        {"--players", "0"}, {"--days", "-1"}, {"--minutes", "0"}, {"--shard", "2/2"},
+        {"--shard", "1"},   {"--jobs", "x"},  {"--frobnicate"},
     };
     for (const auto& args : bad) EXPECT_EQ(Sim(args, root / "x"), 2) << args[0];
     // Profiles from content are checked.
@@ -155,11 +163,16 @@ TEST(Profiles, ABadFileSaysWhereAndWhat) {
         std::string error;
     };
     const Case cases[] = {
-        {R"({"profiles": [{"name": "odd", "shares": 2}]})", "players.json: /profiles/0/shares: expected no such field: nothing here takes it"},
-        {R"({"profiles": [{"name": "odd"}], "players": 5})", "players.json: /players: expected no such field: nothing here takes it"},
-        {R"({"profiles": [{"name": "odd", "share": "2"}]})", R"(players.json: /profiles/0/share: expected a number, got "2")"},
-        {R"({"profiles": [{"name": "odd", "claimDaily": true}]})", "players.json: /profiles/0/claimDaily: expected a number, got true"},
-        {R"({"profiles": [{"name": "odd", "buyFirst": ["skin:1", 2]}]})", "players.json: /profiles/0/buyFirst/1: expected a string, got 2"},
+        {R"({"profiles": [{"name": "odd", "shares": 2}]})",
+         "players.json: /profiles/0/shares: expected no such field: nothing here takes it"},
+        {R"({"profiles": [{"name": "odd"}], "players": 5})",
+         "players.json: /players: expected no such field: nothing here takes it"},
+        {R"({"profiles": [{"name": "odd", "share": "2"}]})",
+         R"(players.json: /profiles/0/share: expected a number, got "2")"},
+        {R"({"profiles": [{"name": "odd", "claimDaily": true}]})",
+         "players.json: /profiles/0/claimDaily: expected a number, got true"},
+        {R"({"profiles": [{"name": "odd", "buyFirst": ["skin:1", 2]}]})",
+         "players.json: /profiles/0/buyFirst/1: expected a string, got 2"},
         {R"({"profiles": [{"name": 7}]})", "players.json: /profiles/0/name: expected a string, got 7"},
         {R"({"profiles": [{"share": 1}]})", "players.json: /profiles/0/name: expected a value, found none"},
         {R"({"profiles": ["odd"]})", R"(players.json: /profiles/0: expected an object, got "odd")"},

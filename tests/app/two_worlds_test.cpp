@@ -136,8 +136,10 @@ TEST(TwoWorlds, TwoGamesOnTwoThreadsTakingTurnsPlayAsEachPlaysAlone) {
 
     EXPECT_GT(turns.Handovers(), 1000) << "the two worlds stepped in turn, frame by frame";
     for (int w = 0; w < 2; ++w) {
-        EXPECT_EQ(together[w], alone[w]) << scripts[w].name << ": its trace beside the other world is not its trace alone";
-        EXPECT_FALSE(turn[w].SawForeign()) << scripts[w].name << ": a class-wide slot held the other world's controller";
+        EXPECT_EQ(together[w], alone[w]) << scripts[w].name
+                                         << ": its trace beside the other world is not its trace alone";
+        EXPECT_FALSE(turn[w].SawForeign())
+            << scripts[w].name << ": a class-wide slot held the other world's controller";
     }
 }
 

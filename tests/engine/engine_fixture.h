@@ -112,8 +112,8 @@ private:
 
 inline TH_DEFINE_COMPONENT(Probe)
 
-// The operation "Twice": pings now and again one frame later.
-inline Routine Probe::Twice() {
+    // The operation "Twice": pings now and again one frame later.
+    inline Routine Probe::Twice() {
     Ping();
     co_await NextFrame();
     Ping();

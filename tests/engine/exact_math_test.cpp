@@ -28,7 +28,8 @@ TEST(ExactMath, ArcTangentInEveryQuadrantAndOnTheAxes) {
     double worst = 0;
     for (float y = -3.0f; y <= 3.0f; y += 0.01f)
         for (float x = -3.0f; x <= 3.0f; x += 0.0173f)
-            worst = std::max(worst, std::fabs(static_cast<double>(exact::Atan2(y, x)) - std::atan2(static_cast<double>(y), static_cast<double>(x))));
+            worst = std::max(worst, std::fabs(static_cast<double>(exact::Atan2(y, x)) -
+                                              std::atan2(static_cast<double>(y), static_cast<double>(x))));
     EXPECT_LT(worst, 3e-7);
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {

@@ -2,8 +2,8 @@
 // work left behind by a destroyed component (routines, delayed calls, callbacks) does nothing.
 #include <memory>
 
-#include "engine_fixture.h"
 #include "engine/binding.h"
+#include "engine_fixture.h"
 
 namespace th::test {
 namespace {
@@ -78,10 +78,10 @@ TEST_F(HandleTest, AHandleReadsOnlyInItsOwnWorld) {
     Engine next(otherDevice, otherStore, 9);
     Thing same(next);
     ASSERT_EQ(same.SlotIndex(), ended.RawIndex());
-    ASSERT_EQ(same.SlotGeneration(), ended.RawGeneration()) << "slot and generation alike: only the world tells them apart";
+    ASSERT_EQ(same.SlotGeneration(), ended.RawGeneration())
+        << "slot and generation alike: only the world tells them apart";
     EXPECT_EQ(ended.Get(), nullptr);
 }
-
 
 TEST_F(HandleTest, HandlesReadEmptyOnlyAfterTheEndOfTheFrameOfTheDestroy) {
     Probe *killer = nullptr, *parent = nullptr, *child = nullptr;

@@ -31,8 +31,8 @@ TEST(Fnv1a, GivesTheReferenceValues) {
 
 TEST(Fnv1a64, TakesNumbersFromTheLowestByteAndAWordInOneStep) {
     Fnv1a64 numbers, bytes;
-    numbers.U32(0x626f6f66u);              // "foob"
-    numbers.U64(0x0000000000007261ull);    // "ar" and six zero bytes
+    numbers.U32(0x626f6f66u);            // "foob"
+    numbers.U64(0x0000000000007261ull);  // "ar" and six zero bytes
     numbers.Byte('!');
     bytes.Bytes(std::string_view("foobar\0\0\0\0\0\0!", 13));
     EXPECT_EQ(numbers.Value(), bytes.Value());

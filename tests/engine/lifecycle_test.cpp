@@ -111,22 +111,21 @@ TEST_P(PauseTest, UpdatesOnlyWhileActiveAndEnabledAndStopsRoutinesOnTheWayOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, PauseTest,
-    ::testing::Values(
-        Pause{"HideSelf", [](GameObject&, GameObject& self, Probe&) { self.SetActive(false); },
-              [](GameObject&, GameObject& self, Probe&) { self.SetActive(true); }},
-        Pause{"HideParent", [](GameObject& parent, GameObject&, Probe&) { parent.SetActive(false); },
-              [](GameObject& parent, GameObject&, Probe&) { parent.SetActive(true); }},
-        Pause{"DisableComponent", [](GameObject&, GameObject&, Probe& p) { p.SetEnabled(false); },
-              [](GameObject&, GameObject&, Probe& p) { p.SetEnabled(true); }},
-        Pause{"RepeatedHideAndShow",
-              [](GameObject&, GameObject& self, Probe&) {
-                  self.SetActive(false);
-                  self.SetActive(false);
-              },
-              [](GameObject&, GameObject& self, Probe&) {
-                  self.SetActive(true);
-                  self.SetActive(true);
-              }}),
+    ::testing::Values(Pause{"HideSelf", [](GameObject&, GameObject& self, Probe&) { self.SetActive(false); },
+                            [](GameObject&, GameObject& self, Probe&) { self.SetActive(true); }},
+                      Pause{"HideParent", [](GameObject& parent, GameObject&, Probe&) { parent.SetActive(false); },
+                            [](GameObject& parent, GameObject&, Probe&) { parent.SetActive(true); }},
+                      Pause{"DisableComponent", [](GameObject&, GameObject&, Probe& p) { p.SetEnabled(false); },
+                            [](GameObject&, GameObject&, Probe& p) { p.SetEnabled(true); }},
+                      Pause{"RepeatedHideAndShow",
+                            [](GameObject&, GameObject& self, Probe&) {
+                                self.SetActive(false);
+                                self.SetActive(false);
+                            },
+                            [](GameObject&, GameObject& self, Probe&) {
+                                self.SetActive(true);
+                                self.SetActive(true);
+                            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, ShowingAParentLeavesAChildThatIsHiddenItselfAsleep) {
@@ -169,8 +168,7 @@ TEST_F(LifecycleTest, DestroyRunsOnDestroyOnceAtTheEndOfTheFrameChildrenFirst) {
     Steps(1);
     EXPECT_THAT(log.Take(),
                 ElementsAre("X.Update", "X.destroy asked", "P.Update", "C.Update", "G.Update", "G.OnDisable",
-                            "G.OnDestroy", "C.OnDisable", "C.OnDestroy", "P.OnDisable", "P.OnDestroy",
-                            "end of frame"));
+                            "G.OnDestroy", "C.OnDisable", "C.OnDestroy", "P.OnDisable", "P.OnDestroy", "end of frame"));
     Steps(2);
     EXPECT_THAT(log.Take(), ElementsAre("X.Update", "end of frame", "X.Update", "end of frame"));
     EXPECT_EQ(engine.ActiveScene()->Objects().size(), 1u);
@@ -266,31 +264,32 @@ TEST_P(SpawnTest, AnObjectMadeDuringAFrameStartsInTheNextOne) {
     EXPECT_EQ(made->firstUpdateFrame, madeIn + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Phases, SpawnTest,
-    ::testing::Values(
-        SpawnPoint{"Start",
-                   [](Probe& host, const std::function<void()>& spawn) {
-                       host.onStart = [spawn](Probe&) { spawn(); };
-                   }},
-        SpawnPoint{"Update",
-                   [](Probe& host, const std::function<void()>& spawn) {
-                       host.onUpdate = [spawn](Probe& p) {
-                           if (p.GetEngine().FrameCount() == 2) spawn();
-                       };
-                   }},
-        SpawnPoint{"Routine",
-                   [](Probe& host, const std::function<void()>& spawn) {
-                       host.onStart = [spawn](Probe& p) { p.StartCoroutine(SpawnAfterAWait(spawn)); };
-                   }},
-        SpawnPoint{"OnDestroyAtTheEndOfAFrame",
-                   [](Probe& host, const std::function<void()>& spawn) {
-                       host.onDestroy = [spawn](Probe&) { spawn(); };
-                       host.onUpdate = [](Probe& p) {
-                           if (p.GetEngine().FrameCount() == 3) p.GetEngine().Destroy(p.GetObject());
-                       };
-                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phases, SpawnTest,
+                         ::testing::Values(SpawnPoint{"Start",
+                                                      [](Probe& host, const std::function<void()>& spawn) {
+                                                          host.onStart = [spawn](Probe&) { spawn(); };
+                                                      }},
+                                           SpawnPoint{"Update",
+                                                      [](Probe& host, const std::function<void()>& spawn) {
+                                                          host.onUpdate = [spawn](Probe& p) {
+                                                              if (p.GetEngine().FrameCount() == 2) spawn();
+                                                          };
+                                                      }},
+                                           SpawnPoint{"Routine",
+                                                      [](Probe& host, const std::function<void()>& spawn) {
+                                                          host.onStart = [spawn](Probe& p) {
+                                                              p.StartCoroutine(SpawnAfterAWait(spawn));
+                                                          };
+                                                      }},
+                                           SpawnPoint{"OnDestroyAtTheEndOfAFrame",
+                                                      [](Probe& host, const std::function<void()>& spawn) {
+                                                          host.onDestroy = [spawn](Probe&) { spawn(); };
+                                                          host.onUpdate = [](Probe& p) {
+                                                              if (p.GetEngine().FrameCount() == 3)
+                                                                  p.GetEngine().Destroy(p.GetObject());
+                                                          };
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, AHiddenPrefabWakesOnlyWhenShown) {
     LaunchScene();
@@ -353,11 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
     Hooks, HookErrorTest,
     ::testing::Values(
         Thrower{"Awake", [](Probe& p) { p.onAwake = [](Probe&) { throw std::runtime_error("the hook failed"); }; }},
-        Thrower{"OnEnable",
-                [](Probe& p) { p.onEnable = [](Probe&) { throw std::runtime_error("the hook failed"); }; }},
+        Thrower{"OnEnable", [](Probe& p) { p.onEnable = [](Probe&) { throw std::runtime_error("the hook failed"); }; }},
         Thrower{"Start", [](Probe& p) { p.onStart = [](Probe&) { throw std::runtime_error("the hook failed"); }; }},
-        Thrower{"Update",
-                [](Probe& p) { p.onUpdate = [](Probe&) { throw std::runtime_error("the hook failed"); }; }}),
+        Thrower{"Update", [](Probe& p) { p.onUpdate = [](Probe&) { throw std::runtime_error("the hook failed"); }; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, AComponentAddedToALiveObjectWhoseAwakeThrowsStillEnablesAndRuns) {
@@ -373,8 +370,8 @@ TEST_F(LifecycleTest, AComponentAddedToALiveObjectWhoseAwakeThrowsStillEnablesAn
     };
     EXPECT_NO_THROW(Steps(3));
     ASSERT_NE(added, nullptr);
-    EXPECT_THAT(log.Take(), ::testing::IsSupersetOf({"Added.Awake", "Added.OnEnable", "Host.after adding",
-                                                     "Added.Start", "Added.Update"}));
+    EXPECT_THAT(log.Take(), ::testing::IsSupersetOf(
+                                {"Added.Awake", "Added.OnEnable", "Host.after adding", "Added.Start", "Added.Update"}));
     EXPECT_THAT(Errors(), ElementsAre(::testing::HasSubstr("the hook failed")));
 }
 

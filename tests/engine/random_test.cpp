@@ -27,7 +27,8 @@ TEST(Random, DrawsTheMersenneTwistersNumbersInRange) {
     // Below 2^32 a draw is rejected once in billions: the numbers are the generator's own, reduced.
     Random random(42);
     std::mt19937_64 twister(42);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(random.Range(0, 1 << 30), static_cast<int32_t>(twister() % (1u << 30))) << i;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(random.Range(0, 1 << 30), static_cast<int32_t>(twister() % (1u << 30))) << i;
 }
 
 TEST(Random, AnEmptyRangeGivesItsLowAndDrawsNothing) {

@@ -76,20 +76,19 @@ TEST_P(WaitTest, ResumesOnTheFirstFrameWhoseClockReachesIt) {
     EXPECT_THAT(frames, ElementsAre(c.resumeFrame));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, WaitTest,
-    ::testing::Values(WaitCase{"TwoSecondsFromTimeZero", Clock::Scaled, 1.0f, 2.0, 0, 120},
-                      WaitCase{"HalfASecondFromTimeZero", Clock::Scaled, 1.0f, 0.5, 0, 30},
-                      WaitCase{"TwoSecondsFromFrame30", Clock::Scaled, 1.0f, 2.0, 30, 150},
-                      WaitCase{"ZeroWaitsForTheNextFrame", Clock::Scaled, 1.0f, 0.0, 5, 6},
-                      WaitCase{"OneFrameOfTime", Clock::Scaled, 1.0f, 1.0 / 60.0, 5, 6},
-                      WaitCase{"ZeroFromAwake", Clock::Scaled, 1.0f, 0.0, 0, 1},
-                      WaitCase{"HalfSpeedDoublesTheFrames", Clock::Scaled, 0.5f, 1.0, 0, 120},
-                      WaitCase{"DoubleSpeedHalvesTheFrames", Clock::Scaled, 2.0f, 1.0, 0, 30},
-                      WaitCase{"RealtimeIgnoresHalfSpeed", Clock::Real, 0.5f, 1.0, 0, 60},
-                      WaitCase{"RealtimeRunsWhilePaused", Clock::Real, 0.0f, 1.0, 0, 60},
-                      WaitCase{"RealtimeZeroWaitsForTheNextFrame", Clock::Real, 1.0f, 0.0, 5, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clocks, WaitTest,
+                         ::testing::Values(WaitCase{"TwoSecondsFromTimeZero", Clock::Scaled, 1.0f, 2.0, 0, 120},
+                                           WaitCase{"HalfASecondFromTimeZero", Clock::Scaled, 1.0f, 0.5, 0, 30},
+                                           WaitCase{"TwoSecondsFromFrame30", Clock::Scaled, 1.0f, 2.0, 30, 150},
+                                           WaitCase{"ZeroWaitsForTheNextFrame", Clock::Scaled, 1.0f, 0.0, 5, 6},
+                                           WaitCase{"OneFrameOfTime", Clock::Scaled, 1.0f, 1.0 / 60.0, 5, 6},
+                                           WaitCase{"ZeroFromAwake", Clock::Scaled, 1.0f, 0.0, 0, 1},
+                                           WaitCase{"HalfSpeedDoublesTheFrames", Clock::Scaled, 0.5f, 1.0, 0, 120},
+                                           WaitCase{"DoubleSpeedHalvesTheFrames", Clock::Scaled, 2.0f, 1.0, 0, 30},
+                                           WaitCase{"RealtimeIgnoresHalfSpeed", Clock::Real, 0.5f, 1.0, 0, 60},
+                                           WaitCase{"RealtimeRunsWhilePaused", Clock::Real, 0.0f, 1.0, 0, 60},
+                                           WaitCase{"RealtimeZeroWaitsForTheNextFrame", Clock::Real, 1.0f, 0.0, 5, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, AScaledWaitIsFrozenWhileTheTimeScaleIsZero) {
     std::vector<int64_t> scaled, real;
@@ -172,8 +171,8 @@ TEST_F(RoutineTest, StopAllCoroutinesFromInsideARoutineEndsEveryRoutineOfThatCom
     });
     EXPECT_EQ(engine.GetScheduler().LiveRoutines(), 3u);
     StepTo(29);
-    EXPECT_THAT(WithoutUpdates(log.Take()), ElementsAre("P.Awake", "P.OnEnable", "Other.Awake", "Other.OnEnable",
-                                                        "P.Start", "Other.Start"));
+    EXPECT_THAT(WithoutUpdates(log.Take()),
+                ElementsAre("P.Awake", "P.OnEnable", "Other.Awake", "Other.OnEnable", "P.Start", "Other.Start"));
     Steps(1);
     // The stopping routine runs on to its next wait, and ends there.
     EXPECT_THAT(WithoutUpdates(log.Take()), ElementsAre("stopping", "loop ended", "after the stop", "stopper ended"));
@@ -260,20 +259,20 @@ TEST_P(EarlyEndTest, RunsTheRoutinesCleanupOnceAndNeverResumesIt) {
     EXPECT_EQ(engine.GetScheduler().LiveRoutines(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, EarlyEndTest,
-    ::testing::Values(EarlyEnd{"Hide", [](Engine&, Probe& p) { p.GetObject().SetActive(false); }},
-                      EarlyEnd{"HideThenShow",
-                               [](Engine&, Probe& p) {
-                                   p.GetObject().SetActive(false);
-                                   p.GetObject().SetActive(true);
-                               }},
-                      EarlyEnd{"Disable", [](Engine&, Probe& p) { p.SetEnabled(false); }},
-                      EarlyEnd{"StopAll", [](Engine&, Probe& p) { p.StopAllCoroutines(); }},
-                      EarlyEnd{"Destroy", [](Engine& e, Probe& p) { e.Destroy(p.GetObject()); }},
-                      EarlyEnd{"DestroyLater", [](Engine& e, Probe& p) { e.Destroy(p.GetObject(), 0.5); }},
-                      EarlyEnd{"LoadScene", [](Engine& e, Probe&) { e.LoadScene("Menu"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, EarlyEndTest,
+                         ::testing::Values(EarlyEnd{"Hide", [](Engine&, Probe& p) { p.GetObject().SetActive(false); }},
+                                           EarlyEnd{"HideThenShow",
+                                                    [](Engine&, Probe& p) {
+                                                        p.GetObject().SetActive(false);
+                                                        p.GetObject().SetActive(true);
+                                                    }},
+                                           EarlyEnd{"Disable", [](Engine&, Probe& p) { p.SetEnabled(false); }},
+                                           EarlyEnd{"StopAll", [](Engine&, Probe& p) { p.StopAllCoroutines(); }},
+                                           EarlyEnd{"Destroy", [](Engine& e, Probe& p) { e.Destroy(p.GetObject()); }},
+                                           EarlyEnd{"DestroyLater",
+                                                    [](Engine& e, Probe& p) { e.Destroy(p.GetObject(), 0.5); }},
+                                           EarlyEnd{"LoadScene", [](Engine& e, Probe&) { e.LoadScene("Menu"); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 Routine Parent(Probe* p, std::vector<int64_t>* frames) {
     p->Log().Add("parent begins");

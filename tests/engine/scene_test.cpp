@@ -54,9 +54,9 @@ TEST_F(SceneTest, LaunchStartsAtTheNamedSceneOrTheFirstOne) {
 
 TEST_F(SceneTest, AFailingSceneBuildIsLoggedAndKeepsWhatWasBuilt) {
     LaunchWith({SceneDef{"Menu", [&](Engine&, Scene&) {
-        AddProbe("Before");
-        throw std::runtime_error("no such texture");
-    }}});
+                             AddProbe("Before");
+                             throw std::runtime_error("no such texture");
+                         }}});
     EXPECT_THAT(Errors(), ElementsAre(HasSubstr("no such texture")));
     EXPECT_THAT(log.Take(), ElementsAre("Before.Awake", "Before.OnEnable"));
     EXPECT_NO_THROW(Steps(1));
@@ -95,10 +95,12 @@ TEST_F(SceneTest, LoadSceneByNameOrIndex) {
     for (const Case c : {Case{"by name", [](Engine& e) { e.LoadScene("Shop"); }, "Shop"},
                          Case{"by index", [](Engine& e) { e.LoadScene(1); }, "Hunt"},
                          Case{"the active one again", [](Engine& e) { e.LoadScene("Menu"); }, "Menu"},
-                         Case{"last ask wins", [](Engine& e) {
+                         Case{"last ask wins",
+                              [](Engine& e) {
                                   e.LoadScene(1);
                                   e.LoadScene("Shop");
-                              }, "Shop"}}) {
+                              },
+                              "Shop"}}) {
         SCOPED_TRACE(c.name);
         LaunchGame();
         const Handle<Probe> menu(engine.FindComponent<Probe>());

@@ -7,7 +7,6 @@
 namespace th::test {
 namespace {
 
-
 class TimeTest : public EngineFixture {};
 
 TEST_F(TimeTest, ScaledTimeFollowsTheTimeScaleAndRealTimeDoesNot) {
@@ -42,9 +41,7 @@ TEST_F(TimeTest, ScaledTimeAddsUpFrameByFrameUnderChangingScales) {
 
 TEST_F(TimeTest, ADeltaTimeSeenByUpdateIsThatFramesOwn) {
     std::vector<double> seen;
-    LaunchScene([&](Engine& e, Scene&) {
-        AddProbe("P").onUpdate = [&](Probe&) { seen.push_back(e.DeltaTime()); };
-    });
+    LaunchScene([&](Engine& e, Scene&) { AddProbe("P").onUpdate = [&](Probe&) { seen.push_back(e.DeltaTime()); }; });
     engine.SetTimeScale(0.5f);
     engine.Step(0.1);
     engine.SetTimeScale(0.0f);

@@ -211,7 +211,6 @@ TEST_F(TriggerTest, AFailingTriggerHookIsLoggedAndTheOthersAreStillTold) {
     EXPECT_EQ(tiger->updates, 2) << "the frame went on";
 }
 
-
 // Many bodies wandering under volumes of every kind: one holding all of them, one holding them at
 // times, one far from all, small ones among them (which search a grid of the bodies). Every frame's
 // notices are those of testing every pair, in the order of the volumes' and then the bodies' creation.
@@ -269,7 +268,8 @@ TEST_F(TriggerTest, ManyBodiesUnderLargeAndSmallVolumesGetEveryPairsNotices) {
         const bool stray = frame % 40 >= 30;
         for (size_t i = 0; i < bodies.size(); ++i) {
             const float spread = stray && i % 9 == 0 ? 150.0f : 25.0f;
-            bodies[i]->GetObject().position = {(next() * 2 - 1) * spread, (next() * 2 - 1) * 3, (next() * 2 - 1) * spread};
+            bodies[i]->GetObject().position = {(next() * 2 - 1) * spread, (next() * 2 - 1) * 3,
+                                               (next() * 2 - 1) * spread};
         }
         bodies[3]->GetObject().SetActive(frame % 60 < 45);
         if (frame == 100) bodies[5]->GetObject().SetParent(&vols[0]->GetObject());  // a part of the glade
@@ -281,8 +281,9 @@ TEST_F(TriggerTest, ManyBodiesUnderLargeAndSmallVolumesGetEveryPairsNotices) {
             for (size_t b = 0; b < carriers.size(); ++b) {
                 const GameObject& bo = carriers[b]->GetObject();
                 const bool shown = bo.ActiveInHierarchy();  // a hidden body leaves without a notice
-                const bool now = shown && &bo.Root() != &vo.Root() &&
-                                 overlaps(*vo.trigger, vo.WorldPosition() + vo.trigger->offset, bo.WorldPosition(), bo.body->radius);
+                const bool now =
+                    shown && &bo.Root() != &vo.Root() &&
+                    overlaps(*vo.trigger, vo.WorldPosition() + vo.trigger->offset, bo.WorldPosition(), bo.body->radius);
                 if (now != inside[v][b] && shown) expected.push_back(vo.name + (now ? ".Enter " : ".Exit ") + bo.name);
                 enters += now && !inside[v][b] ? 1 : 0;
                 inside[v][b] = now;

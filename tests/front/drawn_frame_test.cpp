@@ -3,9 +3,9 @@
 // dies), and the main menu.
 #include <gtest/gtest.h>
 
+#include "game/progress/keys.h"
 #include "played.h"
 #include "sdk/creature_ai.h"
-#include "game/progress/keys.h"
 
 #include "support/counting_allocator.h"
 #include "support/unaware_creatures.h"

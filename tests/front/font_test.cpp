@@ -43,10 +43,10 @@ TEST(Font, ADamagedFontFileIsRefusedWithoutReadingPastItsEnd) {
         const char* name;
         std::vector<char> bytes;
     };
-    for (const Case& c : {Case{"empty", {}}, Case{"text", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'}},
-                          Case{"truncated", std::vector<char>(real.begin(), real.begin() + 1000)},
-                          Case{"header only", std::vector<char>(real.begin(), real.begin() + 12)},
-                          Case{"lying table", lying}}) {
+    for (const Case& c :
+         {Case{"empty", {}}, Case{"text", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'}},
+          Case{"truncated", std::vector<char>(real.begin(), real.begin() + 1000)},
+          Case{"header only", std::vector<char>(real.begin(), real.begin() + 12)}, Case{"lying table", lying}}) {
         const std::string path = Write(c.name, c.bytes);
         Font font;
         std::string error;
@@ -64,13 +64,15 @@ TEST(Font, Utf8DecodesCodePointsAndBadBytesAsReplacements) {
         std::string text;
         std::vector<uint32_t> want;
     };
-    for (const Case& c : {Case{"Tiger", {'T', 'i', 'g', 'e', 'r'}},
-                          Case{"Kh\xC3\xA4n", {'K', 'h', 0xE4, 'n'}},
-                          Case{"\xE2\x82\xAC", {0x20AC}},
-                          Case{"\xF0\x9F\x90\xAF", {0x1F42F}},
+    for (const Case& c : {Case{"Tiger", {'T', 'i', 'g', 'e', 'r'}}, Case{"Kh\xC3\xA4n", {'K', 'h', 0xE4, 'n'}},
+                          Case{"\xE2\x82\xAC", {0x20AC}}, Case{"\xF0\x9F\x90\xAF", {0x1F42F}},
                           Case{"\xE2\x82", {0xFFFD, 0xFFFD}},  // cut short: each byte stands alone
-                          Case{"\x80" "a", {0xFFFD, 'a'}},
-                          Case{"\xC3" "a", {0xFFFD, 'a'}}}) {
+                          Case{"\x80"
+                               "a",
+                               {0xFFFD, 'a'}},
+                          Case{"\xC3"
+                               "a",
+                               {0xFFFD, 'a'}}}) {
         std::vector<uint32_t> got;
         for (size_t i = 0; i < c.text.size();) got.push_back(NextCodepoint(c.text, i));
         EXPECT_EQ(got, c.want) << c.text;

@@ -7,16 +7,16 @@
 
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/play.h"
 #include "app/run_session.h"
-#include "front/window.h"
 #include "engine/content/content.h"
+#include "front/window.h"
 
 namespace th::testing {
 
@@ -131,7 +131,8 @@ inline Mean MeanOf(const std::vector<uint8_t>& px, int width, int height, const 
     Mean m;
     int n = 0;
     const int x0 = std::max(0, static_cast<int>(rect.x)), y0 = std::max(0, static_cast<int>(rect.y));
-    const int x1 = std::min(width, static_cast<int>(rect.x + rect.w)), y1 = std::min(height, static_cast<int>(rect.y + rect.h));
+    const int x1 = std::min(width, static_cast<int>(rect.x + rect.w)),
+              y1 = std::min(height, static_cast<int>(rect.y + rect.h));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];

@@ -39,7 +39,10 @@ int OpaquePixels(const SpriteAtlas& atlas, const SpriteAtlas::Sprite& s) {
     int count = 0;
     for (int y = s.y; y < s.y + s.height; ++y)
         for (int x = s.x; x < s.x + s.width; ++x)
-            count += atlas.Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.Width()) + static_cast<size_t>(x)) * 4 + 3] == 255;
+            count +=
+                atlas.Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.Width()) + static_cast<size_t>(x)) *
+                                   4 +
+                               3] == 255;
     return count;
 }
 
@@ -49,7 +52,9 @@ std::array<double, 3> MeanColour(const SpriteAtlas& atlas, const SpriteAtlas::Sp
     double weight = 0;
     for (int y = s.y; y < s.y + s.height; ++y)
         for (int x = s.x; x < s.x + s.width; ++x) {
-            const uint8_t* p = &atlas.Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.Width()) + static_cast<size_t>(x)) * 4];
+            const uint8_t* p =
+                &atlas.Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.Width()) + static_cast<size_t>(x)) *
+                                4];
             for (int k = 0; k < 3; ++k) sum[k] += p[k] * p[3];
             weight += p[3];
         }
@@ -123,7 +128,9 @@ TEST(SpriteAtlas, PortraitsWearTheirSkinsCoats) {
             const CoatLook &ca = content.hunting.coats.at(a.material), &cb = content.hunting.coats.at(b.material);
             if (ca.coat == cb.coat && ca.stripes == cb.stripes) continue;
             SCOPED_TRACE(a.sprite + " / " + b.sprite);
-            EXPECT_GT(ColourDistance(MeanColour(atlas, *atlas.Find(a.sprite)), MeanColour(atlas, *atlas.Find(b.sprite))), 6.0);
+            EXPECT_GT(
+                ColourDistance(MeanColour(atlas, *atlas.Find(a.sprite)), MeanColour(atlas, *atlas.Find(b.sprite))),
+                6.0);
         }
 
     // Recoloured in content, the first skin's portrait turns with its coat; the second keeps its own.
@@ -132,7 +139,8 @@ TEST(SpriteAtlas, PortraitsWearTheirSkinsCoats) {
     SpriteAtlas recoloured;
     recoloured.Build(MakeLooks(blue));
     const std::string& sprite = content.skins[0].sprite;
-    const auto before = MeanColour(atlas, *atlas.Find(sprite)), after = MeanColour(recoloured, *recoloured.Find(sprite));
+    const auto before = MeanColour(atlas, *atlas.Find(sprite)),
+               after = MeanColour(recoloured, *recoloured.Find(sprite));
     EXPECT_GT(after[2] - before[2], 20.0);
     EXPECT_LT(after[0] - before[0], -20.0);
     const std::string& other = content.skins[1].sprite;
@@ -169,7 +177,11 @@ TEST(SpriteAtlas, SpritesLieInsideTheAtlasApart) {
     for (int y = static_cast<int>(white.uv.y * h); y < static_cast<int>((white.uv.y + white.uv.h) * h); ++y)
         for (int x = static_cast<int>(white.uv.x * w); x < static_cast<int>((white.uv.x + white.uv.w) * w); ++x)
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(atlas.Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.Width()) + static_cast<size_t>(x)) * 4 + k], 255);
+                EXPECT_EQ(atlas.Pixels()[(static_cast<size_t>(y) * static_cast<size_t>(atlas.Width()) +
+                                          static_cast<size_t>(x)) *
+                                             4 +
+                                         k],
+                          255);
 }
 
 TEST(SpriteAtlas, TheSameContentPaintsTheSamePixels) {

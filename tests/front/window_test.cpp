@@ -7,10 +7,10 @@
 
 #include "front/hunt_view.h"
 #include "game/hunting/game_manager.h"
+#include "game/progress/keys.h"
 #include "played.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
-#include "game/progress/keys.h"
 
 namespace th::testing {
 namespace {
@@ -19,7 +19,7 @@ const uint8_t* Pixel(const std::vector<uint8_t>& px, int width, int x, int y) {
     return &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
 }
 
-#define REQUIRE_WINDOW(p)                                              \
+#define REQUIRE_WINDOW(p)                                                \
     ASSERT_TRUE((p).opened) << "no offscreen window: " << (p).openError; \
     ASSERT_FALSE((p).launchError) << *(p).launchError
 
@@ -40,10 +40,12 @@ TEST(WindowPictures, EveryButtonOnTopStandsOutFromWhatIsAroundIt) {
         if (r.x < 8 || r.y < 8 || r.x + r.w > screen.width - 8 || r.y + r.h > screen.height - 8) return;
         // Only what lies on top at its centre: what is seen there is what a tap there presses.
         if (p.window.Ui().HitTest(p.E(), screen.canvas, Played::Centre(r)).button != &b) return;
-        const Mean inside = MeanOf(px, screen.width, screen.height, Rect{r.x + r.w * 0.3f, r.y + r.h * 0.3f, r.w * 0.4f, r.h * 0.4f});
+        const Mean inside =
+            MeanOf(px, screen.width, screen.height, Rect{r.x + r.w * 0.3f, r.y + r.h * 0.3f, r.w * 0.4f, r.h * 0.4f});
         // Beside it, left and right, where its shadow does not fall.
         const Mean left = MeanOf(px, screen.width, screen.height, Rect{r.x - 6, r.y + r.h * 0.3f, 3, r.h * 0.4f});
-        const Mean right = MeanOf(px, screen.width, screen.height, Rect{r.x + r.w + 3, r.y + r.h * 0.3f, 3, r.h * 0.4f});
+        const Mean right =
+            MeanOf(px, screen.width, screen.height, Rect{r.x + r.w + 3, r.y + r.h * 0.3f, 3, r.h * 0.4f});
         EXPECT_GT(std::min(Distance(inside, left), Distance(inside, right)), 30.0) << o.name;
         ++checked;
     });
@@ -103,7 +105,8 @@ TEST(WindowPictures, TheTigerWearsItsSkinsCoatWhereItStands) {
         ASSERT_NE(tiger, nullptr);
         ASSERT_TRUE(p.window.HuntIn3D());
         const std::vector<uint8_t> px = p.Capture();
-        coats.push_back(p.session->game->hunting.coats.find(p.session->game->skins[static_cast<size_t>(skin)].material)->second.coat);
+        coats.push_back(p.session->game->hunting.coats.find(p.session->game->skins[static_cast<size_t>(skin)].material)
+                            ->second.coat);
         Vec2 at;
         const float back = tiger->body ? tiger->body->radius : 1.0f;
         ASSERT_TRUE(p.window.World()->ToScreen({tiger->position.x, tiger->position.y + back, tiger->position.z}, at));
@@ -161,9 +164,10 @@ TEST(WindowPictures, EveryControlStaysOnTheCanvasFromFourThirdsToTwentyOneNinths
             // Every control of the scene, shown now or not: a panel opened later must fit as well.
             p.E().ForEach<Button>([&](Button& b) {
                 const Rect r = LayoutRect(b.GetObject(), canvas.canvas);
-                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= canvas.canvas.x + 0.5f && r.y + r.h <= canvas.canvas.y + 0.5f)
-                    << scene << " " << b.GetObject().name << " at " << screen.x << "x" << screen.y << ": " << r.x << "," << r.y
-                    << " " << r.w << "x" << r.h;
+                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= canvas.canvas.x + 0.5f &&
+                            r.y + r.h <= canvas.canvas.y + 0.5f)
+                    << scene << " " << b.GetObject().name << " at " << screen.x << "x" << screen.y << ": " << r.x << ","
+                    << r.y << " " << r.w << "x" << r.h;
                 ++checked;
             });
             EXPECT_GT(checked, 2) << scene;
@@ -353,7 +357,7 @@ TEST(WindowInput, ATouchOnOpenGroundIsAStickThatSteers) {
         e.tfinger.y = y / 720.0f;
         Played::Push(e);
     };
-    finger(SDL_FINGERDOWN, 400, 500);   // open ground, left of the controls
+    finger(SDL_FINGERDOWN, 400, 500);    // open ground, left of the controls
     finger(SDL_FINGERMOTION, 400, 380);  // dragged up: north
     p.Step(30);
     EXPECT_TRUE(p.window.Input().TouchStick().active);

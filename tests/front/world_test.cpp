@@ -6,17 +6,17 @@
 #include <cmath>
 #include <filesystem>
 
-#include "game/hunting/game_manager.h"
-#include "played.h"
 #include "engine/terrain.h"
-#include "sdk/creature_ai.h"
+#include "game/hunting/game_manager.h"
 #include "game/progress/keys.h"
+#include "played.h"
+#include "sdk/creature_ai.h"
 #include "support/unaware_creatures.h"
 
 namespace th::testing {
 namespace {
 
-#define REQUIRE_WINDOW(p)                                              \
+#define REQUIRE_WINDOW(p)                                                \
     ASSERT_TRUE((p).opened) << "no offscreen window: " << (p).openError; \
     ASSERT_FALSE((p).launchError) << *(p).launchError
 
@@ -125,7 +125,8 @@ TEST(World, TheChaseCameraNeverGoesUnderTheGround) {
     int checked = 0;
     for (int i = 1; i < 8; ++i)
         for (int j = 1; j < 8; ++j) {
-            const float x = corner.x + terrain->size.x * static_cast<float>(i) / 8, z = corner.z + terrain->size.z * static_cast<float>(j) / 8;
+            const float x = corner.x + terrain->size.x * static_cast<float>(i) / 8,
+                        z = corner.z + terrain->size.z * static_cast<float>(j) / 8;
             tiger.position = {x, p.E().GroundHeight(x, z), z};
             tiger.euler.y = static_cast<float>(i * 8 + j) * 47.0f;
             MakeCreaturesUnaware(p.E());
@@ -144,12 +145,13 @@ TEST(World, TheChaseCameraNeverGoesUnderTheGround) {
 TEST(World, ADeerFleesARhinoChargesARivalComes) {
     struct Meeting {
         const char* kind;
-        float ahead;     // world units in front of the tiger
-        int frames;      // played before the picture
-        bool nearer;     // whether it comes closer meanwhile
+        float ahead;  // world units in front of the tiger
+        int frames;   // played before the picture
+        bool nearer;  // whether it comes closer meanwhile
         const char* file;
     };
-    for (const Meeting m : {Meeting{"deer", 7, 60, false, "hunt-deer-flees.png"}, Meeting{"rhino", 9, 100, true, "hunt-rhino-charges.png"},
+    for (const Meeting m : {Meeting{"deer", 7, 60, false, "hunt-deer-flees.png"},
+                            Meeting{"rhino", 9, 100, true, "hunt-rhino-charges.png"},
                             Meeting{"rival", 16, 110, true, "hunt-rival-comes.png"}}) {
         Played p("GamePlay", 1280, 720, [](run::Session& s) {
             s.store->SetInt(keys::Health, 500);
@@ -175,14 +177,16 @@ TEST(World, ADeerFleesARhinoChargesARivalComes) {
         const Handle<GameObject> seen(&creature);
         p.Step(m.frames);
         ASSERT_TRUE(seen) << m.kind;
-        const float distance = std::hypot(creature.position.x - tiger.position.x, creature.position.z - tiger.position.z);
+        const float distance =
+            std::hypot(creature.position.x - tiger.position.x, creature.position.z - tiger.position.z);
         EXPECT_EQ(distance < m.ahead, m.nearer) << m.kind << " at " << distance;
         std::string error;
         std::filesystem::create_directories(TH_SHOT_DIR);
         EXPECT_TRUE(p.window.SavePng(p.P(), std::string(TH_SHOT_DIR) + "/" + m.file, error)) << error;
         Vec2 screen;
         ASSERT_TRUE(p.window.World()->ToScreen(creature.position, screen)) << m.kind;
-        EXPECT_TRUE(screen.x > 0 && screen.x < 1280 && screen.y > 0 && screen.y < 720) << m.kind << " drawn at " << screen.x << "," << screen.y;
+        EXPECT_TRUE(screen.x > 0 && screen.x < 1280 && screen.y > 0 && screen.y < 720)
+            << m.kind << " drawn at " << screen.x << "," << screen.y;
     }
 }
 
@@ -200,7 +204,8 @@ TEST(World, TheCreaturesAreDrawnInAFewCallsWhateverTheirNumber) {
     const float yaw = p.window.World()->CameraYaw();
     const Vec3 ahead{std::sin(yaw), 0, std::cos(yaw)}, side{std::cos(yaw), 0, -std::sin(yaw)};
     for (int i = 0; i < 300; ++i) {
-        const float along = 8.0f + static_cast<float>(i / 20) * 2.5f, across = (static_cast<float>(i % 20) - 9.5f) * 2.5f;
+        const float along = 8.0f + static_cast<float>(i / 20) * 2.5f,
+                    across = (static_cast<float>(i % 20) - 9.5f) * 2.5f;
         const Prefab& kind = *hunt.enemyAi[static_cast<size_t>(i) % hunt.enemyAi.size()];
         p.E().Instantiate(kind, tiger + ahead * along + side * across, Vec3{}).SetActive(true);
     }

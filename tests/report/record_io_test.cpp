@@ -67,7 +67,9 @@ PlayerRecord Awkward() {
     r.profile = "say \"hi\", then\nleave\ttab \\ back\\slash";
     r.minutesPlayed = 1.0 / 3.0;
     r.sessions = -1;
-    r.coins = {{0.1, std::numeric_limits<int64_t>::min()}, {5e-324, std::numeric_limits<int64_t>::max()}, {1.7976931348623157e308, 0}};
+    r.coins = {{0.1, std::numeric_limits<int64_t>::min()},
+               {5e-324, std::numeric_limits<int64_t>::max()},
+               {1.7976931348623157e308, 0}};
     r.purchases = {{"skin:\u00e9t\u00e9 \U0001F405", 123456789.123456789, -7}};
     r.missions = {{-3, -0.0}, {2, 1e-300}};
     r.kills = {{"snow \"leopard\", old", std::numeric_limits<int64_t>::max()}, {"\u864e", 0}, {"", -1}};
@@ -111,8 +113,8 @@ TEST(PlayerFile, EveryFieldComesBackExactly) {
 }
 
 TEST(PlayerFile, DoublesKeepEveryBit) {
-    for (const double d : {0.1, 0.2 + 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-300, 4.9e-324, 1.7976931348623157e308, -2.5, 123456789.123456789,
-                           std::nextafter(60.0, 61.0)}) {
+    for (const double d : {0.1, 0.2 + 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-300, 4.9e-324, 1.7976931348623157e308, -2.5,
+                           123456789.123456789, std::nextafter(60.0, 61.0)}) {
         PlayerRecord r;
         r.minutesPlayed = d;
         r.coins = {{d, 1}};
@@ -148,7 +150,12 @@ TEST(PlayerFile, BlankLinesAndCarriageReturnsAreFine) {
 TEST(PlayerFile, TextThatIsNotUtf8IsWrittenAsReplacementCharacters) {
     PlayerRecord r;
     // A stray continuation byte, an overlong '/', a surrogate, a cut sequence; then valid 2-, 3- and 4-byte ones.
-    r.profile = std::string("a\x80" "b\xc0\xaf" "c\xed\xa0\x80" "d\xe8\x99") + "\u00e9\u864e\U0001F405";
+    r.profile = std::string(
+                    "a\x80"
+                    "b\xc0\xaf"
+                    "c\xed\xa0\x80"
+                    "d\xe8\x99") +
+                "\u00e9\u864e\U0001F405";
     std::stringstream file;
     WritePlayers(file, {r});
     std::string error;
@@ -156,7 +163,8 @@ TEST(PlayerFile, TextThatIsNotUtf8IsWrittenAsReplacementCharacters) {
     ASSERT_EQ(error, "");
     ASSERT_EQ(back.size(), 1u);
     const std::string bad = "\ufffd";
-    EXPECT_EQ(back[0].profile, "a" + bad + "b" + bad + bad + "c" + bad + bad + bad + "d" + bad + bad + "\u00e9\u864e\U0001F405");
+    EXPECT_EQ(back[0].profile,
+              "a" + bad + "b" + bad + bad + "c" + bad + bad + bad + "d" + bad + bad + "\u00e9\u864e\U0001F405");
 }
 
 // A good player's line, changed by `edit`.
@@ -187,7 +195,8 @@ TEST(PlayerFile, BadLinesAreRefusedWithTheirNumber) {
         {"null\n", "line 1: the line must be an object"},
         {good + "\n" + Edited([](auto& j) { j.erase("coins"); }), "line 2: coins is missing"},
         {Edited([](auto& j) { j["index"] = "3"; }), "line 1: index must be a whole number"},
-        {Edited([](auto& j) { j["index"] = 3000000000LL; }), "line 1: index must be a whole number from -2147483648 to 2147483647"},
+        {Edited([](auto& j) { j["index"] = 3000000000LL; }),
+         "line 1: index must be a whole number from -2147483648 to 2147483647"},
         {Edited([](auto& j) { j["sessions"] = 2.5; }), "line 1: sessions must be a whole number"},
         {Edited([](auto& j) { j["seed"] = -1; }), "line 1: seed must be a whole number from 0"},
         {WithRaw("seed", "18446744073709551616"), "line 1: seed must be a whole number from 0"},
@@ -199,8 +208,14 @@ TEST(PlayerFile, BadLinesAreRefusedWithTheirNumber) {
         {Edited([](auto& j) { j["purchases"][0].erase("price"); }), "line 1: purchases[0].price is missing"},
         {Edited([](auto& j) { j["missions"] = nlohmann::ordered_json::object(); }), "line 1: missions must be a list"},
         {Edited([](auto& j) { j["kills"]["rat"] = "many"; }), "line 1: kills.rat must be a whole number"},
-        {Edited([](auto& j) { j["dailyClaims"] = {0, true}; }), "line 1: dailyClaims[1] must be a whole number"},
-        {Edited([](auto& j) { j["violations"] = {"ok", 3}; }), "line 1: violations[1] must be a string"},
+        {Edited([](auto& j) {
+             j["dailyClaims"] = {0, true};
+         }),
+         "line 1: dailyClaims[1] must be a whole number"},
+        {Edited([](auto& j) {
+             j["violations"] = {"ok", 3};
+         }),
+         "line 1: violations[1] must be a string"},
         {Edited([](auto& j) { j["profile"] = 12; }), "line 1: profile must be a string"},
         {"{\"index\": 1, \"profile\": \"\xff\"}", "line 1: not JSON"},
         {std::string(100000, '['), "line 1: not JSON"},
@@ -267,7 +282,8 @@ TEST(RunFile, BadFilesAreRefusedAndChangeNothing) {
         {edited([](auto& k) { k.erase("catalogue"); }), "catalogue is missing"},
         {edited([](auto& k) { k["settings"]["days"] = "7"; }), "settings.days must be a whole number"},
         {edited([](auto& k) { k["settings"]["minutes"] = nullptr; }), "settings.minutes must be a number"},
-        {edited([](auto& k) { k["catalogue"]["items"][2]["price"] = 1.5; }), "catalogue.items[2].price must be a whole number"},
+        {edited([](auto& k) { k["catalogue"]["items"][2]["price"] = 1.5; }),
+         "catalogue.items[2].price must be a whole number"},
         {edited([](auto& k) { k["catalogue"]["species"] = "rat"; }), "catalogue.species must be a list"},
     };
     for (const auto& [text, expected] : cases) {

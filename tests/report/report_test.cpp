@@ -53,9 +53,7 @@ std::string Read(const fs::path& path) {
     return s.str();
 }
 
-json Summary(const fs::path& dir) {
-    return json::parse(Read(dir / "summary.json"));
-}
+json Summary(const fs::path& dir) { return json::parse(Read(dir / "summary.json")); }
 
 std::vector<std::string> CsvLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -83,7 +81,8 @@ TEST(Percentile, InterpolatesBetweenTheNearestRanks) {
         {{5, 5, 5}, 0.9, 5},
         {{-3, 0, 9}, 0.25, -1.5},  // rank 0.5
     };
-    for (const Case& c : cases) EXPECT_NEAR(Percentile(c.sorted, c.p), c.expected, 1e-12) << "p " << c.p << " of " << c.sorted.size();
+    for (const Case& c : cases)
+        EXPECT_NEAR(Percentile(c.sorted, c.p), c.expected, 1e-12) << "p " << c.p << " of " << c.sorted.size();
 }
 
 TEST(Percentile, SpreadSortsItsValues) {
@@ -113,9 +112,9 @@ TEST(ChartAxis, TicksAreRoundAndCoverTheRange) {
         double step, first, last;
     };
     const Case cases[] = {
-        {0, 87, 5, 0, 20, 0, 100},    {0, 100, 5, 0, 20, 0, 100},  {0, 0.37, 4, 0, 0.1, 0, 0.4}, {-12, 41, 5, 0, 20, -20, 60},
-        {0, 0, 5, 0, 0.2, 0, 1},      {3, 3, 5, 0, 1, 0, 3},        {-4, -4, 4, 0, 1, -4, 0},      {0, 3, 5, 1, 1, 0, 3},
-        {0, 1234567, 8, 0, 200000, 0, 1400000},
+        {0, 87, 5, 0, 20, 0, 100},    {0, 100, 5, 0, 20, 0, 100}, {0, 0.37, 4, 0, 0.1, 0, 0.4},
+        {-12, 41, 5, 0, 20, -20, 60}, {0, 0, 5, 0, 0.2, 0, 1},    {3, 3, 5, 0, 1, 0, 3},
+        {-4, -4, 4, 0, 1, -4, 0},     {0, 3, 5, 1, 1, 0, 3},      {0, 1234567, 8, 0, 200000, 0, 1400000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lo) + " to " + std::to_string(c.hi));
@@ -135,15 +134,20 @@ TEST(ChartText, NumbersAndEscapes) {
     EXPECT_EQ(svg::Grouped(-0.0001, 2), "0.00");
     EXPECT_EQ(svg::Fixed(std::numeric_limits<double>::quiet_NaN(), 1), "0.0");
     EXPECT_EQ(svg::Short(2500000, 0), "2.5M");
-    EXPECT_EQ(svg::Escape("<a href='x'>\"Tom\" & \x01Jerry</a>"), "&lt;a href=&#39;x&#39;&gt;&quot;Tom&quot; &amp;  Jerry&lt;/a&gt;");
+    EXPECT_EQ(svg::Escape("<a href='x'>\"Tom\" & \x01Jerry</a>"),
+              "&lt;a href=&#39;x&#39;&gt;&quot;Tom&quot; &amp;  Jerry&lt;/a&gt;");
     EXPECT_EQ(svg::Shorten("Kill 3 Rats", 20), "Kill 3 Rats");
-    EXPECT_EQ(svg::Shorten("\u864e\u864e\u864e\u864e", 3), "\u864e\u864e\u2026");  // cut between characters, not inside one
+    EXPECT_EQ(svg::Shorten("\u864e\u864e\u864e\u864e", 3),
+              "\u864e\u864e\u2026");  // cut between characters, not inside one
 }
 
 // Three players, worked out by hand in the test below.
 ItemCatalogue SmallCatalogue() {
     ItemCatalogue c;
-    c.items = {{"skin:1", "skin Amber", 20}, {"attribute:health", "health level", 20}, {"skin:2", "skin Snow", 500}, {"skill:1", "skill Pounce", 90}};
+    c.items = {{"skin:1", "skin Amber", 20},
+               {"attribute:health", "health level", 20},
+               {"skin:2", "skin Snow", 500},
+               {"skill:1", "skill Pounce", 90}};
     c.missions = {"Kill 3 Rats", "Kill 2 Deer", "Kill 9 Wolves"};
     c.species = {"rat", "deer"};
     return c;
@@ -215,9 +219,9 @@ TEST_F(ReportTest, SummaryFiguresOfASmallRun) {
     // videos and 4 deaths in 3.5 hours.
     EXPECT_EQ(s["totals"]["kills"]["rat"], 18);
     EXPECT_EQ(s["totals"]["killsAll"], 24);
-    EXPECT_DOUBLE_EQ(s["perHour"]["kills"]["rat"].get<double>(), 5.1429);    // 18 / 3.5
-    EXPECT_DOUBLE_EQ(s["perHour"]["kills"]["deer"].get<double>(), 0.8571);   // 3 / 3.5
-    EXPECT_DOUBLE_EQ(s["perHour"]["kills"]["wolf"].get<double>(), 0.8571);   // a species only the records name
+    EXPECT_DOUBLE_EQ(s["perHour"]["kills"]["rat"].get<double>(), 5.1429);   // 18 / 3.5
+    EXPECT_DOUBLE_EQ(s["perHour"]["kills"]["deer"].get<double>(), 0.8571);  // 3 / 3.5
+    EXPECT_DOUBLE_EQ(s["perHour"]["kills"]["wolf"].get<double>(), 0.8571);  // a species only the records name
     EXPECT_DOUBLE_EQ(s["perHour"]["interstitials"].get<double>(), 4.5714);  // 16 / 3.5
     EXPECT_DOUBLE_EQ(s["perHour"]["rewardedVideos"].get<double>(), 2.2857);
     EXPECT_DOUBLE_EQ(s["perHour"]["deaths"].get<double>(), 1.1429);
@@ -276,7 +280,8 @@ TEST_F(ReportTest, SummaryFiguresOfASmallRun) {
     EXPECT_EQ(s["endCoins"]["count"], 2);
     EXPECT_DOUBLE_EQ(s["endCoins"]["median"].get<double>(), 45);  // 80 and 10
     EXPECT_EQ(s["mostCoinsHeld"], 100);
-    EXPECT_EQ(s["longestStreak"]["distribution"], json::parse(R"([{"days":0,"players":1},{"days":1,"players":1},{"days":2,"players":1}])"));
+    EXPECT_EQ(s["longestStreak"]["distribution"],
+              json::parse(R"([{"days":0,"players":1},{"days":1,"players":1},{"days":2,"players":1}])"));
 
     EXPECT_EQ(s["violationCount"], 1);
     EXPECT_EQ(s["violations"], json::parse(R"([{"player":1,"violation":"coins went below 0"}])"));
@@ -290,7 +295,8 @@ TEST_F(ReportTest, PlayersCsvHasARowPerPlayerInIndexOrder) {
     const std::vector<std::string> lines = CsvLines(csv);
     ASSERT_EQ(lines.size(), 5u);  // the header, three players, the second line of the quoted profile
     EXPECT_EQ(lines[0],
-              "index,seed,profile,sessions,minutesPlayed,finalCoins,coinsPaid,coinsSpent,purchases,missions,kills,deaths,interstitials,"
+              "index,seed,profile,sessions,minutesPlayed,finalCoins,coinsPaid,coinsSpent,purchases,missions,kills,"
+              "deaths,interstitials,"
               "rewardedVideos,rewardedOffers,dailyClaims,longestStreak,digest,violations");
     EXPECT_EQ(lines[1], "0,0,casual,2,60.0,80,0,0,1,1,8,3,4,2,4,2,2,,0");
     EXPECT_EQ(lines[2], "1,0,grinder,4,120.0,10,0,0,3,2,12,0,10,6,6,1,1,,1");
@@ -318,7 +324,8 @@ TEST_F(ReportTest, RareMissionsAndUnaffordableItems) {
     const json s = Summary(Dir("r"));
     EXPECT_EQ(s["rareMissions"], json::parse(R"([{"mission":2,"name":"one","finishers":1,"share":0.05},
                                                   {"mission":3,"name":"none","finishers":0,"share":0.0}])"));
-    EXPECT_EQ(s["unaffordable"], json::parse(R"([{"item":"skin:2","name":"skin <Snow>","price":300,"mostCoinsHeld":300,"belowPrice":false},
+    EXPECT_EQ(s["unaffordable"],
+              json::parse(R"([{"item":"skin:2","name":"skin <Snow>","price":300,"mostCoinsHeld":300,"belowPrice":false},
                                                   {"item":"skin:3","name":"skin Gold","price":301,"mostCoinsHeld":300,"belowPrice":true}])"));
     const std::string html = Read(Dir("r") / "report.html");
     EXPECT_NE(html.find("skin &lt;Snow&gt;"), std::string::npos);
@@ -417,7 +424,8 @@ TEST_F(ReportTest, MergeRefusesSlicesThatDoNotMakeOneRun) {
 // No "nan" or "inf" anywhere in a file (the page's own words contain neither).
 void ExpectOnlyFiniteNumbers(const std::string& text, const std::string& what) {
     std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_EQ(lower.find("nan"), std::string::npos) << what;
     EXPECT_EQ(lower.find("inf"), std::string::npos) << what;
 }
@@ -428,7 +436,8 @@ TEST_F(ReportTest, RunsWithLittleInThemGiveSoundFiles) {
     PlayerRecord same = sample::Player(1);
     PlayerRecord odd = sample::Player(2);  // numbers that are not numbers, and numbers at their ends
     odd.minutesPlayed = std::numeric_limits<double>::quiet_NaN();
-    odd.coins = {{std::numeric_limits<double>::infinity(), std::numeric_limits<int64_t>::max()}, {0, std::numeric_limits<int64_t>::min()}};
+    odd.coins = {{std::numeric_limits<double>::infinity(), std::numeric_limits<int64_t>::max()},
+                 {0, std::numeric_limits<int64_t>::min()}};
     odd.kills = {{"rat", std::numeric_limits<int64_t>::max()}, {"deer", std::numeric_limits<int64_t>::max()}};
     odd.longestStreak = std::numeric_limits<int32_t>::max();
     odd.missions = {{std::numeric_limits<int32_t>::max(), 1e300}};
@@ -443,10 +452,8 @@ TEST_F(ReportTest, RunsWithLittleInThemGiveSoundFiles) {
         return v;
     };
     const std::pair<std::string, std::vector<PlayerRecord>> cases[] = {
-        {"no players", {}},
-        {"one silent player", {silent}},
-        {"one player", {same}},
-        {"three equal players", equal(3)},
+        {"no players", {}},           {"one silent player", {silent}},
+        {"one player", {same}},       {"three equal players", equal(3)},
         {"odd numbers", {odd, same}},
     };
     ItemCatalogue empty;
@@ -493,7 +500,8 @@ TEST_F(ReportTest, AWriteThatFailsSaysSo) {
     std::string error;
     EXPECT_FALSE(WriteReport(Dir("file") / "report", sample::Run(1), sample::Catalogue(), sample::Players(1), error));
     EXPECT_NE(error.find("report"), std::string::npos) << error;
-    EXPECT_THROW(WriteReport(Dir("file") / "report", sample::Run(1), sample::Catalogue(), sample::Players(1)), std::runtime_error);
+    EXPECT_THROW(WriteReport(Dir("file") / "report", sample::Run(1), sample::Catalogue(), sample::Players(1)),
+                 std::runtime_error);
 }
 
 }  // namespace

@@ -12,9 +12,7 @@
 
 namespace th::sim::sample {
 
-inline RunSettings Run(int32_t players) {
-    return RunSettings{players, 7, 3, 10, 20240611};
-}
+inline RunSettings Run(int32_t players) { return RunSettings{players, 7, 3, 10, 20240611}; }
 
 inline ItemCatalogue Catalogue() {
     ItemCatalogue c;
@@ -27,8 +25,14 @@ inline ItemCatalogue Catalogue() {
                {"attribute:speed", "speed level", 20},
                {"skill:1", "skill Pounce", 300},
                {"skill:2", "skill Roar, the long one", 800}};
-    c.missions = {"Kill 3 Rats",    "Kill 3 Rabbits", "Kill 2 Deer",        "Kill 2 Turtles",
-                  "Kill 4 Pigs",    "Kill 5 Deer",    "Kill a wolf pack's leader without dying once", "Kill 12 Pigs"};
+    c.missions = {"Kill 3 Rats",
+                  "Kill 3 Rabbits",
+                  "Kill 2 Deer",
+                  "Kill 2 Turtles",
+                  "Kill 4 Pigs",
+                  "Kill 5 Deer",
+                  "Kill a wolf pack's leader without dying once",
+                  "Kill 12 Pigs"};
     c.species = {"rat", "rabbit", "deer", "turtle", "pig", "wolf", "rival"};
     return c;
 }
@@ -58,18 +62,21 @@ inline PlayerRecord Player(int32_t index) {
     r.sessions = static_cast<int32_t>(std::ceil(r.minutesPlayed / 10));
 
     // Coins: hunts pay every 2.5 minutes; the player buys items in its own order when it can.
-    const std::vector<std::string> order = kind == 1 ? std::vector<std::string>{"attribute:attack", "skin:1", "skill:1", "attribute:health", "skin:2"}
-                                                     : std::vector<std::string>{"skin:1", "attribute:health", "attribute:speed", "skin:2", "skill:1"};
+    const std::vector<std::string> order =
+        kind == 1 ? std::vector<std::string>{"attribute:attack", "skin:1", "skill:1", "attribute:health", "skin:2"}
+                  : std::vector<std::string>{"skin:1", "attribute:health", "attribute:speed", "skin:2", "skill:1"};
     int64_t coins = 0;
     size_t next = 0;
     r.coins.push_back({0, 0});
     for (double t = 2.5; t <= r.minutesPlayed; t += 2.5) {
-        const int64_t pay = 6 + static_cast<int64_t>(10 * Unit(index, static_cast<uint64_t>(t * 4) + 7)) + (kind == 2 ? 4 : 0);
+        const int64_t pay =
+            6 + static_cast<int64_t>(10 * Unit(index, static_cast<uint64_t>(t * 4) + 7)) + (kind == 2 ? 4 : 0);
         coins += pay;
         r.coinsPaid += pay;
         r.coins.push_back({t, coins});
         if (next < order.size()) {
-            const auto item = std::find_if(catalogue.items.begin(), catalogue.items.end(), [&](const auto& i) { return i.id == order[next]; });
+            const auto item = std::find_if(catalogue.items.begin(), catalogue.items.end(),
+                                           [&](const auto& i) { return i.id == order[next]; });
             if (coins >= item->price && Unit(index, 100 + next) < 0.85) {
                 coins -= item->price;
                 r.coinsSpent += item->price;
@@ -95,7 +102,8 @@ inline PlayerRecord Player(int32_t index) {
     r.deaths = static_cast<int64_t>(hours * (kind == 1 ? 1.5 : 3) * (0.4 + 1.2 * Unit(index, 500)));
     r.interstitials = static_cast<int64_t>(hours * (5 + 3 * Unit(index, 600)));
     r.rewardedOffers = static_cast<int64_t>(hours * 6);
-    r.rewardedVideos = static_cast<int64_t>(static_cast<double>(r.rewardedOffers) * (kind == 2 ? 0.9 : 0.3 + 0.3 * Unit(index, 700)));
+    r.rewardedVideos =
+        static_cast<int64_t>(static_cast<double>(r.rewardedOffers) * (kind == 2 ? 0.9 : 0.3 + 0.3 * Unit(index, 700)));
 
     int32_t streak = 0;
     for (int32_t day = 0; day < 7; ++day) {

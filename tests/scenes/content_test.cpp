@@ -12,9 +12,9 @@
 #include <map>
 #include <sstream>
 
+#include <string>
 #include "engine/store/preference_store.h"
 #include "scenes/scenes.h"
-#include <string>
 
 namespace th {
 namespace {
@@ -77,18 +77,22 @@ TEST(ContentReader, EveryFaultNamesTheFileThePathAndWhatWasExpected) {
     const Case cases[] = {
         {"hunting.json", "/GameManager/playerMinDistance", json("near"),
          "hunting.json: /GameManager/playerMinDistance: expected an integer, got \"near\""},
-        {"hunting.json", "/world/spawnPoints", std::nullopt, "hunting.json: /world/spawnPoints: expected a value, found none"},
+        {"hunting.json", "/world/spawnPoints", std::nullopt,
+         "hunting.json: /world/spawnPoints: expected a value, found none"},
         {"hunting.json", "/world/spawnPoints", json::array(),
          "hunting.json: /world/spawnPoints: expected a list of at least 1 entries, got 0"},
         {"hunting.json", "/world/spawnPoint", json::array(),
          "hunting.json: /world/spawnPoint: expected no such field: nothing here takes it"},
         {"hunting.json", "/prey/3/CreatureAI/moveSpeed", std::nullopt,
          "hunting.json: /prey/3/CreatureAI/moveSpeed: expected a value, found none"},
-        {"hunting.json", "/prey/3/species", json("KilRat"), "hunting.json: /prey/3/species: expected each species once, got KilRat twice"},
+        {"hunting.json", "/prey/3/species", json("KilRat"),
+         "hunting.json: /prey/3/species: expected each species once, got KilRat twice"},
         {"hunting.json", "/prey/0/CreatureAI/creatureName", json("mouse"),
          "hunting.json: /prey/0/CreatureAI/creatureName: expected \"rat\", the word of its species"},
-        {"hunting.json", "/prey/10", std::nullopt, "hunting.json: /prey: expected a list of exactly 11 entries, got 10"},
-        {"hunting.json", "/playerTiger/jawsRadius", json(0), "hunting.json: /playerTiger/jawsRadius: expected a radius above 0"},
+        {"hunting.json", "/prey/10", std::nullopt,
+         "hunting.json: /prey: expected a list of exactly 11 entries, got 10"},
+        {"hunting.json", "/playerTiger/jawsRadius", json(0),
+         "hunting.json: /playerTiger/jawsRadius: expected a radius above 0"},
         {"hunting.json", "/rivalTiger/AiTiger/materials", json{"a", "b"},
          "hunting.json: /rivalTiger/AiTiger/materials: expected at least three coats"},
         {"hunting.json", "/optimizationVolumes/0/settings/0/terrain", json(2),
@@ -98,20 +102,25 @@ TEST(ContentReader, EveryFaultNamesTheFileThePathAndWhatWasExpected) {
         {"missions.json", "/missions/1/missionType", json("KilDragon"),
          "missions.json: /missions/1/missionType: expected one of KilRat, KilRabbit, KilDear, KilTutle, KilBear, "
          "KilLeopard, KilPig, KilRhino, KilWiper, KilWolf, kilcorocodile, got \"KilDragon\""},
-        {"roster.json", "/skins/2/price", json(1), "roster.json: /skins/2/price: expected prices that rise along the roster"},
-        {"menu.json", "/MainMenu/prices", json{1}, "menu.json: /MainMenu/prices: expected no such field: nothing here takes it"},
-        {"menu.json", "/skills/0/price", json(-1), "menu.json: /skills/0/price: expected an integer from 0 to 2147483647, got -1"},
+        {"roster.json", "/skins/2/price", json(1),
+         "roster.json: /skins/2/price: expected prices that rise along the roster"},
+        {"menu.json", "/MainMenu/prices", json{1},
+         "menu.json: /MainMenu/prices: expected no such field: nothing here takes it"},
+        {"menu.json", "/skills/0/price", json(-1),
+         "menu.json: /skills/0/price: expected an integer from 0 to 2147483647, got -1"},
         {"rewards.json", "/calendar/0/_reward", json("Gold"),
          "rewards.json: /calendar/0/_reward: expected one of Cash, Diamond, Special, got \"Gold\""},
         {"startup.json", "/FirstTimeLoading/loadingBarTexts", json{"only one"},
          "startup.json: /FirstTimeLoading/loadingBarTexts: expected a caption for every screenshot"},
-        {"ads.json", "/Adsmanager", json::object(), "ads.json: /Adsmanager: expected no such field: nothing here takes it"},
+        {"ads.json", "/Adsmanager", json::object(),
+         "ads.json: /Adsmanager: expected no such field: nothing here takes it"},
         {"hunting.json", "/GameManager/rewardAmount", json(18446744073709551615ull),
          "hunting.json: /GameManager/rewardAmount: expected an integer from -2147483648 to 2147483647, got "
          "18446744073709551615"},
         {"hunting.json", "/prey/2/CreatureAI/moveSpeed", json(1e300),
          "hunting.json: /prey/2/CreatureAI/moveSpeed: expected a number that fits in 32 bits, got 1e+300"},
-        {"ads.json", "/StoreData/keystoreAlias", json(5), "ads.json: /StoreData/keystoreAlias: expected a string, got 5"},
+        {"ads.json", "/StoreData/keystoreAlias", json(5),
+         "ads.json: /StoreData/keystoreAlias: expected a string, got 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + c.pointer);
@@ -146,12 +155,15 @@ TEST(ContentReader, AMissingFileAndAMissingStoreData) {
     PreferenceStore store;
     Engine engine(device, store, 1);
     std::vector<std::string> lines;
-    engine.SetEventSink([&](const EngineEvent& e) { lines.push_back(std::string(e.kind) + " " + std::string(e.text)); });
+    engine.SetEventSink(
+        [&](const EngineEvent& e) { lines.push_back(std::string(e.kind) + " " + std::string(e.text)); });
     engine.SetBuildList(MakeBuildList(c));
     engine.Launch(std::string(kMainMenuScene), [c](Engine& e) { CreateRunWideObjects(e, *c); });
     engine.Step(1.0 / 60.0);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "error 'storeData' not found, ANR-Threads will not be analysed."), 1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("bridge", 0) == 0; }), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "error 'storeData' not found, ANR-Threads will not be analysed."),
+              1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("bridge", 0) == 0; }),
+              0);
 }
 
 TEST(ContentReader, TheValuesReadReachTheLiveComponentAndLeaveItsReferencesAlone) {
@@ -167,7 +179,8 @@ TEST(ContentReader, TheValuesReadReachTheLiveComponentAndLeaveItsReferencesAlone
                                       c.menu.mainMenu.ApplyTo(menu);
                                       EXPECT_EQ(menu.prices, c.menu.mainMenu->prices) << "a list is replaced";
                                       ASSERT_EQ(menu.quest.size(), c.missions.size());
-                                      EXPECT_EQ(menu.quest[2].missionType, c.missions[2].missionType) << "records in a list";
+                                      EXPECT_EQ(menu.quest[2].missionType, c.missions[2].missionType)
+                                          << "records in a list";
                                       EXPECT_EQ(menu.quest[2].missionMessage, c.missions[2].missionMessage);
                                       EXPECT_EQ(menu.storeAddress, "https://play.google.com");
                                       EXPECT_TRUE(menu.coinsText) << "references are the scene's";

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/ads_sdk.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
+#include "sdk/ads_sdk.h"
 
 namespace th {
 namespace {
@@ -79,9 +79,8 @@ struct Rig {
     void Watch(FullScreenAd& ad, const std::string& name) {
         ad.onAdFullScreenContentOpened += [this, name] { Note(name + " opened"); };
         ad.onAdImpressionRecorded += [this, name] { Note(name + " impression"); };
-        ad.onAdPaid += [this, name](const AdValue& v) {
-            Note(name + " paid " + std::to_string(v.value) + " " + v.currencyCode);
-        };
+        ad.onAdPaid +=
+            [this, name](const AdValue& v) { Note(name + " paid " + std::to_string(v.value) + " " + v.currencyCode); };
         ad.onAdClicked += [this, name] { Note(name + " clicked"); };
         ad.onAdFullScreenContentClosed += [this, name] { Note(name + " closed"); };
         ad.onAdFullScreenContentFailed += [this, name](const AdError& e) { Note(name + " failed: " + e.message); };
@@ -233,8 +232,8 @@ TEST(AdsSdkLoadTest, FillPerUnitBeatsFillPerFormatWhateverTheOrder) {
             };
             switch (p.format) {
                 case AdFormat::Interstitial:
-                    rig.sdk.LoadInterstitialAd(p.unit, AdRequest{},
-                                               [record](InterstitialAd* ad, std::optional<AdError> e) { record(ad, e); });
+                    rig.sdk.LoadInterstitialAd(
+                        p.unit, AdRequest{}, [record](InterstitialAd* ad, std::optional<AdError> e) { record(ad, e); });
                     break;
                 case AdFormat::Rewarded:
                     rig.sdk.LoadRewardedAd(p.unit, AdRequest{},
@@ -269,8 +268,8 @@ TEST(AdsSdkLoadTest, FillIsDecidedWhenTheResultIsDueAndClearFillRestoresTheDefau
     Rig rig;
     std::vector<bool> results;
     const auto load = [&] {
-        rig.sdk.LoadInterstitialAd("i", AdRequest{},
-                                   [&](InterstitialAd* ad, std::optional<AdError>) { results.push_back(ad != nullptr); });
+        rig.sdk.LoadInterstitialAd(
+            "i", AdRequest{}, [&](InterstitialAd* ad, std::optional<AdError>) { results.push_back(ad != nullptr); });
     };
     load();
     rig.Frames(10);
@@ -436,7 +435,7 @@ TEST(AdsSdkShowTest, AnAdThatCannotBeShownFailsToOpenOnALaterFrame) {
         std::string expected;
     };
     for (const Case& c : {Case{"already shown", "already been shown"}, Case{"stale", "expired"},
-                         Case{"another on screen", "Another full-screen ad"}}) {
+                          Case{"another on screen", "Another full-screen ad"}}) {
         SCOPED_TRACE(c.name);
         Rig rig;
         Handle<InterstitialAd> other = rig.LoadedInterstitial("other");
@@ -663,9 +662,7 @@ TEST(AdsSdkOrderTest, ResultsComeByDueTimeThenByRequestOrder) {
 TEST(AdsSdkOrderTest, AllDueInOneTickAreSortedAndWhatTheyAskForWaitsForALaterTick) {
     Rig rig;
     rig.sdk.SetLatency(0.3);
-    rig.sdk.LoadInterstitialAd("late-request-early-due", AdRequest{}, [&](InterstitialAd*, auto) {
-        rig.Note("x");
-    });
+    rig.sdk.LoadInterstitialAd("late-request-early-due", AdRequest{}, [&](InterstitialAd*, auto) { rig.Note("x"); });
     rig.sdk.SetLatency(0.1);
     rig.sdk.LoadInterstitialAd("y", AdRequest{}, [&](InterstitialAd*, auto) {
         rig.Note("y");

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/content.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
-#include "engine/content/content.h"
 #include "scenes/scenes.h"
 
 namespace th::testing {
@@ -22,9 +22,8 @@ protected:
         auto frozen = std::make_shared<const GameContent>(ReadGameContent(*content));
         engine = std::make_unique<Engine>(device, store, seed);
         engine->SetBuildList(MakeBuildList(frozen));
-        engine->SetEventSink([this](const EngineEvent& e) {
-            events.push_back(std::string(e.kind) + " " + std::string(e.text));
-        });
+        engine->SetEventSink(
+            [this](const EngineEvent& e) { events.push_back(std::string(e.kind) + " " + std::string(e.text)); });
         engine->Launch(std::move(scene), [frozen](Engine& e) { CreateRunWideObjects(e, *frozen); });
     }
     void Frames(int n) {

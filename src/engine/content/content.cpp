@@ -71,7 +71,8 @@ json ParseContentJson(std::string_view text, const std::string& file, const std:
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth)
-                throw ContentError(file, path, "expected JSON nested at most " + std::to_string(kMaxJsonDepth) + " deep");
+                throw ContentError(file, path,
+                                   "expected JSON nested at most " + std::to_string(kMaxJsonDepth) + " deep");
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -169,25 +170,15 @@ Vec3 ReadVec3(const json& value, const std::string& file, const std::string& pat
 
 void AssignField(FieldRef field, const json& value, const std::string& file, const std::string& path) {
     switch (field.kind) {
-        case FieldKind::Int:
-            *static_cast<int32_t*>(field.ptr) = ReadInt(value, file, path);
-            return;
-        case FieldKind::Float:
-            *static_cast<float*>(field.ptr) = ReadFloat(value, file, path);
-            return;
-        case FieldKind::Double:
-            *static_cast<double*>(field.ptr) = ReadNumber(value, file, path);
-            return;
+        case FieldKind::Int: *static_cast<int32_t*>(field.ptr) = ReadInt(value, file, path); return;
+        case FieldKind::Float: *static_cast<float*>(field.ptr) = ReadFloat(value, file, path); return;
+        case FieldKind::Double: *static_cast<double*>(field.ptr) = ReadNumber(value, file, path); return;
         case FieldKind::Bool:
             if (!value.is_boolean()) Fail(file, path, "true or false", value);
             *static_cast<bool*>(field.ptr) = value.get<bool>();
             return;
-        case FieldKind::String:
-            *static_cast<std::string*>(field.ptr) = ReadString(value, file, path);
-            return;
-        case FieldKind::Vec3:
-            *static_cast<Vec3*>(field.ptr) = ReadVec3(value, file, path);
-            return;
+        case FieldKind::String: *static_cast<std::string*>(field.ptr) = ReadString(value, file, path); return;
+        case FieldKind::Vec3: *static_cast<Vec3*>(field.ptr) = ReadVec3(value, file, path); return;
         case FieldKind::Color: {
             if (!value.is_array() || value.size() != 4) Fail(file, path, "a colour [r, g, b, a]", value);
             Color c{ReadFloat(value[0], file, path + "/0"), ReadFloat(value[1], file, path + "/1"),
@@ -281,7 +272,9 @@ public:
         ++count_;
     }
     size_t size() const { return count_; }
-    const FieldRef& operator[](size_t i) const { return i < inPlace_.size() ? inPlace_[i] : more_[i - inPlace_.size()]; }
+    const FieldRef& operator[](size_t i) const {
+        return i < inPlace_.size() ? inPlace_[i] : more_[i - inPlace_.size()];
+    }
 
 private:
     std::array<FieldRef, 40> inPlace_{};
@@ -295,9 +288,7 @@ void CopyField(const FieldRef& from, const FieldRef& to) {
         case FieldKind::Float: *static_cast<float*>(to.ptr) = *static_cast<const float*>(from.ptr); return;
         case FieldKind::Double: *static_cast<double*>(to.ptr) = *static_cast<const double*>(from.ptr); return;
         case FieldKind::Bool: *static_cast<bool*>(to.ptr) = *static_cast<const bool*>(from.ptr); return;
-        case FieldKind::String:
-            *static_cast<std::string*>(to.ptr) = *static_cast<const std::string*>(from.ptr);
-            return;
+        case FieldKind::String: *static_cast<std::string*>(to.ptr) = *static_cast<const std::string*>(from.ptr); return;
         case FieldKind::Vec3: *static_cast<Vec3*>(to.ptr) = *static_cast<const Vec3*>(from.ptr); return;
         case FieldKind::Color: *static_cast<Color*>(to.ptr) = *static_cast<const Color*>(from.ptr); return;
         case FieldKind::Enum: to.Enum().set(to.ptr, from.Enum().get(from.ptr)); return;
@@ -313,8 +304,7 @@ void CopyField(const FieldRef& from, const FieldRef& to) {
         }
         case FieldKind::Object:
         case FieldKind::Component:
-        case FieldKind::Prefab:
-            return;  // references are the scene's, not content
+        case FieldKind::Prefab: return;  // references are the scene's, not content
     }
 }
 }  // namespace

@@ -61,9 +61,10 @@ void CopyDesignerFields(const std::function<void(FieldVisitor&)>& from, const st
 Vec3 ReadVec3(const nlohmann::json& value, const std::string& file, const std::string& path);
 // Reads a number, an integer or a string, checking its type (and range, where given).
 double ReadNumber(const nlohmann::json& value, const std::string& file, const std::string& path);
-int32_t ReadInt(const nlohmann::json& value, const std::string& file, const std::string& path,
-                int64_t min = INT32_MIN, int64_t max = INT32_MAX);
-float ReadFloat(const nlohmann::json& value, const std::string& file, const std::string& path);  // a number a float holds
+int32_t ReadInt(const nlohmann::json& value, const std::string& file, const std::string& path, int64_t min = INT32_MIN,
+                int64_t max = INT32_MAX);
+float ReadFloat(const nlohmann::json& value, const std::string& file,
+                const std::string& path);  // a number a float holds
 std::string ReadString(const nlohmann::json& value, const std::string& file, const std::string& path);
 // Parses `text` as JSON; too deep a nesting or invalid JSON is a ContentError at `path` of `file`.
 nlohmann::json ParseContentJson(std::string_view text, const std::string& file, const std::string& path);

@@ -38,9 +38,10 @@ std::vector<Reader> Reader::List(size_t min, size_t max) const {
     if (!value_->is_array()) ContentFail(file_, path_, "a list", *value_);
     const size_t n = value_->size();
     if (n < min || n > max) {
-        const std::string wanted = min == max                                   ? "exactly " + std::to_string(min)
-                                   : max == std::numeric_limits<size_t>::max() ? "at least " + std::to_string(min)
-                                                                               : std::to_string(min) + " to " + std::to_string(max);
+        const std::string wanted = min == max ? "exactly " + std::to_string(min)
+                                   : max == std::numeric_limits<size_t>::max()
+                                       ? "at least " + std::to_string(min)
+                                       : std::to_string(min) + " to " + std::to_string(max);
         throw ContentError(file_, path_, "expected a list of " + wanted + " entries, got " + std::to_string(n));
     }
     std::vector<Reader> entries;
@@ -71,7 +72,8 @@ std::vector<std::string> Reader::Strings(size_t min) const {
     return out;
 }
 
-void Reader::Fields(const std::function<void(FieldVisitor&)>& visit, std::initializer_list<std::string_view> elsewhere) {
+void Reader::Fields(const std::function<void(FieldVisitor&)>& visit,
+                    std::initializer_list<std::string_view> elsewhere) {
     ApplySection(visit, *value_, file_, path_, elsewhere);
 }
 

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/content.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/content/content.h"
 
 namespace th {
 
@@ -42,7 +42,8 @@ public:
     std::vector<Reader> List(size_t min = 0, size_t max = std::numeric_limits<size_t>::max()) const;
 
     // ---- values -----------------------------------------------------------------------------------
-    int32_t Int(int64_t min = std::numeric_limits<int32_t>::min(), int64_t max = std::numeric_limits<int32_t>::max()) const;
+    int32_t Int(int64_t min = std::numeric_limits<int32_t>::min(),
+                int64_t max = std::numeric_limits<int32_t>::max()) const;
     double Number() const;
     float Float() const;   // a number a float holds
     float Radius() const;  // a number above 0
@@ -53,7 +54,8 @@ public:
     // Fills the designer value fields that `visit` lists (a component's or a record's) from this
     // object. Every such field must stand here, except those named in `elsewhere`, which other
     // content fills; a member that names no field is an error.
-    void Fields(const std::function<void(FieldVisitor&)>& visit, std::initializer_list<std::string_view> elsewhere = {});
+    void Fields(const std::function<void(FieldVisitor&)>& visit,
+                std::initializer_list<std::string_view> elsewhere = {});
 
     // An error at this value's path.
     [[noreturn]] void Fail(const std::string& what) const;
@@ -83,7 +85,8 @@ public:
     const T* operator->() const { return values_.get(); }
 
     void ApplyTo(T& live) const {
-        CopyDesignerFields([this](FieldVisitor& v) { values_->Fields(v); }, [&live](FieldVisitor& v) { live.Fields(v); });
+        CopyDesignerFields([this](FieldVisitor& v) { values_->Fields(v); },
+                           [&live](FieldVisitor& v) { live.Fields(v); });
     }
 
 private:

@@ -32,7 +32,8 @@ std::variant<std::string, FileRefusal> ReadTextFile(const std::string& path, siz
     if (file.fd < 0) return FileRefusal{std::strerror(errno)};
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) return FileRefusal{std::strerror(errno)};
-    if (!S_ISREG(info.st_mode)) return FileRefusal{S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file"};
+    if (!S_ISREG(info.st_mode))
+        return FileRefusal{S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file"};
     if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes)
         return FileRefusal{"larger than " + Size(maxBytes)};
     std::string text;

@@ -6,13 +6,14 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/store/sqlite_backend.h"
 #include "engine/number_text.h"
+#include "engine/store/sqlite_backend.h"
 
 namespace th {
 
 StoreInUse::StoreInUse(const std::string& path)
-    : std::runtime_error("store: '" + path + "' is in use by another copy of the game; one store has one running game") {}
+    : std::runtime_error("store: '" + path +
+                         "' is in use by another copy of the game; one store has one running game") {}
 
 PreferenceStore::PreferenceStore() = default;
 
@@ -45,7 +46,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::string& pa
 
 namespace {
 const char* TypeName(const StoreValue& value) {
-    return std::holds_alternative<int32_t>(value) ? "an integer" : std::holds_alternative<float>(value) ? "a float" : "a string";
+    return std::holds_alternative<int32_t>(value) ? "an integer"
+           : std::holds_alternative<float>(value) ? "a float"
+                                                  : "a string";
 }
 }  // namespace
 

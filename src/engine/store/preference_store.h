@@ -52,7 +52,8 @@ public:
     // `busyTimeoutMs`: how long an open or a commit waits for another process that holds the file
     // (another copy of the game may, for a moment; waiting longer would stall a frame).
     static constexpr int kBusyTimeoutMs = 250;
-    static std::unique_ptr<PreferenceStore> OpenFile(const std::string& path, LogFn errorLog, int busyTimeoutMs = kBusyTimeoutMs);
+    static std::unique_ptr<PreferenceStore> OpenFile(const std::string& path, LogFn errorLog,
+                                                     int busyTimeoutMs = kBusyTimeoutMs);
     ~PreferenceStore();
 
     PreferenceStore(const PreferenceStore&) = delete;

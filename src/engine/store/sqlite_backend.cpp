@@ -222,7 +222,8 @@ Attempt TryOpen(const std::string& path, int busyTimeoutMs, bool readOnly = fals
     // Everything the file holds is read: a failure from here on is one of writing.
     attempt.read = true;
     if (readOnly) return Fail(std::move(attempt), OpenStatus::kUnavailable, "opened for reading only");
-    if ((rc = PrepareForWriting(attempt.db, !hasTable, attempt.upsert)) != SQLITE_OK) return FailSqlite(std::move(attempt), rc);
+    if ((rc = PrepareForWriting(attempt.db, !hasTable, attempt.upsert)) != SQLITE_OK)
+        return FailSqlite(std::move(attempt), rc);
     attempt.status = OpenStatus::kOk;
     return attempt;
 }
@@ -314,8 +315,8 @@ public:
     // tries the file again.
     static std::unique_ptr<SqliteBackend> WaitingFor(std::string path, PreferenceStore::LogFn errorLog, FileLock lock,
                                                      int busyTimeoutMs) {
-        auto backend = std::make_unique<SqliteBackend>(std::move(path), nullptr, nullptr, std::move(errorLog), std::move(lock),
-                                                       busyTimeoutMs);
+        auto backend = std::make_unique<SqliteBackend>(std::move(path), nullptr, nullptr, std::move(errorLog),
+                                                       std::move(lock), busyTimeoutMs);
         backend->waiting_ = true;
         return backend;
     }
@@ -466,7 +467,8 @@ private:
 SqliteOpenResult Opened(const std::string& path, Attempt attempt, const PreferenceStore::LogFn& errorLog, FileLock lock,
                         int busyTimeoutMs) {
     SqliteOpenResult result;
-    result.backend = std::make_unique<SqliteBackend>(path, attempt.db, attempt.upsert, errorLog, std::move(lock), busyTimeoutMs);
+    result.backend =
+        std::make_unique<SqliteBackend>(path, attempt.db, attempt.upsert, errorLog, std::move(lock), busyTimeoutMs);
     result.values = std::move(attempt.values);
     return result;
 }
@@ -547,15 +549,15 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
     std::string target;
     std::string moveError;
     if (!MoveAside(path, target, moveError)) {
-        log("store: '" + path + "' is damaged (" + attempt.reason + ") and cannot be moved aside (" + moveError +
-            ")" + memoryOnly);
+        log("store: '" + path + "' is damaged (" + attempt.reason + ") and cannot be moved aside (" + moveError + ")" +
+            memoryOnly);
         return MemoryOnly(std::move(lock));
     }
-    log("store: '" + path + "' is damaged (" + attempt.reason + "); moved aside to '" + target +
-        "', starting empty");
+    log("store: '" + path + "' is damaged (" + attempt.reason + "); moved aside to '" + target + "', starting empty");
 
     Attempt fresh = TryOpen(path, busyTimeoutMs);
-    if (fresh.status == OpenStatus::kOk) return Opened(path, std::move(fresh), errorLog, std::move(lock), busyTimeoutMs);
+    if (fresh.status == OpenStatus::kOk)
+        return Opened(path, std::move(fresh), errorLog, std::move(lock), busyTimeoutMs);
     log("store: cannot create a fresh '" + path + "' (" + fresh.reason + ")" + memoryOnly);
     return MemoryOnly(std::move(lock));
 }

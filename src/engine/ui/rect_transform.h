@@ -17,7 +17,7 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{};  // of the pivot from the anchors' reference point
+    Vec2 anchoredPosition{};   // of the pivot from the anchors' reference point
     Vec2 sizeDelta{100, 100};  // added to the anchors' span
 
     // This rectangle inside `parent`.
@@ -33,15 +33,13 @@ struct CanvasScale {
     static constexpr float kNarrowest = 4.0f / 3.0f;
     static constexpr float kWidest = 21.0f / 9.0f;
 
-    float scale = 1;       // screen pixels per reference unit
+    float scale = 1;                                 // screen pixels per reference unit
     Vec2 canvas{kReferenceWidth, kReferenceHeight};  // the canvas in reference units
-    Rect viewport;         // where the canvas lies on the screen, in pixels
+    Rect viewport;                                   // where the canvas lies on the screen, in pixels
 
     static CanvasScale ForScreen(int width, int height);
     // A point on the screen, in the canvas's units (outside the viewport it lies outside the canvas).
-    Vec2 ToCanvas(Vec2 screen) const {
-        return {(screen.x - viewport.x) / scale, (screen.y - viewport.y) / scale};
-    }
+    Vec2 ToCanvas(Vec2 screen) const { return {(screen.x - viewport.x) / scale, (screen.y - viewport.y) / scale}; }
     Rect ToScreen(const Rect& r) const {
         return {viewport.x + r.x * scale, viewport.y + r.y * scale, r.w * scale, r.h * scale};
     }

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "game/ads/app_open_ad_manager.h"
 #include "game/ads/banner.h"
 #include "game/ads/banner_custom.h"
-#include "game/ads/app_open_ad_manager.h"
 
 namespace th {
 
@@ -212,7 +212,8 @@ Routine AdsManager::InterstitialAd() {
 // once a run, so a dropped request would leave the whole run without banners.
 void AdsManager::_LoadBannerAd() {
     if (!adsLoaded) {
-        if (!std::exchange(bannerWaits_, true)) GetEngine().Log("AdsManager: the banner loads once the advertising network is ready.");
+        if (!std::exchange(bannerWaits_, true))
+            GetEngine().Log("AdsManager: the banner loads once the advertising network is ready.");
         return;
     }
     if (AdmobBanner* b = admobBanner.Get()) b->LoadBanner();

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "game/ads/interstitial.h"
-#include "game/ads/rewarded.h"
-#include "game/ads/anr_handler.h"
-#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
+#include "game/ads/anr_handler.h"
+#include "game/ads/interstitial.h"
+#include "game/ads/rewarded.h"
 
 namespace th {
 
@@ -24,10 +24,17 @@ class AdsManager : public Component {
 public:
     enum AdsType : int32_t { TestAds = 0, LiveAds = 1 };
     friend std::span<const std::string_view> EnumNames(AdsType);
-    enum BannerPosition : int32_t { TopCenter = 0, TopLeft = 1, TopRight = 2, BottomCenter = 3, BottomLeft = 4, BottomRight = 5 };
+    enum BannerPosition : int32_t {
+        TopCenter = 0,
+        TopLeft = 1,
+        TopRight = 2,
+        BottomCenter = 3,
+        BottomLeft = 4,
+        BottomRight = 5
+    };
     friend std::span<const std::string_view> EnumNames(BannerPosition);
 
-    static inline RunHandle<AdsManager> instance;       // the run's façade; set when it is created
+    static inline RunHandle<AdsManager> instance;    // the run's façade; set when it is created
     static inline RunStatic<bool> isAppOpen{false};  // once-per-run flag of the main menu
 
     std::unique_ptr<AdsManager_Velmar::ANRHandler> handler = std::make_unique<AdsManager_Velmar::ANRHandler>();

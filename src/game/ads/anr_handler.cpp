@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/ads/ads_manager.h"
-#include "engine/engine.h"
 #include "engine/content/content_reader.h"
+#include "engine/engine.h"
+#include "game/ads/ads_manager.h"
 
 namespace AdsManager_Velmar {
 

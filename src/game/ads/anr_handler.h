@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/object.h"
-#include "sdk/android_bridge.h"
 #include "engine/ui/widgets.h"
+#include "sdk/android_bridge.h"
 
 namespace th {
 class Engine;

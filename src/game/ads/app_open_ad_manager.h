@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "sdk/ads_sdk.h"
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "game/ads/full_screen_ad_events.h"
+#include "sdk/ads_sdk.h"
 
 namespace th {
 

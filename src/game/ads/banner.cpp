@@ -1,7 +1,7 @@
 #include "game/ads/banner.h"
 
-#include "game/analytics/analytics_manager.h"
 #include "engine/engine.h"
+#include "game/analytics/analytics_manager.h"
 
 namespace th {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/ads_sdk.h"
 #include "engine/object.h"
+#include "sdk/ads_sdk.h"
 
 namespace th {
 
@@ -25,11 +25,11 @@ struct BannerTexts {
     std::array<const char*, 3> recordAfterHide;   // recorded after the loading view is hidden
     const char* creatingLine;
     const char* createdLine;
-    const char* loadedPrefix;   // followed by the view's response information
-    const char* failedPrefix;   // followed by the error's text; error level
+    const char* loadedPrefix;  // followed by the view's response information
+    const char* failedPrefix;  // followed by the error's text; error level
     std::array<const char*, 3> failedRecord;
-    std::array<double, 3> retrySeconds;            // reload delay after a failure (and MF, LF checks)
-    std::array<const char*, 3> needRecord;         // isRequestSendNeeded; HF unused
+    std::array<double, 3> retrySeconds;     // reload delay after a failure (and MF, LF checks)
+    std::array<const char*, 3> needRecord;  // isRequestSendNeeded; HF unused
     std::array<const char*, 3> showRecord;
     std::array<const char*, 3> hiddenBelowRecord;  // a loaded floor under a shown one; HF unused
     std::array<const char*, 3> showLine;

@@ -62,7 +62,8 @@ struct FullScreenAdEvents {
     }
     void Failed(Owner& owner, const AdError& error) const {
         if (!name.empty())
-            owner.GetEngine().LogError(std::string(name) + " failed to open full screen content with error : " + error.message);
+            owner.GetEngine().LogError(std::string(name) +
+                                       " failed to open full screen content with error : " + error.message);
         Run(failed, owner);
     }
 

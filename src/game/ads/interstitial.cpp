@@ -58,9 +58,9 @@ AdmobInterstitial::Floor AdmobInterstitial::At(int rank) {
 }
 
 bool AdmobInterstitial::AnySlotHoldsAd() const {
-    for (const Handle<InterstitialAd>* slot : {&interstitial_hf_50, &interstitial_hf_40, &interstitial_hf_30,
-                                               &interstitial_hf_20, &interstitial_hf_10, &interstitial_hf,
-                                               &interstitial_mf, &interstitial_lf})
+    for (const Handle<InterstitialAd>* slot :
+         {&interstitial_hf_50, &interstitial_hf_40, &interstitial_hf_30, &interstitial_hf_20, &interstitial_hf_10,
+          &interstitial_hf, &interstitial_mf, &interstitial_lf})
         if (slot->Get()) return true;
     return false;
 }
@@ -78,10 +78,11 @@ void AdmobInterstitial::Request(int rank) {
         old->Destroy();
         f.slot->Reset();
     }
-    sdk->LoadInterstitialAd(id, AdRequest{},
-                            [self = Handle<AdmobInterstitial>(this), rank](InterstitialAd* ad, std::optional<AdError> error) {
-                                if (AdmobInterstitial* s = self.Get()) s->OnLoaded(rank, ad, error);
-                            });
+    sdk->LoadInterstitialAd(
+        id, AdRequest{},
+        [self = Handle<AdmobInterstitial>(this), rank](InterstitialAd* ad, std::optional<AdError> error) {
+            if (AdmobInterstitial* s = self.Get()) s->OnLoaded(rank, ad, error);
+        });
     if (rank >= 1 && rank <= 5) GetEngine().LogError("Here");
 }
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "sdk/ads_sdk.h"
 #include "engine/object.h"
 #include "game/ads/full_screen_ad_events.h"
+#include "sdk/ads_sdk.h"
 
 namespace th {
 

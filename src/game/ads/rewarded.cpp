@@ -49,11 +49,13 @@ void AdmobRewarded::RequestRewardedVideoAd() {
 
 void AdmobRewarded::OnLoaded(RewardedAd* ad, const std::optional<AdError>& error) {
     if (!ad || error) {
-        GetEngine().LogError("Rewarded ad failed to load an ad with error : " + (error ? error->message : std::string()));
+        GetEngine().LogError("Rewarded ad failed to load an ad with error : " +
+                             (error ? error->message : std::string()));
         // Without a retry one failed load would leave the run without a video: try again later,
         // once for any number of failures in between.
         if (!IsInvoking("RequestRewardedVideoAd")) {
-            GetEngine().Log("Rewarded ad: loading again in " + std::to_string(static_cast<int>(kRetrySeconds)) + " seconds.");
+            GetEngine().Log("Rewarded ad: loading again in " + std::to_string(static_cast<int>(kRetrySeconds)) +
+                            " seconds.");
             Invoke("RequestRewardedVideoAd", kRetrySeconds);
         }
         return;

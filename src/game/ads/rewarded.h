@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/ads_sdk.h"
 #include "engine/binding.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "game/ads/full_screen_ad_events.h"
 #include "game/progress/balance.h"
+#include "sdk/ads_sdk.h"
 
 namespace th {
 

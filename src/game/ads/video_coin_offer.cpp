@@ -1,8 +1,8 @@
 #include "game/ads/video_coin_offer.h"
 
-#include "game/ads/ads_manager.h"
 #include "engine/binding.h"
 #include "engine/engine.h"
+#include "game/ads/ads_manager.h"
 #include "game/progress/balance.h"
 
 namespace th {
@@ -18,8 +18,9 @@ void VideoCoinOffer::Describe(TypeBuilder<VideoCoinOffer>& t) {
 
 void VideoCoinOffer::WatchVideoForReward() {
     if (AdmobRewarded* rewarded = AdsManager::LoadedRewarded(GetEngine())) {
-        rewarded->ShowRewardedVideo(CoinRewardCallBack(*this, &VideoCoinOffer::EnableReward, kRewardCoins, "VideoCoinOffer"),
-                                    BindCallback(*this, &VideoCoinOffer::AdsEnable));
+        rewarded->ShowRewardedVideo(
+            CoinRewardCallBack(*this, &VideoCoinOffer::EnableReward, kRewardCoins, "VideoCoinOffer"),
+            BindCallback(*this, &VideoCoinOffer::AdsEnable));
         return;
     }
     if (GameObject* panel = adnotavailable.Get()) panel->SetActive(true);

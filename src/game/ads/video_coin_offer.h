@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 
 namespace th {
 

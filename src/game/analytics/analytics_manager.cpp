@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "sdk/analytics_sdk.h"
 #include "engine/engine.h"
+#include "sdk/analytics_sdk.h"
 
 namespace th {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 
 namespace th {
 
@@ -17,13 +17,13 @@ public:
     static inline RunHandle<AnalyticsManager> instance;  // the run's façade, set when it first wakes
 
     // Operations. Numbers are written in decimal, with a minus sign when negative.
-    void ADS(std::string val);                 // "ADS_" + val
-    void MainMenu(std::string val);            // "MainMenu_" + val
-    void Garage(std::string val);              // "Garage_" + val
+    void ADS(std::string val);                     // "ADS_" + val
+    void MainMenu(std::string val);                // "MainMenu_" + val
+    void Garage(std::string val);                  // "Garage_" + val
     void Levels(int32_t Level, std::string name);  // "Level_" + Level + name
     void levels(std::string name, int32_t level);  // name + level
-    void test(std::string name);               // name + "1"
-    void SendCustomMessage(std::string name);  // name
+    void test(std::string name);                   // name + "1"
+    void SendCustomMessage(std::string name);      // name
     // name + levelNumber, to the engine's analytics event call (never to the SDK).
     void ZellAnalyticsEvent(std::string name, int32_t levelNumber);
 

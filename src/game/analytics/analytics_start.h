@@ -11,8 +11,8 @@
 #include <atomic>
 #include <future>
 
-#include "sdk/analytics_sdk.h"
 #include "engine/object.h"
+#include "sdk/analytics_sdk.h"
 
 namespace th {
 

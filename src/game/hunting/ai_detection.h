@@ -2,8 +2,8 @@
 // the creatures' on-screen status displays on and off.
 #pragma once
 
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 
 namespace th {
 

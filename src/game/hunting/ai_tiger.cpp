@@ -1,7 +1,7 @@
 #include "game/hunting/ai_tiger.h"
 
-#include "game/hunting/game_manager.h"
 #include "engine/engine.h"
+#include "game/hunting/game_manager.h"
 
 namespace th {
 

@@ -1,17 +1,15 @@
 #include "game/hunting/damage_ai.h"
 
+#include "engine/engine.h"
 #include "game/hunting/free_mode.h"
 #include "game/hunting/game_manager.h"
 #include "game/hunting/quest_missions.h"
-#include "engine/engine.h"
 
 namespace th {
 
 TH_DEFINE_COMPONENT(DamageAI)
 
-std::span<const std::string_view> EnumNames(DamageAI::MissionType) {
-    return EnumNames(QuestMissions::MissionType{});
-}
+std::span<const std::string_view> EnumNames(DamageAI::MissionType) { return EnumNames(QuestMissions::MissionType{}); }
 
 void DamageAI::Describe(TypeBuilder<DamageAI>& t) {
     t.Op("Damage", &DamageAI::Damage);

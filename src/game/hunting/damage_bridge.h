@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "sdk/creature_ai.h"
 
 namespace th {
@@ -13,7 +13,7 @@ class DamageBridge : public Component {
     TH_COMPONENT(DamageBridge)
 public:
     static constexpr int32_t kCreatureLayer = 23;  // the physics layer of the creatures' bodies
-    static inline RunHandle<DamageBridge> bridge;     // the registered bridge
+    static inline RunHandle<DamageBridge> bridge;  // the registered bridge
 
     Handle<CreatureAI> PlayerDamageComponent;  // the creature last touched, or none
     int32_t damage = 0;                        // the last damage dealt

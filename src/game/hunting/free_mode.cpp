@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/store/preference_store.h"
 #include "game/ads/ads_manager.h"
 #include "game/hunting/game_manager.h"
-#include "engine/store/preference_store.h"
 #include "game/progress/balance.h"
 #include "game/progress/keys.h"
 #include "game/progress/mission_rotation.h"
@@ -134,13 +134,15 @@ void FreeMode::MissionUpdate() {
         const QuestMissions* mission = SlotMission(k);
         Text* line = lines[k - 1]->Get();
         if (!mission || !line) continue;
-        line->text = mission->missionMessage + " " + std::to_string(Counter(k)) + "/" + std::to_string(mission->missionKill);
+        line->text =
+            mission->missionMessage + " " + std::to_string(Counter(k)) + "/" + std::to_string(mission->missionKill);
     }
     if (Text* coins = hunt->coinsText.Get()) coins->text = Balance::Coins(GetEngine()).DisplayText();
 }
 
 Routine FreeMode::WaitCompleteMessage() {
-    const Handle<GameObject> panel = GameManager::instance ? GameManager::instance->missionComplete : Handle<GameObject>{};
+    const Handle<GameObject> panel =
+        GameManager::instance ? GameManager::instance->missionComplete : Handle<GameObject>{};
     if (GameObject* p = panel.Get()) p->SetActive(true);
     co_await Wait(3.0);
     if (AdsManager* ads = AdsManager::Get(GetEngine())) ads->_ShowInterstitialAd();

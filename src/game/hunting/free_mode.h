@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/hunting/quest_missions.h"
-#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
+#include "game/hunting/quest_missions.h"
 
 namespace th {
 
@@ -17,7 +17,7 @@ class FreeMode : public Component {
 public:
     static inline RunHandle<FreeMode> instance;  // the tracker of the running hunting scene
 
-    std::vector<QuestMissions> questMissions;  // the mission list (designer data)
+    std::vector<QuestMissions> questMissions;                        // the mission list (designer data)
     int32_t mission1 = 0, mission2 = 0, mission3 = 0, mission4 = 0;  // kills counted this scene
     bool isMission1Completed = false, isMission2Completed = false, isMission3Completed = false,
          isMission4Completed = false;

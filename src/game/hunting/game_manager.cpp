@@ -56,7 +56,6 @@ void GameManager::Fields(FieldVisitor& v) {
     TH_STATE(v, randVal);
 }
 
-
 void GameManager::Start() {
     instance = Handle<GameManager>(this);
     Engine& engine = GetEngine();
@@ -221,8 +220,9 @@ void GameManager::WatchAd2X() {
         return;
     }
     // The amount is known now: a video earned after the hunt has ended pays it all the same.
-    rewarded->ShowRewardedVideo(CoinRewardCallBack(*this, &GameManager::Reward2X, rewardAmount, "GameManager double reward"),
-                                BindCallback(*this, &GameManager::VideoNotAvailableCallBack));
+    rewarded->ShowRewardedVideo(
+        CoinRewardCallBack(*this, &GameManager::Reward2X, rewardAmount, "GameManager double reward"),
+        BindCallback(*this, &GameManager::VideoNotAvailableCallBack));
 }
 
 void GameManager::Reward2X() {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
-#include "sdk/minimap.h"
+#include "engine/run_static.h"
 #include "engine/ui/widgets.h"
+#include "sdk/minimap.h"
 
 namespace th {
 
@@ -37,8 +37,8 @@ public:
     Handle<GameObject> AiTigerSpwanPoint;
     std::vector<Handle<GameObject>> spawnPoints;
     std::vector<std::shared_ptr<const Prefab>> enemyAi;  // one template per prey kind
-    int32_t enemySpawnCounter = 0;  // prey created by the initial fill
-    int32_t maxEnemiesinScene = 0;  // the fill's target, from device memory
+    int32_t enemySpawnCounter = 0;                       // prey created by the initial fill
+    int32_t maxEnemiesinScene = 0;                       // the fill's target, from device memory
     Handle<GameObject> initiatePlayerPanel;
 
     // Operations

@@ -103,10 +103,9 @@ void HuntPublisher::Publish() {
             c.noticeRadius = ai->noticeRadius;
             c.calmRadius = ai->calmRadius;
             c.runSpeed = ai->moveSpeed;
-            c.flags = static_cast<uint8_t>((ai->isRival ? SnapshotCreature::kRival : 0) |
-                                           (!ai->isRival && ai->temperament == CreatureAI::Temperament::Flee
-                                                ? SnapshotCreature::kHarmless
-                                                : 0));
+            c.flags = static_cast<uint8_t>(
+                (ai->isRival ? SnapshotCreature::kRival : 0) |
+                (!ai->isRival && ai->temperament == CreatureAI::Temperament::Flee ? SnapshotCreature::kHarmless : 0));
             Write(c, *ai, o, now);
         }
         shown = snap.creatures.size();

@@ -1,8 +1,8 @@
 #include "game/hunting/player_manager.h"
 
-#include "game/hunting/game_manager.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
+#include "game/hunting/game_manager.h"
 #include "game/progress/keys.h"
 
 namespace th {
@@ -29,7 +29,8 @@ void PlayerManager::Start() {
     } else if (SkinnedMeshRenderer* body = playerMesh.Get()) {
         body->material = tigerMaterial[static_cast<size_t>(skin)];
     }
-    if (AnimalController* controller = id.Get()) controller->health.value = static_cast<float>(store.GetInt(keys::Health));
+    if (AnimalController* controller = id.Get())
+        controller->health.value = static_cast<float>(store.GetInt(keys::Health));
 }
 
 void PlayerManager::Death() { StartCoroutine(Wait()); }

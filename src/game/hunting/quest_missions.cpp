@@ -4,8 +4,8 @@ namespace th {
 
 namespace {
 constexpr std::array<std::string_view, QuestMissions::kSpeciesCount> kTypeNames = {
-    "KilRat", "KilRabbit", "KilDear", "KilTutle", "KilBear", "KilLeopard",
-    "KilPig", "KilRhino", "KilWiper", "KilWolf", "kilcorocodile"};
+    "KilRat", "KilRabbit", "KilDear",  "KilTutle", "KilBear",      "KilLeopard",
+    "KilPig", "KilRhino",  "KilWiper", "KilWolf",  "kilcorocodile"};
 constexpr std::array<std::string_view, QuestMissions::kSpeciesCount> kWords = {
     "rat", "rabbit", "deer", "turtle", "bear", "leopard", "pig", "rhino", "viper", "wolf", "crocodile"};
 }  // namespace

@@ -1,12 +1,12 @@
 #include "game/menu/main_menu.h"
 
+#include "engine/store/preference_store.h"
 #include "game/ads/ads_manager.h"
 #include "game/menu/settings.h"
-#include "engine/store/preference_store.h"
 #include "game/progress/balance.h"
 #include "game/progress/first_run.h"
-#include "game/progress/mission_rotation.h"
 #include "game/progress/keys.h"
+#include "game/progress/mission_rotation.h"
 
 namespace th {
 
@@ -109,7 +109,6 @@ void MainMenu::Fields(FieldVisitor& v) {
     TH_STATE(v, speedCoins);
     TH_STATE(v, skilIndex);
 }
-
 
 // ---- shell ----------------------------------------------------------------------------------------
 
@@ -375,8 +374,12 @@ void MainMenu::BuyLevel(const AttributeRow& row) {
 }
 
 void MainMenu::HealthPlus() { BuyLevel({"health", keys::HealthMultiplier, keys::Health, 31, &MainMenu::healthCoins}); }
-void MainMenu::DefencePlus() { BuyLevel({"defence", keys::DefenceMultiplier, keys::Defence, 2, &MainMenu::defenceCoins}); }
-void MainMenu::AttackPlus() { BuyLevel({"attack", keys::AttackMultiplier, keys::AttackSpeed, 3, &MainMenu::attackCoins}); }
+void MainMenu::DefencePlus() {
+    BuyLevel({"defence", keys::DefenceMultiplier, keys::Defence, 2, &MainMenu::defenceCoins});
+}
+void MainMenu::AttackPlus() {
+    BuyLevel({"attack", keys::AttackMultiplier, keys::AttackSpeed, 3, &MainMenu::attackCoins});
+}
 void MainMenu::SpeedPlus() { BuyLevel({"speed", keys::SpeedMultiplier, keys::MoveSpeed, 3, &MainMenu::speedCoins}); }
 
 void MainMenu::UpdateSkill() {
@@ -400,8 +403,9 @@ void MainMenu::SkilButtoon(int32_t index) {
         return;
     }
     store.SetInt(keys::Skil, index);
-    GameObject* button =
-        index >= 0 && static_cast<size_t>(index) < skillButtons.size() ? skillButtons[static_cast<size_t>(index)].Get() : nullptr;
+    GameObject* button = index >= 0 && static_cast<size_t>(index) < skillButtons.size()
+                             ? skillButtons[static_cast<size_t>(index)].Get()
+                             : nullptr;
     const Image* icon = button ? button->GetComponent<Image>() : nullptr;
     if (!icon) {
         GetEngine().LogError("MainMenu: skill " + std::to_string(index) + " has no button with an icon");

@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "game/hunting/quest_missions.h"
-#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "engine/ui/widgets.h"
+#include "game/hunting/quest_missions.h"
 
 namespace th {
 
 class MainMenu : public Component {
     TH_COMPONENT(MainMenu)
 public:
-    static inline RunHandle<MainMenu> instance;  // the running menu controller
+    static inline RunHandle<MainMenu> instance;      // the running menu controller
     static constexpr int32_t kCoinVideoCoins = 500;  // what the coin video pays
 
     // Shell
@@ -41,8 +41,8 @@ public:
     Handle<GameObject> buyButton;
     Handle<GameObject> tigerMainObj;
     // Attributes
-    Handle<Text> healthMultiplier, healthPurchaseCoinText, defenceMultiplier, defencePurchaseCoinText,
-        attackMultiplier, attackPurchaseCoinText, speedMultiplier, speedPurchaseCoinText;
+    Handle<Text> healthMultiplier, healthPurchaseCoinText, defenceMultiplier, defencePurchaseCoinText, attackMultiplier,
+        attackPurchaseCoinText, speedMultiplier, speedPurchaseCoinText;
     Handle<Text> levelText, exprienceText, huntedAnimal, healthText, moveSpeedText, damageText, attackSpeedText,
         defenceText;
     std::vector<Handle<GameObject>> skillButtons;

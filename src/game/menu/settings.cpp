@@ -102,10 +102,10 @@ void Settings::ShowPercentage(float volume) {
     // Truncated toward zero; a stored volume far outside 0 to 1 (or not a number) stops at the
     // integer's ends (0 for not a number) instead of overflowing the conversion.
     const float percent = volume * 100.0f;
-    const int64_t shown = !(percent == percent)         ? 0
-                          : percent >= 2147483647.0f    ? 2147483647
-                          : percent <= -2147483648.0f   ? -2147483648LL
-                                                        : static_cast<int64_t>(percent);
+    const int64_t shown = !(percent == percent)       ? 0
+                          : percent >= 2147483647.0f  ? 2147483647
+                          : percent <= -2147483648.0f ? -2147483648LL
+                                                      : static_cast<int64_t>(percent);
     if (Text* t = percentageText.Get()) t->text = std::to_string(shown);
 }
 

@@ -16,7 +16,7 @@ public:
     Handle<Slider> volumeSlider;
     Handle<Text> percentageText;
     Handle<Image> lowQualityText, mediumQualityText, highQualityText;
-    std::string lowHiglight, lowSimple;        // sprite names
+    std::string lowHiglight, lowSimple;  // sprite names
     std::string mediumHilight, mediumSimple;
     std::string highHilight, highSimple;
 

@@ -47,13 +47,15 @@ int32_t Balance::Credit(int32_t amount, std::string_view payer) {
                          std::to_string(balance));
     }
     engine_.Store().SetInt(key_, balance);
-    if (const Ledger& ledger = engine_.WorldState<BalanceLedger>().ledger) ledger(key_, static_cast<int64_t>(balance) - before, payer);
+    if (const Ledger& ledger = engine_.WorldState<BalanceLedger>().ledger)
+        ledger(key_, static_cast<int64_t>(balance) - before, payer);
     return balance;
 }
 
 Balance::Charge Balance::Spend(int64_t price, std::string_view item) {
     if (price < 0) {
-        engine_.LogError(std::string(item) + ": a price of " + std::to_string(price) + " is not a price; nothing is charged");
+        engine_.LogError(std::string(item) + ": a price of " + std::to_string(price) +
+                         " is not a price; nothing is charged");
         return Charge::Refused;
     }
     const int32_t balance = Amount();
@@ -63,9 +65,13 @@ Balance::Charge Balance::Spend(int64_t price, std::string_view item) {
     return Charge::Charged;
 }
 
-void Balance::SetLedger(Engine& engine, Ledger ledger) { engine.WorldState<BalanceLedger>().ledger = std::move(ledger); }
+void Balance::SetLedger(Engine& engine, Ledger ledger) {
+    engine.WorldState<BalanceLedger>().ledger = std::move(ledger);
+}
 
-void Balance::SetDisplay(Engine& engine, Callback refresh) { engine.RunState<CoinDisplay>().refresh = std::move(refresh); }
+void Balance::SetDisplay(Engine& engine, Callback refresh) {
+    engine.RunState<CoinDisplay>().refresh = std::move(refresh);
+}
 
 void Balance::RefreshDisplay(Engine& engine) {
     if (const Callback& display = engine.RunState<CoinDisplay>().refresh) display();

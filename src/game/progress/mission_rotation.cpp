@@ -11,8 +11,8 @@ namespace th {
 void RememberRotation(Engine& engine, int slot, int32_t index, int64_t length) {
     const int64_t next = index + 4 < length ? index + 4 : index + 4 - length;
     if (next < 0 || next > INT32_MAX) {  // a list shorter than four or an index far outside it
-        engine.LogError("missions: slot " + std::to_string(slot) + " cannot move on from mission " + std::to_string(index) +
-                        " of a list of " + std::to_string(length) + "; it stays");
+        engine.LogError("missions: slot " + std::to_string(slot) + " cannot move on from mission " +
+                        std::to_string(index) + " of a list of " + std::to_string(length) + "; it stays");
         return;
     }
     engine.Store().SetInt(keys::MissionNextSlot(slot), static_cast<int32_t>(next));

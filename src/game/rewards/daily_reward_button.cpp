@@ -13,8 +13,7 @@ TH_DEFINE_COMPONENT(Zell_DailyRewardButton)
 namespace {
 constexpr std::array<std::string_view, 3> kRewardNames = {"Cash", "Diamond", "Special"};
 constexpr std::array<std::string_view, 7> kDayNames = {"Day1", "Day2", "Day3", "Day4", "Day5", "Day6", "Day7"};
-constexpr std::array<std::string_view, 7> kDayLabels = {"Day 1", "Day 2", "Day 3", "Day 4",
-                                                        "Day 5", "Day 6", "Day 7"};
+constexpr std::array<std::string_view, 7> kDayLabels = {"Day 1", "Day 2", "Day 3", "Day 4", "Day 5", "Day 6", "Day 7"};
 }  // namespace
 
 std::span<const std::string_view> EnumNames(Zell_DailyRewardButton::_Reward) { return kRewardNames; }
@@ -59,8 +58,7 @@ void Zell_DailyRewardButton::UpdateButtonUI() {
             label = "Special: ";
             if (scheduler) icon = &scheduler->iconSpecialSprite;
             break;
-        default:
-            return;
+        default: return;
     }
     if (Text* t = rewardText.Get()) t->text = std::string(label) + std::to_string(rewardValue);
     if (!scheduler) {

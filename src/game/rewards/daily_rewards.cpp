@@ -7,9 +7,9 @@
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
 #include "game/progress/keys.h"
-#include "game/rewards/date_time_text.h"
 #include "game/rewards/custom_reward_methods.h"
 #include "game/rewards/daily_reward_button.h"
+#include "game/rewards/date_time_text.h"
 
 namespace th {
 
@@ -143,8 +143,9 @@ Routine Zell_DailyRewards::CheckForRewards() {
             const bool claimedInTheFuture = nextRewardDelay - elapsed > kLongestWaitHours;
             if (claimedInTheFuture && !reportedFutureClaim_) {
                 reportedFutureClaim_ = true;
-                engine.LogError("Zell_DailyRewards: the last claim lies in the future (the clock was wrong when it was "
-                                "made); a reward is due");
+                engine.LogError(
+                    "Zell_DailyRewards: the last claim lies in the future (the clock was wrong when it was "
+                    "made); a reward is due");
             }
             if (!claimedInTheFuture) reportedFutureClaim_ = false;
             if (elapsed >= nextRewardDelay || claimedInTheFuture) {
@@ -188,7 +189,8 @@ void Zell_DailyRewards::UpdateRewardUI() {
     for (size_t i = 0; i < rewardsButton.size(); ++i) {
         Button* button = rewardsButton[i].Get();
         if (!button) {
-            if (report) GetEngine().LogError("Zell_DailyRewards: day button " + std::to_string(i) + " is missing; skipped");
+            if (report)
+                GetEngine().LogError("Zell_DailyRewards: day button " + std::to_string(i) + " is missing; skipped");
             continue;
         }
         const bool enabled = isRewardReady && static_cast<int64_t>(i) == nextRewardIndex;
@@ -266,7 +268,8 @@ void Zell_DailyRewards::ClaimReward() {
             case Zell_DailyRewardButton::_Reward::Diamond: methods->GiveDiamondReward(); break;
             case Zell_DailyRewardButton::_Reward::Special: methods->GiveSpecialReward(); break;
             default:
-                engine.LogError("Zell_DailyRewards: day " + std::to_string(day) + " has an unknown reward type; nothing paid");
+                engine.LogError("Zell_DailyRewards: day " + std::to_string(day) +
+                                " has an unknown reward type; nothing paid");
                 break;
         }
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "engine/ui/widgets.h"
 
 namespace th {
@@ -67,10 +67,10 @@ private:
     int32_t SafeDayIndex();
     void ColourDay(Button& button, bool enabled);
 
-    bool hasNextRewardTime_ = false;       // NextRewardTime holds a time read back from the store
-    bool reportedBadClaimTime_ = false;    // the unreadable claim time has been logged
-    bool reportedFutureClaim_ = false;     // a claim time in the future has been logged
-    bool reportedDayButtons_ = false;      // faulty day buttons have been logged since Initialize
+    bool hasNextRewardTime_ = false;     // NextRewardTime holds a time read back from the store
+    bool reportedBadClaimTime_ = false;  // the unreadable claim time has been logged
+    bool reportedFutureClaim_ = false;   // a claim time in the future has been logged
+    bool reportedDayButtons_ = false;    // faulty day buttons have been logged since Initialize
 };
 
 }  // namespace th

@@ -20,8 +20,8 @@ int Digits(std::string_view text, size_t at, size_t count) {
 std::string Format(int64_t seconds) {
     const LocalDateTime t = FromEpochSeconds(seconds);
     char buffer[48];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                                t.hour, t.minute, t.second);
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                                t.minute, t.second);
     return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 

@@ -15,12 +15,12 @@ class FirstTimeLoading : public Component {
     TH_COMPONENT(FirstTimeLoading)
 public:
     // Designer settings
-    Handle<GameObject> privacyPolicyCanvas;         // held hidden while the screen runs
-    std::vector<Handle<GameObject>> screenshots;    // the slideshow, in order
-    std::vector<std::string> loadingBarTexts;       // one caption per screenshot, same order
-    Handle<Text> loadingText;                       // shows the current caption
-    Handle<Image> loadingBar;                       // fill 0 to 1
-    float loadingTime = 10.0f;                      // seconds of the slideshow and of the bar's fill
+    Handle<GameObject> privacyPolicyCanvas;       // held hidden while the screen runs
+    std::vector<Handle<GameObject>> screenshots;  // the slideshow, in order
+    std::vector<std::string> loadingBarTexts;     // one caption per screenshot, same order
+    Handle<Text> loadingText;                     // shows the current caption
+    Handle<Image> loadingBar;                     // fill 0 to 1
+    float loadingTime = 10.0f;                    // seconds of the slideshow and of the bar's fill
 
     static constexpr double kRevealDelaySeconds = 2.0;  // from the full bar to the canvas
 

@@ -45,10 +45,10 @@ ConsentRequestParameters GDPRInitilizationForm::BuildRequest() {
 void GDPRInitilizationForm::Start() {
     ConsentModule* module = Module();
     if (!module) return;
-    module->RequestConsentInfoUpdate(BuildRequest(), [self = Handle<GDPRInitilizationForm>(this)](
-                                                         std::optional<ConsentModuleError> error) {
-        if (GDPRInitilizationForm* flow = self.Get()) flow->OnConsentInfoUpdated(std::move(error));
-    });
+    module->RequestConsentInfoUpdate(
+        BuildRequest(), [self = Handle<GDPRInitilizationForm>(this)](std::optional<ConsentModuleError> error) {
+            if (GDPRInitilizationForm* flow = self.Get()) flow->OnConsentInfoUpdated(std::move(error));
+        });
 }
 
 // Step 2.
@@ -65,10 +65,10 @@ void GDPRInitilizationForm::OnConsentInfoUpdated(std::optional<ConsentModuleErro
 void GDPRInitilizationForm::LoadConsentForm() {
     ConsentModule* module = Module();
     if (!module) return;
-    module->LoadConsentForm([self = Handle<GDPRInitilizationForm>(this)](ConsentForm* form,
-                                                                       std::optional<ConsentModuleError> error) {
-        if (GDPRInitilizationForm* flow = self.Get()) flow->OnLoadConsentForm(form, std::move(error));
-    });
+    module->LoadConsentForm(
+        [self = Handle<GDPRInitilizationForm>(this)](ConsentForm* form, std::optional<ConsentModuleError> error) {
+            if (GDPRInitilizationForm* flow = self.Get()) flow->OnLoadConsentForm(form, std::move(error));
+        });
 }
 
 // Step 4.

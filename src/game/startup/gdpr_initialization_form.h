@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/consent_module.h"
 #include "engine/object.h"
+#include "sdk/consent_module.h"
 
 namespace th {
 

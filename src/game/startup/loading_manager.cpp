@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "game/ads/ads_manager.h"
 #include "engine/number_text.h"
+#include "game/ads/ads_manager.h"
 
 namespace th {
 

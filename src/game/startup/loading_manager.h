@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/run_static.h"
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "engine/ui/widgets.h"
 
 namespace th {

@@ -14,8 +14,8 @@ class LoadingSync : public Component {
     TH_COMPONENT(LoadingSync)
 public:
     // Designer settings
-    std::string sceneName;       // the scene to load
-    Handle<Image> fillerAsync;   // filled to the load's progress, 0 to 1
+    std::string sceneName;      // the scene to load
+    Handle<Image> fillerAsync;  // filled to the load's progress, 0 to 1
 
     Routine LoadYourAsyncScene();
 

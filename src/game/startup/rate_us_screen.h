@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "engine/ui/widgets.h"
 
 namespace th {

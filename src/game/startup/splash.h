@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/run_static.h"
 #include "engine/object.h"
+#include "engine/run_static.h"
 #include "engine/ui/widgets.h"
 
 namespace th {

@@ -1,7 +1,7 @@
 #include "game/startup/user_consent.h"
 
-#include "game/ads/ads_manager.h"
 #include "engine/store/preference_store.h"
+#include "game/ads/ads_manager.h"
 #include "game/progress/keys.h"
 
 namespace th {

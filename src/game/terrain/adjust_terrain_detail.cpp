@@ -74,9 +74,8 @@ Terrain* AdjustTerrainDetail::FindTerrain(Vec3 position) const {
         if (!t) continue;
         const Vec3 corner = t->GetPosition();
         const Vec3 size = t->size;
-        if (position.x > corner.x && position.x < corner.x + size.x &&
-            position.y > corner.y - size.y * 0.5f && position.y < corner.y + size.y * 0.5f &&
-            position.z > corner.z && position.z < corner.z + size.z)
+        if (position.x > corner.x && position.x < corner.x + size.x && position.y > corner.y - size.y * 0.5f &&
+            position.y < corner.y + size.y * 0.5f && position.z > corner.z && position.z < corner.z + size.z)
             return t;
     }
     return nullptr;
@@ -85,8 +84,8 @@ Terrain* AdjustTerrainDetail::FindTerrain(Vec3 position) const {
 float AdjustTerrainDetail::CalculateDistanceToEdge(Vec3 position, const Terrain& terrain) const {
     const Vec3 corner = terrain.GetPosition();
     const Vec3 size = terrain.size;
-    return std::min({position.x - corner.x, corner.x + size.x - position.x, position.z - corner.z,
-                     corner.z + size.z - position.z});
+    return std::min(
+        {position.x - corner.x, corner.x + size.x - position.x, position.z - corner.z, corner.z + size.z - position.z});
 }
 
 }  // namespace th

@@ -17,26 +17,26 @@ namespace th {
 // One creature or tiger as the frame left it.
 struct SnapshotCreature {
     enum Flags : uint8_t {
-        kDead = 1,        // it has died; its body lies until it is removed
-        kRival = 2,       // a rival tiger
-        kPlayer = 4,      // the player's tiger
-        kStatus = 8,      // its status display is switched on
-        kHarmless = 16,   // a prey animal that flees rather than fights
+        kDead = 1,       // it has died; its body lies until it is removed
+        kRival = 2,      // a rival tiger
+        kPlayer = 4,     // the player's tiger
+        kStatus = 8,     // its status display is switched on
+        kHarmless = 16,  // a prey animal that flees rather than fights
     };
     enum class Mode : uint8_t { Wander = 0, Flee = 1, Chase = 2, Pounce = 3 };
 
-    uint64_t id = 0;     // its object's id
-    uint32_t order = 0;  // its object's place in the world's order of creation
-    int32_t model = -1;  // how it looks: a number of the content's Looks (-1: no look)
+    uint64_t id = 0;       // its object's id
+    uint32_t order = 0;    // its object's place in the world's order of creation
+    int32_t model = -1;    // how it looks: a number of the content's Looks (-1: no look)
     int32_t species = -1;  // a prey animal's species (a mission's kind); -1 for a tiger
     Vec3 position;
-    float heading = 0;   // degrees, from +z towards +x (its Euler y)
-    float speed = 0;     // units per second it covered over the ground in the frame
-    float walked = 0;    // units it has walked since it came (its legs' phase follows it)
-    float health = 1;    // the share of its full health it has left
-    float deadFor = 0;   // scaled seconds since it died
-    float fade = 1;      // 1, falling to 0 over the last two seconds before its body is removed
-    float radius = 0.5f; // its body's
+    float heading = 0;    // degrees, from +z towards +x (its Euler y)
+    float speed = 0;      // units per second it covered over the ground in the frame
+    float walked = 0;     // units it has walked since it came (its legs' phase follows it)
+    float health = 1;     // the share of its full health it has left
+    float deadFor = 0;    // scaled seconds since it died
+    float fade = 1;       // 1, falling to 0 over the last two seconds before its body is removed
+    float radius = 0.5f;  // its body's
     // What the kind of animal is known for (the autoplayer keeps its distance by them).
     float noticeRadius = 0;
     float calmRadius = 0;
@@ -52,8 +52,8 @@ struct SnapshotCreature {
 };
 
 struct HuntSnapshot {
-    bool live = false;   // a hunt is running: the rest is the state its last frame left
-    int64_t frame = -1;  // the engine's frame it was taken after
+    bool live = false;              // a hunt is running: the rest is the state its last frame left
+    int64_t frame = -1;             // the engine's frame it was taken after
     std::function<void()> refresh;  // the hunt's: brings it up to the engine's frame
     // The creatures, prey and rivals in the order they came, then the player's tiger.
     std::vector<SnapshotCreature> creatures;

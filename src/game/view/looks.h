@@ -43,8 +43,8 @@ struct Looks {
         CoatLook look;
     };
     std::vector<Coat> coats;
-    std::vector<std::string> rivalCoats;  // the rival tigers' materials, in content's order
-    std::string rivalName;                // what a rival tiger is called on its status display
+    std::vector<std::string> rivalCoats;              // the rival tigers' materials, in content's order
+    std::string rivalName;                            // what a rival tiger is called on its status display
     float playerBodyRadius = 1, rivalBodyRadius = 1;  // the tigers' bodies
     // Each skin of the roster: its picture's sprite and the coat it wears, in roster order.
     struct Skin {

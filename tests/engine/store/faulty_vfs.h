@@ -10,8 +10,8 @@
 namespace th::testing_vfs {
 
 struct Faults {
-    bool openFails = false;   // opening a file fails (a permission the game does not have)
-    bool readsFail = false;   // reading fails (a failing disk)
+    bool openFails = false;  // opening a file fails (a permission the game does not have)
+    bool readsFail = false;  // reading fails (a failing disk)
     // Writing, truncating, syncing and deleting fail with this code: SQLITE_FULL for a full disk,
     // SQLITE_READONLY for a file the game may read but not write; SQLITE_OK for none.
     int writeError = SQLITE_OK;
@@ -73,9 +73,24 @@ inline int ShimShmUnmap(sqlite3_file* f, int deleteFlag) { return Real(f)->pMeth
 
 inline const sqlite3_io_methods kShimMethods = {
     2,  // no memory-mapped reads: every read goes through ShimRead
-    ShimClose, ShimRead, ShimWrite, ShimTruncate, ShimSync, ShimFileSize, ShimLock, ShimUnlock,
-    ShimCheckReservedLock, ShimFileControl, ShimSectorSize, ShimDeviceCharacteristics,
-    ShimShmMap, ShimShmLock, ShimShmBarrier, ShimShmUnmap, nullptr, nullptr,
+    ShimClose,
+    ShimRead,
+    ShimWrite,
+    ShimTruncate,
+    ShimSync,
+    ShimFileSize,
+    ShimLock,
+    ShimUnlock,
+    ShimCheckReservedLock,
+    ShimFileControl,
+    ShimSectorSize,
+    ShimDeviceCharacteristics,
+    ShimShmMap,
+    ShimShmLock,
+    ShimShmBarrier,
+    ShimShmUnmap,
+    nullptr,
+    nullptr,
 };
 
 inline int ShimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {

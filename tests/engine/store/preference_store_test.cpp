@@ -310,7 +310,8 @@ TEST(PreferenceStoreTest, AValueReadWithAnotherTypeIsReportedOnceUntilItIsWritte
     store.SetString("Coins", "lots");
     EXPECT_EQ(store.GetInt("Coins", 3), 3) << "the read still yields its default";
     EXPECT_EQ(store.GetInt("Coins"), 0);
-    EXPECT_EQ(lines, std::vector<std::string>{"store: \"Coins\" holds a string but is read as an integer; the read yields its default"});
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "store: \"Coins\" holds a string but is read as an integer; the read yields its default"});
     store.SetFloat("Coins", 2.5f);
     EXPECT_EQ(store.GetString("Coins"), "");
     EXPECT_EQ(store.GetString("Coins", "none"), "none");
@@ -327,14 +328,9 @@ TEST(PreferenceStoreTest, AValueReadWithAnotherTypeIsReportedOnceUntilItIsWritte
 
 TEST(FormatStoreValueTest, RendersValuesAsTheTraceShowsThem) {
     const std::vector<std::pair<StoreValue, std::string>> cases = {
-        {int32_t{12}, "12"},
-        {int32_t{-3}, "-3"},
-        {std::numeric_limits<int32_t>::min(), "-2147483648"},
-        {0.5f, "0.5"},
-        {0.1f, "0.1"},  // the shortest form that reads back, not 0.100000001
-        {1.0f, "1"},
-        {-2.75f, "-2.75"},
-        {std::string("Sher Khan"), "Sher Khan"},
+        {int32_t{12}, "12"}, {int32_t{-3}, "-3"}, {std::numeric_limits<int32_t>::min(), "-2147483648"},
+        {0.5f, "0.5"},       {0.1f, "0.1"},  // the shortest form that reads back, not 0.100000001
+        {1.0f, "1"},         {-2.75f, "-2.75"},   {std::string("Sher Khan"), "Sher Khan"},
         {std::string(), ""},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatStoreValue(value), text);
@@ -417,7 +413,8 @@ TEST_F(StoreFileTest, EachCommitIsOneTransactionAndNothingReachesTheFileBefore) 
     store->SetFloat("volume", 0.25f);
     EXPECT_TRUE(raw.Rows(selectAll).empty());
     store->Commit();
-    EXPECT_EQ(raw.Rows(selectAll), (std::vector<std::string>{"coins|int|100", "skin|string|snow", "volume|float|0.25"}));
+    EXPECT_EQ(raw.Rows(selectAll),
+              (std::vector<std::string>{"coins|int|100", "skin|string|snow", "volume|float|0.25"}));
     EXPECT_EQ(CountWalCommits(path + "-wal"), commitsAtStart + 1);
     EXPECT_EQ(store->Commits(), 1u);  // what tells the browser build to save the file
 
@@ -480,7 +477,8 @@ TEST_F(StoreFileTest, CloseAndDroppingTheStoreCommitTheLastFrame) {
 TEST_F(StoreFileTest, AFailedCommitIsLoggedAndRetriedWithTheNextOne) {
     const std::string path = folder_.File("progress.db");
     // Each commit under the other process's lock waits out the busy timeout: a short one here.
-    auto store = PreferenceStore::OpenFile(path, [this](std::string_view line) { errors_.emplace_back(line); }, 5);
+    auto store = PreferenceStore::OpenFile(
+        path, [this](std::string_view line) { errors_.emplace_back(line); }, 5);
     RawDb other(path);
     other.Exec("BEGIN IMMEDIATE");  // another process holds the write lock
 
@@ -840,7 +838,8 @@ TEST_F(StoreFileTest, OneStoreFileHasOneRunningGame) {
         Open(path);
         ADD_FAILURE() << "a second copy opened the store";
     } catch (const StoreInUse& e) {
-        EXPECT_EQ(std::string(e.what()), "store: '" + path + "' is in use by another copy of the game; one store has one running game");
+        EXPECT_EQ(std::string(e.what()),
+                  "store: '" + path + "' is in use by another copy of the game; one store has one running game");
     }
     child.Kill();
     EXPECT_NO_THROW(Open(path));

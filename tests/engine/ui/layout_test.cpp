@@ -31,7 +31,13 @@ TEST(RectTransformTest, AnchorsPivotOffsetAndSizePlaceTheRectangleInItsParent) {
              Case{"bottom-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 30}, {840, 410, 50, 30}},
              Case{"fills the parent", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50, 800, 400}},
              Case{"a strip along the top, 60 high", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 60}, {100, 50, 800, 60}},
-             Case{"stretched with a margin of 20", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {120, 70, 760, 360}},
+             Case{"stretched with a margin of 20",
+                  {0, 0},
+                  {1, 1},
+                  {0.5f, 0.5f},
+                  {0, 0},
+                  {-40, -40},
+                  {120, 70, 760, 360}},
          }) {
         SCOPED_TRACE(c.name);
         RectTransform rt;

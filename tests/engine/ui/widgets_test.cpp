@@ -116,12 +116,12 @@ TEST_F(WidgetsTest, ASliderClampsAndNotifiesOnlyOnAChange) {
         float min, max, start, input, value;
         bool notified;
     };
-    for (const Case& c : {Case{"inside", 0, 1, 0.2f, 0.7f, 0.7f, true},
-                          Case{"above the top", 0, 1, 0.2f, 3.0f, 1.0f, true},
-                          Case{"below the bottom", -1, 1, 0.0f, -5.0f, -1.0f, true},
-                          Case{"the same value", 0, 1, 0.4f, 0.4f, 0.4f, false},
-                          Case{"above the top when at the top", 0, 1, 1.0f, 2.0f, 1.0f, false},
-                          Case{"a wider range", 0, 100, 50.0f, 75.0f, 75.0f, true}}) {
+    for (const Case& c :
+         {Case{"inside", 0, 1, 0.2f, 0.7f, 0.7f, true}, Case{"above the top", 0, 1, 0.2f, 3.0f, 1.0f, true},
+          Case{"below the bottom", -1, 1, 0.0f, -5.0f, -1.0f, true},
+          Case{"the same value", 0, 1, 0.4f, 0.4f, 0.4f, false},
+          Case{"above the top when at the top", 0, 1, 1.0f, 2.0f, 1.0f, false},
+          Case{"a wider range", 0, 100, 50.0f, 75.0f, 75.0f, true}}) {
         SCOPED_TRACE(c.name);
         Slider& s = Widget<Slider>("Volume");
         s.minValue = c.min;

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/store/preference_store.h"
 #include "game/ads/banner.h"
 #include "game/ads/banner_custom.h"
 #include "game/analytics/analytics_manager.h"
 #include "sdk/ads_sdk.h"
 #include "sdk/analytics_sdk.h"
-#include "engine/engine.h"
-#include "engine/store/preference_store.h"
 
 namespace th {
 namespace {
@@ -38,9 +38,9 @@ struct Seen {
 class Banners : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tigerhunt-banner-test-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("tigerhunt-banner-test-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         analyticsSdk = std::make_unique<AnalyticsSdk>(engine, dir / "events.jsonl");
@@ -198,13 +198,13 @@ TEST_F(Banners, HfFailureHandsOverToMfAndHfReturnsFortySecondsLater) {
     ads->SetUnitFill("std/hf", false);
     size_t from = seen.size();
     banner->LoadAdHF();
-    EXPECT_EQ(StandardVisible(), (std::vector<bool>{false, false, false})) << "the banner area is empty while HF reloads";
+    EXPECT_EQ(StandardVisible(), (std::vector<bool>{false, false, false}))
+        << "the banner area is empty while HF reloads";
     Seconds(1);
     EXPECT_FALSE(banner->bool_LoadedHF);
     EXPECT_EQ(StandardVisible(), (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(Of("analytics", from),
-              (Texts{"ADS_LoadAdHF", "ADS_banner_Request_HF", "ADS_OnBannerAdLoadFailed_HF", "ADS_LoadAdMF_Show",
-                     "ADS_LoadAdLF_Hide"}))
+    EXPECT_EQ(Of("analytics", from), (Texts{"ADS_LoadAdHF", "ADS_banner_Request_HF", "ADS_OnBannerAdLoadFailed_HF",
+                                            "ADS_LoadAdMF_Show", "ADS_LoadAdLF_Hide"}))
         << "MF and LF are loaded: no further requests";
     EXPECT_EQ(Of("error", from), (Texts{"Banner view failed to load an ad with error : No fill."}));
     EXPECT_EQ(Of("log", from), (Texts{"Loading banner ad HF.", "Showing banner viewMF."}));
@@ -281,8 +281,12 @@ TEST_F(Banners, LowerFloorFailureReloadsOnlyWhileTheFloorsAboveAreUnloaded) {
         {"LF fails under a loaded HF", {"std/lf"}, "std/lf", 60, 1},
         // Only HF's second failure (41 s) asks for LF again, 5 s later.
         {"LF fails under a loaded MF", {"std/hf", "std/lf"}, "std/lf", 60, 2},
-        {"MF fails with HF unloaded", {"std/hf", "std/mf"}, "std/mf", 60, 3},        // 1, 21.5, 42 s
-        {"LF fails with HF and MF unloaded", {"std/hf", "std/mf", "std/lf"}, "std/lf", 25, 5},  // 2, 7.5, 13, 18.5, 24 s
+        {"MF fails with HF unloaded", {"std/hf", "std/mf"}, "std/mf", 60, 3},  // 1, 21.5, 42 s
+        {"LF fails with HF and MF unloaded",
+         {"std/hf", "std/mf", "std/lf"},
+         "std/lf",
+         25,
+         5},  // 2, 7.5, 13, 18.5, 24 s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,15 +367,16 @@ TEST_F(Banners, CustomFloorsLoadHiddenAndStayHiddenUntilAllowed) {
     EXPECT_EQ(CustomVisible(), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(Of("analytics"), (Texts{"ADS_banner_Custom_Request", "ADS_banner_Custom_Request_HF",
                                       "ADS_banner_Custom_Request_MF", "ADS_banner_Custom_Request_LF"}));
-    for (const Seen& s : seen)
-        EXPECT_EQ(s.text.rfind("banner show", 0), std::string::npos) << s.text;
+    for (const Seen& s : seen) EXPECT_EQ(s.text.rfind("banner show", 0), std::string::npos) << s.text;
     const Texts logs = Of("log");
-    for (const char* line : {"Creating Banner Custom view.", "Banner Custom view created.", "Loading Custom banner ad HF.",
-                             "Loading banner ad MF.", "Loading banner ad _Banner Custom view LF."})
+    for (const char* line :
+         {"Creating Banner Custom view.", "Banner Custom view created.", "Loading Custom banner ad HF.",
+          "Loading banner ad MF.", "Loading banner ad _Banner Custom view LF."})
         EXPECT_NE(std::find(logs.begin(), logs.end(), line), logs.end()) << line;
-    EXPECT_NE(std::find(logs.begin(), logs.end(),
-                        "Banner Custom view loaded an ad with response : " + custom->_customBannerView_MF->ResponseInfo()),
-              logs.end());
+    EXPECT_NE(
+        std::find(logs.begin(), logs.end(),
+                  "Banner Custom view loaded an ad with response : " + custom->_customBannerView_MF->ResponseInfo()),
+        logs.end());
     EXPECT_EQ(Of("ad").at(0), "banner create cus/hf 300x250 bottom-left");
 }
 
@@ -414,9 +419,9 @@ TEST_F(Banners, CustomHfFailureHidesWithoutShowingAndRetriesAfterSixtySeconds) {
     custom->ShowCustomBannerAd();
     EXPECT_EQ(CustomVisible(), (std::vector<bool>{false, true, false}));
     const size_t from = After("ad", "banner load cus/hf");
-    EXPECT_EQ(Of("analytics", from),
-              (Texts{"ADS_banner_Custom_Request_HF", "ADS_OnCustomBannerAdLoadFailed_HF", "ADS_banner_Custom_Request_MF",
-                     "ADS_banner_Custom_Request_LF", "ADS_LoadCustomAdMF_Show", "ADS_LoadCustomAdLF_Hide"}))
+    EXPECT_EQ(Of("analytics", from), (Texts{"ADS_banner_Custom_Request_HF", "ADS_OnCustomBannerAdLoadFailed_HF",
+                                            "ADS_banner_Custom_Request_MF", "ADS_banner_Custom_Request_LF",
+                                            "ADS_LoadCustomAdMF_Show", "ADS_LoadCustomAdLF_Hide"}))
         << "the failure shows nothing; MF and LF were pending so nothing more is requested";
     EXPECT_EQ(Of("error"), (Texts{"Banner Custom view failed to load an ad with error : No fill."}));
     const double failedAt = TimesOf("analytics", "ADS_OnCustomBannerAdLoadFailed_HF").at(0);
@@ -491,9 +496,9 @@ TEST_F(Banners, TestModeLoadsTheTestIdentifierOnAllSixViews) {
     EXPECT_EQ(Count("ad", "banner create " + test + " 320x50 top-right"), 3u);
     EXPECT_EQ(Count("ad", "banner create " + test + " 300x250 bottom-left"), 3u);
     EXPECT_EQ(Count("ad", "banner load " + test), 6u);
-    for (const Handle<BannerView>* v : {&banner->_bannerViewHF, &banner->_bannerViewMF, &banner->_bannerViewLF,
-                                        &custom->_customBannerView_HF, &custom->_customBannerView_MF,
-                                        &custom->_customBannerView_LF}) {
+    for (const Handle<BannerView>* v :
+         {&banner->_bannerViewHF, &banner->_bannerViewMF, &banner->_bannerViewLF, &custom->_customBannerView_HF,
+          &custom->_customBannerView_MF, &custom->_customBannerView_LF}) {
         ASSERT_TRUE(*v);
         EXPECT_EQ((*v)->AdUnitId(), test);
     }

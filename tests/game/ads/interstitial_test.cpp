@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/interstitial.h"
-#include "sdk/ads_sdk.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
+#include "game/ads/interstitial.h"
+#include "sdk/ads_sdk.h"
 
 namespace th {
 namespace {
@@ -20,14 +20,16 @@ constexpr const char* kTopFloor = "live/hf_50";
 class Waterfall : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.SetEventSink([this](const EngineEvent& e) { events.push_back(std::string(e.kind) + " " + std::string(e.text)); });
+        engine.SetEventSink(
+            [this](const EngineEvent& e) { events.push_back(std::string(e.kind) + " " + std::string(e.text)); });
     }
 
     // A run whose scene holds the waterfall alone; every floor fills, so the top floor is loaded
     // once the load's latency has passed.
     void LaunchAndLoad() {
         engine.SetBuildList({SceneDef{"Test", [this](Engine& e, Scene&) {
-                                          waterfall = Handle<AdmobInterstitial>(&e.CreateObject("Ads").AddComponent<AdmobInterstitial>());
+                                          waterfall = Handle<AdmobInterstitial>(
+                                              &e.CreateObject("Ads").AddComponent<AdmobInterstitial>());
                                       }}});
         engine.ProvideService(sdk.get());
         engine.Launch("Test");

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/rewarded.h"
-#include "game/ads/ads_manager.h"
-#include "game/ads/app_open_ad_manager.h"
-#include "game/ads/video_coin_offer.h"
-#include "sdk/ads_sdk.h"
 #include "engine/binding.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
+#include "game/ads/ads_manager.h"
+#include "game/ads/app_open_ad_manager.h"
+#include "game/ads/rewarded.h"
+#include "game/ads/video_coin_offer.h"
 #include "game/progress/keys.h"
+#include "sdk/ads_sdk.h"
 
 namespace th {
 namespace {
@@ -43,7 +43,8 @@ TH_DEFINE_COMPONENT(Counter)
 class AdsScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine.SetEventSink([this](const EngineEvent& e) { events.push_back(std::string(e.kind) + " " + std::string(e.text)); });
+        engine.SetEventSink(
+            [this](const EngineEvent& e) { events.push_back(std::string(e.kind) + " " + std::string(e.text)); });
         Counter::everHit = 0;
     }
 
@@ -91,8 +92,8 @@ protected:
         return static_cast<int>(std::count(events.begin(), events.end(), line));
     }
     int CountPrefix(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                              [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
     }
     // The events from `mark` on that start with `prefix`, in order.
     std::vector<std::string> Since(size_t mark, const std::string& prefix = "") const {
@@ -242,9 +243,9 @@ TEST_F(RewardedVideo, TheRewardRunsOnceThenTheCloseReloadsAndTheFlagWaitsForTheN
     EXPECT_EQ(Since(mark), std::vector<std::string>{std::string("ad rewarded show ") + kLiveRewarded});
     EXPECT_TRUE(rewarded->adisLoaded) << "stays true while the video is on screen";
     Frames(1);
-    EXPECT_EQ(Since(mark, "log "), (std::vector<std::string>{"log Rewarded ad full screen content opened.",
-                                                            "log Rewarded ad recorded an impression.",
-                                                            "log Rewarded ad paid 30000 USD."}));
+    EXPECT_EQ(Since(mark, "log "),
+              (std::vector<std::string>{"log Rewarded ad full screen content opened.",
+                                        "log Rewarded ad recorded an impression.", "log Rewarded ad paid 30000 USD."}));
     EXPECT_EQ(reward->hits, 0) << "opening is not earning";
 
     ASSERT_TRUE(sdk->EarnReward());
@@ -254,10 +255,10 @@ TEST_F(RewardedVideo, TheRewardRunsOnceThenTheCloseReloadsAndTheFlagWaitsForTheN
 
     mark = events.size();
     ASSERT_TRUE(sdk->CloseShownAd());
-    EXPECT_EQ(Since(mark), (std::vector<std::string>{"log Rewarded ad full screen content closed.",
-                                                    std::string("ad rewarded destroy ") + kLiveRewarded,
-                                                    "log Loading the rewarded ad.",
-                                                    std::string("ad rewarded load ") + kLiveRewarded}));
+    EXPECT_EQ(Since(mark),
+              (std::vector<std::string>{
+                  "log Rewarded ad full screen content closed.", std::string("ad rewarded destroy ") + kLiveRewarded,
+                  "log Loading the rewarded ad.", std::string("ad rewarded load ") + kLiveRewarded}));
     EXPECT_FALSE(rewarded->adisLoaded);
     EXPECT_TRUE(shown.Empty()) << "the shown video was released";
     EXPECT_FALSE(rewarded->rewardedAd);
@@ -276,10 +277,10 @@ TEST_F(RewardedVideo, ClosedEarlyOrFailedToOpenRunsNoCallbackAndReloads) {
         bool fail;
         std::string line;
     };
-    for (const Case& c :
-         {Case{"closed before the reward", false, "log Rewarded ad full screen content closed."},
-          Case{"failed to open", true,
-               "error Rewarded ad failed to open full screen content with error : The ad failed to open (simulated)."}}) {
+    for (const Case& c : {Case{"closed before the reward", false, "log Rewarded ad full screen content closed."},
+                          Case{"failed to open", true,
+                               "error Rewarded ad failed to open full screen content with error : The ad failed to "
+                               "open (simulated)."}}) {
         SCOPED_TRACE(c.name);
         Launch();
         LoadRewarded();
@@ -415,12 +416,12 @@ TEST_F(CoinOffer, AnEarnedRewardPaysExactlyOnceInEveryOrderOfCallbacks) {
         std::vector<Step> steps;
         int32_t paid;
     };
-    for (const Case& c : {Case{"earn then close", {Step::Earn, Step::Close}, 50},
-                          Case{"close without earning", {Step::Close}, 0},
-                          Case{"earn twice", {Step::Earn, Step::Earn, Step::Close}, 50},
-                          Case{"fail after earning", {Step::Earn, Step::Fail}, 50},
-                          Case{"earn after the offer's scene has gone", {Step::DestroyOffer, Step::Earn, Step::Close}, 50},
-                          Case{"the offer goes after the reward", {Step::Earn, Step::DestroyOffer, Step::Close}, 50}}) {
+    for (const Case& c :
+         {Case{"earn then close", {Step::Earn, Step::Close}, 50}, Case{"close without earning", {Step::Close}, 0},
+          Case{"earn twice", {Step::Earn, Step::Earn, Step::Close}, 50},
+          Case{"fail after earning", {Step::Earn, Step::Fail}, 50},
+          Case{"earn after the offer's scene has gone", {Step::DestroyOffer, Step::Earn, Step::Close}, 50},
+          Case{"the offer goes after the reward", {Step::Earn, Step::DestroyOffer, Step::Close}, 50}}) {
         SCOPED_TRACE(c.name);
         store.SetInt(keys::Coins, 1000);
         events.clear();
@@ -519,8 +520,8 @@ TEST_F(AppOpen, AReadyAdIsShownAndItsOpeningStartsTheNextLoad) {
     mark = events.size();
     Frames(1);
     EXPECT_EQ(Since(mark), (std::vector<std::string>{"log App open ad full screen content opened.",
-                                                    std::string("ad appopen destroy ") + kLiveAppOpen,
-                                                    std::string("ad appopen load ") + kLiveAppOpen}));
+                                                     std::string("ad appopen destroy ") + kLiveAppOpen,
+                                                     std::string("ad appopen load ") + kLiveAppOpen}));
     EXPECT_TRUE(shown.Empty());
     EXPECT_FALSE(appOpen->ad);
     EXPECT_TRUE(appOpen->isShowingAd);
@@ -579,7 +580,7 @@ TEST_F(AppOpen, AStaleAdIsNotShownAndANewLoadStarts) {
     const size_t mark = events.size();
     appOpen->ShowIfReady();
     EXPECT_EQ(Since(mark), (std::vector<std::string>{std::string("ad appopen destroy ") + kLiveAppOpen,
-                                                    std::string("ad appopen load ") + kLiveAppOpen}));
+                                                     std::string("ad appopen load ") + kLiveAppOpen}));
     Seconds(1);
     EXPECT_FALSE(sdk->AdOnScreen());
     EXPECT_TRUE(appOpen->ad);
@@ -614,10 +615,11 @@ TEST_F(AppOpen, AFailureToOpenClearsTheFlagAndReloads) {
     appOpen->ShowAppOpenAd();
     const size_t mark = events.size();
     ASSERT_TRUE(sdk->FailShow());
-    EXPECT_EQ(Since(mark), (std::vector<std::string>{
-                               "error App open ad failed to open full screen content with error : The ad failed to open (simulated).",
-                               std::string("ad appopen destroy ") + kLiveAppOpen,
-                               std::string("ad appopen load ") + kLiveAppOpen}));
+    EXPECT_EQ(
+        Since(mark),
+        (std::vector<std::string>{
+            "error App open ad failed to open full screen content with error : The ad failed to open (simulated).",
+            std::string("ad appopen destroy ") + kLiveAppOpen, std::string("ad appopen load ") + kLiveAppOpen}));
     EXPECT_FALSE(appOpen->isShowingAd);
     const size_t afterFail = events.size();
     appOpen->ShowIfReady();
@@ -634,14 +636,14 @@ TEST_F(AppOpen, TheHandlersLogTheirTextsAndTheCloseClearsTheFlag) {
     AppOpenAdManager::kAdEvents.Paid(*appOpen, AdValue{std::numeric_limits<int64_t>::min(), "JPY"});
     AppOpenAdManager::kAdEvents.ImpressionRecorded(*appOpen);
     AppOpenAdManager::kAdEvents.Clicked(*appOpen);
-    EXPECT_EQ(Since(mark), (std::vector<std::string>{"log App open ad paid -9223372036854775808 JPY.",
-                                                    "log App open ad recorded an impression.",
-                                                    "log App open ad was clicked."}));
+    EXPECT_EQ(Since(mark),
+              (std::vector<std::string>{"log App open ad paid -9223372036854775808 JPY.",
+                                        "log App open ad recorded an impression.", "log App open ad was clicked."}));
     mark = events.size();
     AppOpenAdManager::kAdEvents.Closed(*appOpen);
     EXPECT_EQ(Since(mark), (std::vector<std::string>{"log App open ad full screen content closed.",
-                                                    std::string("ad appopen destroy ") + kLiveAppOpen,
-                                                    std::string("ad appopen load ") + kLiveAppOpen}));
+                                                     std::string("ad appopen destroy ") + kLiveAppOpen,
+                                                     std::string("ad appopen load ") + kLiveAppOpen}));
     EXPECT_FALSE(appOpen->isShowingAd);
 }
 

@@ -27,11 +27,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.h"
+#include "engine/store/preference_store.h"
 #include "game/analytics/analytics_manager.h"
 #include "game/analytics/analytics_start.h"
 #include "sdk/analytics_sdk.h"
-#include "engine/engine.h"
-#include "engine/store/preference_store.h"
 
 namespace th {
 namespace {
@@ -56,8 +56,10 @@ public:
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
     void Set(const char* value) const {
-        if (value) setenv(name_, value, 1);
-        else unsetenv(name_);
+        if (value)
+            setenv(name_, value, 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -68,9 +70,9 @@ private:
 class Analytics : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tigerhunt-analytics-test-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("tigerhunt-analytics-test-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine.SetEventSink([this](const EngineEvent& e) {
@@ -161,8 +163,11 @@ TEST_F(Analytics, OneArgumentOperationsAreBoundByTheirNames) {
     MakeSdk();
     LaunchFacade();
     const TypeInfo& type = AnalyticsManager::StaticType();
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ADS", "ADS_v"}, {"MainMenu", "MainMenu_v"}, {"Garage", "Garage_v"}, {"test", "v1"}, {"SendCustomMessage", "v"}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"ADS", "ADS_v"},
+                                                                    {"MainMenu", "MainMenu_v"},
+                                                                    {"Garage", "Garage_v"},
+                                                                    {"test", "v1"},
+                                                                    {"SendCustomMessage", "v"}};
     for (const auto& [op, expected] : cases) {
         events.clear();
         const OpInfo* info = type.FindOp(op);
@@ -489,7 +494,8 @@ TEST_F(Analytics, ManyStartUpsWhileTheMainThreadReadsApp) {
         s.SetDependencyStatus(r.available);
         s.HoldChecks(true);
         Launch([](Engine& e) {
-            for (int i = 0; i < kObjects; ++i) e.CreateObject("Analytics" + std::to_string(i)).AddComponent<FirebaseAnalytics>();
+            for (int i = 0; i < kObjects; ++i)
+                e.CreateObject("Analytics" + std::to_string(i)).AddComponent<FirebaseAnalytics>();
         });
         std::vector<FirebaseAnalytics*> startUps;
         engine.ForEach<FirebaseAnalytics>([&](FirebaseAnalytics& f) { startUps.push_back(&f); });
@@ -505,7 +511,8 @@ TEST_F(Analytics, ManyStartUpsWhileTheMainThreadReadsApp) {
                 if (AnalyticsApp* a = f->app.load()) apps.insert(a);
             s.DeliverPending();
             errors = Texts("error").size();
-            if (r.available ? apps.size() == (r.platform == std::string("desktop") ? static_cast<size_t>(kObjects) : size_t{1}) &&
+            if (r.available ? apps.size() == (r.platform == std::string("desktop") ? static_cast<size_t>(kObjects)
+                                                                                   : size_t{1}) &&
                                   std::all_of(startUps.begin(), startUps.end(), [](auto* f) { return f->app.load(); })
                             : errors == static_cast<size_t>(kObjects))
                 break;
@@ -514,7 +521,8 @@ TEST_F(Analytics, ManyStartUpsWhileTheMainThreadReadsApp) {
         s.DeliverPending();
         if (!r.available) {
             EXPECT_TRUE(apps.empty());
-            EXPECT_EQ(Texts("error"), std::vector<std::string>(kObjects, "Could not resolve all Firebase dependencies: UnavailableOther"));
+            EXPECT_EQ(Texts("error"), std::vector<std::string>(
+                                          kObjects, "Could not resolve all Firebase dependencies: UnavailableOther"));
             EXPECT_EQ(s.AppCount(), 0u);
         } else if (r.platform == std::string("desktop")) {
             EXPECT_EQ(apps.size(), static_cast<size_t>(kObjects)) << "each start-up created an app of its own";

@@ -81,7 +81,8 @@ TEST_F(Creatures, TheTimidRunFromATigerTheyNotice) {
         float last = noticedAt;
         for (int running = 0; running < 120; ++running) {  // two seconds
             Frames(1);
-            ASSERT_EQ(animal.CurrentMode(), CreatureAI::Mode::Flee) << "it stopped running after " << running << " frames";
+            ASSERT_EQ(animal.CurrentMode(), CreatureAI::Mode::Flee)
+                << "it stopped running after " << running << " frames";
             ASSERT_GT(Apart(animal), last) << "it came no further at frame " << running;
             last = Apart(animal);
         }
@@ -162,7 +163,8 @@ TEST_F(Creatures, AFighterLetsTheTigerGoAfterItsPatienceUnlessBitten) {
         double letGo = -1;
         bool bit = false;
         while (engine->Time() < chased + wolf.chasePatience + 2.0 && letGo < 0) {
-            if (bitten && !bit && engine->Time() > chased + wolf.chasePatience - 3.0 && Apart(wolf) < Reach(wolf) - 0.3f) {
+            if (bitten && !bit && engine->Time() > chased + wolf.chasePatience - 3.0 &&
+                Apart(wolf) < Reach(wolf) - 0.3f) {
                 engine->FindComponent<TigerControls>()->Bite();
                 bit = true;
             }
@@ -254,7 +256,8 @@ TEST_F(Creatures, ATigerThatStandsStillIsFound) {
             const GameObject* still = Gm().player.Get();
             ASSERT_NE(still, nullptr);
             engine->ForEach<CreatureAI>([&](const CreatureAI& c) {
-                if (!c.IsDead() && FlatDistance(c.GetObject().position, still->position) < c.noticeRadius) foundAt = engine->Time();
+                if (!c.IsDead() && FlatDistance(c.GetObject().position, still->position) < c.noticeRadius)
+                    foundAt = engine->Time();
             });
         }
         EXPECT_GT(foundAt, 0) << "no creature came near in two minutes";

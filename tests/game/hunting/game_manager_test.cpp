@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <map>
 
+#include "app/hunt_queries.h"
+#include "engine/terrain.h"
 #include "game/hunting/damage_ai.h"
 #include "game/hunting/damage_bridge.h"
 #include "game/hunting/free_mode.h"
-#include "app/hunt_queries.h"
 #include "game/hunting/player_manager.h"
-#include "engine/terrain.h"
-#include "sdk/animal_controller.h"
 #include "game/terrain/adjust_terrain_detail.h"
+#include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "support/game_fixture.h"
 
@@ -164,8 +164,9 @@ TEST_F(Hunt, ASkinOutsideTheRosterIsLoggedAndTheTigerKeepsItsMaterial) {
     const PlayerManager* manager = Gm().player->GetComponent<PlayerManager>();
     EXPECT_EQ(manager->playerMesh->material, "");
     EXPECT_EQ(manager->id->health.value, 593.0f);
-    EXPECT_NE(std::find_if(events.begin(), events.end(),
-                           [](const std::string& e) { return e.rfind("error PlayerManager: Character holds skin 17", 0) == 0; }),
+    EXPECT_NE(std::find_if(
+                  events.begin(), events.end(),
+                  [](const std::string& e) { return e.rfind("error PlayerManager: Character holds skin 17", 0) == 0; }),
               events.end());
 }
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/renderers.h"
+#include "engine/store/preference_store.h"
 #include "game/hunting/ai_detection.h"
 #include "game/hunting/attack_controller.h"
 #include "game/hunting/damage_ai.h"
 #include "game/hunting/damage_bridge.h"
 #include "game/hunting/presentation.h"
-#include "engine/engine.h"
-#include "engine/renderers.h"
 #include "sdk/creature_ai.h"
-#include "engine/store/preference_store.h"
 
 namespace th {
 namespace {

@@ -75,7 +75,8 @@ TEST_F(HuntSnapshotTest, EveryBodyStandsOnTheGroundInTheFrameThatMovedIt) {
     // The creatures taken from the level glade where the hunt starts to the hills beside it.
     int k = 0;
     engine->ForEach<CreatureAI>([&](CreatureAI& ai) {
-        ai.GetObject().position = Vec3{250.0f + 4.0f * static_cast<float>(k % 8), 0, 250.0f + 4.0f * static_cast<float>(k / 8)};
+        ai.GetObject().position =
+            Vec3{250.0f + 4.0f * static_cast<float>(k % 8), 0, 250.0f + 4.0f * static_cast<float>(k / 8)};
         ++k;
     });
     int moving = 0, onSlopes = 0;
@@ -85,7 +86,8 @@ TEST_F(HuntSnapshotTest, EveryBodyStandsOnTheGroundInTheFrameThatMovedIt) {
             if (c.speed > 0) ++moving;
             const float ground = engine->GroundHeight(c.position.x, c.position.z);
             if (ground != 0) ++onSlopes;
-            EXPECT_EQ(c.position.y, ground) << "a creature drawn in the air or under the ground, frame " << engine->FrameCount();
+            EXPECT_EQ(c.position.y, ground)
+                << "a creature drawn in the air or under the ground, frame " << engine->FrameCount();
         }
     }
     EXPECT_GT(moving, 100) << "the creatures did not walk";
@@ -128,7 +130,8 @@ TEST_F(HuntSnapshotTest, ADeathShowsAndTheBodyFadesBeforeItGoes) {
 }
 
 TEST_F(HuntSnapshotTest, TellsWhichSpeciesAMissionStillCounts) {
-    for (int slot = 1; slot <= 4; ++slot) store.SetInt(keys::MissionSlot(slot), slot - 1);  // as the first run sets them
+    for (int slot = 1; slot <= 4; ++slot)
+        store.SetInt(keys::MissionSlot(slot), slot - 1);  // as the first run sets them
     Launch("GamePlay");
     Frames(1);
     const FreeMode& tracker = *FreeMode::instance.Get();

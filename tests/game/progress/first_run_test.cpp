@@ -32,14 +32,15 @@ TEST_F(FirstRun, FreshStoreGetsEveryDefault) {
     EXPECT_FLOAT_EQ(store.GetFloat("Volume"), 1.0f);
     EXPECT_FALSE(store.HasKey("Coins"));
     EXPECT_FALSE(store.HasKey("Character"));
-    for (const char* key : {"Experience", "XP", "AnimalKill", "Demage", "Defence"}) EXPECT_FALSE(store.HasKey(key)) << key;
+    for (const char* key : {"Experience", "XP", "AnimalKill", "Demage", "Defence"})
+        EXPECT_FALSE(store.HasKey(key)) << key;
 }
 
 TEST_F(FirstRun, WritesInTheGivenOrder) {
     std::vector<std::string> written;
     store.SetWriteObserver([&](std::string_view key, const StoreValue&) { written.emplace_back(key); });
     RunFirstTimeSetup(engine);
-    const std::vector<std::string> expected = {"Health",   "Start",    "Level",    "Skil0",      "Mission1", "Mission2",
+    const std::vector<std::string> expected = {"Health",   "Start",    "Level",      "Skil0",  "Mission1", "Mission2",
                                                "Mission3", "Mission4", "Character0", "Volume", "Quality"};
     EXPECT_EQ(written, expected);
 }

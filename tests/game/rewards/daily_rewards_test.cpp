@@ -20,10 +20,10 @@
 #include "engine/store/preference_store.h"
 #include "engine/ui/widgets.h"
 #include "game/progress/keys.h"
-#include "game/rewards/date_time_text.h"
 #include "game/rewards/custom_reward_methods.h"
 #include "game/rewards/daily_reward_button.h"
 #include "game/rewards/daily_rewards.h"
+#include "game/rewards/date_time_text.h"
 
 #include "support/counting_allocator.h"
 
@@ -34,7 +34,7 @@ using Reward = Zell_DailyRewardButton::_Reward;
 using Day = Zell_DailyRewardButton::RewardDay;
 
 constexpr std::string_view kDiamondKey = "Diamonds";  // the designer's diamond balance in this scene
-constexpr Color kUntouched{0, 0, 0, 0};                // what the day elements start with
+constexpr Color kUntouched{0, 0, 0, 0};               // what the day elements start with
 constexpr LocalDateTime kClaimMorning{2026, 12, 23, 10, 0, 0};
 
 int64_t Seconds(const LocalDateTime& t) { return ToEpochSeconds(t); }
@@ -49,8 +49,8 @@ struct DaySpec {
 };
 
 std::vector<DaySpec> Week() {
-    return {{Reward::Cash, Day::Day1, 100},   {Reward::Cash, Day::Day2, 150},    {Reward::Cash, Day::Day3, 250},
-            {Reward::Diamond, Day::Day4, 5},  {Reward::Cash, Day::Day5, 400},    {Reward::Diamond, Day::Day6, 10},
+    return {{Reward::Cash, Day::Day1, 100},  {Reward::Cash, Day::Day2, 150}, {Reward::Cash, Day::Day3, 250},
+            {Reward::Diamond, Day::Day4, 5}, {Reward::Cash, Day::Day5, 400}, {Reward::Diamond, Day::Day6, 10},
             {Reward::Special, Day::Day7, 1}};
 }
 
@@ -228,8 +228,8 @@ TEST(DateTimeText, WritesEveryTimeInOneFormAndReadsItBackToTheSecond) {
         std::string_view text;
     } cases[] = {
         {{2026, 12, 23, 10, 0, 0}, "2026-12-23 10:00:00"},
-        {{2028, 2, 29, 23, 59, 59}, "2028-02-29 23:59:59"},  // leap day
-        {{2000, 2, 29, 0, 0, 1}, "2000-02-29 00:00:01"},     // leap day of a century divisible by 400
+        {{2028, 2, 29, 23, 59, 59}, "2028-02-29 23:59:59"},   // leap day
+        {{2000, 2, 29, 0, 0, 1}, "2000-02-29 00:00:01"},      // leap day of a century divisible by 400
         {{2026, 12, 31, 23, 59, 59}, "2026-12-31 23:59:59"},  // the last second of a year
         {{2027, 1, 1, 0, 0, 0}, "2027-01-01 00:00:00"},       // and the next one
         {{1970, 1, 1, 0, 0, 0}, "1970-01-01 00:00:00"},
@@ -399,9 +399,11 @@ TEST_F(DailyRewards, TheCountdownDropsWholeDaysAndNeverShowsASign) {
         std::string_view text;
     } cases[] = {
         {-26 * 3600, "02:00:00"},  // 26 hours to go: the whole day is dropped
-        {-86399, "23:59:59"},      {-3600, "01:00:00"}, {-59.25, "00:00:59"}, {-0.5, "00:00:00"},
-        {0, "00:00:00"},           {0.5, "00:00:00"},   {1, "00:00:01"},      {3661, "01:01:01"},
-        {25 * 3600, "01:00:00"},   {-49 * 3600 - 61, "01:01:01"},
+        {-86399, "23:59:59"},     {-3600, "01:00:00"},
+        {-59.25, "00:00:59"},     {-0.5, "00:00:00"},
+        {0, "00:00:00"},          {0.5, "00:00:00"},
+        {1, "00:00:01"},          {3661, "01:01:01"},
+        {25 * 3600, "01:00:00"},  {-49 * 3600 - 61, "01:01:01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fromEnd);

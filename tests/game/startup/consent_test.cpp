@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/ads_sdk.h"
-#include "game/ads/rewarded.h"
-#include "game/ads/ads_manager.h"
-#include "sdk/consent_module.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/ads_manager.h"
+#include "game/ads/rewarded.h"
 #include "game/progress/keys.h"
 #include "game/startup/gdpr_initialization_form.h"
 #include "game/startup/user_consent.h"
+#include "sdk/ads_sdk.h"
+#include "sdk/consent_module.h"
 
 namespace th {
 namespace {
@@ -43,9 +43,9 @@ struct Event {
 // the gate and the consent-form flow, the privacy panel with its buttons, the rate-us prompt with
 // its stars and close button, the thank-you text and the loading bar. Build index 1 is "Next".
 struct Rig {
-    int stars = 5;               // star buttons in the prompt
-    bool withAds = true;         // the run has its advertising façade
-    bool withModule = true;      // the engine provides the consent module
+    int stars = 5;           // star buttons in the prompt
+    bool withAds = true;     // the run has its advertising façade
+    bool withModule = true;  // the engine provides the consent module
     std::string deviceId{kDeviceId};
 
     Device device;
@@ -278,9 +278,9 @@ TEST(ConsentGate, ThePromptReturnsEveryLaunchUntilAHighRatingThenTheGateHandsStr
 TEST(ConsentGate, TheStartCheckFollowsTheStoredAnswers) {
     struct Case {
         const char* name;
-        int32_t policyCheck;        // -1: absent
-        int32_t counter;            // -1: absent
-        std::string ratingKey;      // written with `ratingValue` when not empty
+        int32_t policyCheck;    // -1: absent
+        int32_t counter;        // -1: absent
+        std::string ratingKey;  // written with `ratingValue` when not empty
         std::string ratingValue;
         bool privacyPanel, prompt, handOver;
         int32_t counterAfter;

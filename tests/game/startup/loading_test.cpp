@@ -13,17 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "sdk/ads_sdk.h"
-#include "game/ads/rewarded.h"
-#include "game/ads/ads_manager.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/ads_manager.h"
+#include "game/ads/rewarded.h"
 #include "game/startup/dont_destroy.h"
 #include "game/startup/first_time_loading.h"
 #include "game/startup/loading_image.h"
 #include "game/startup/loading_manager.h"
 #include "game/startup/loading_sync.h"
+#include "sdk/ads_sdk.h"
 
 #include "support/counting_allocator.h"
 
@@ -110,9 +110,17 @@ TEST(LoadingLog, NumbersAreWrittenAsTheGameLogWritesThem) {
         float value;
         const char* text;
     } cases[] = {
-        {0.0f, "0"},           {0.9f, "0.9"},         {1.0f, "1"},       {0.5f, "0.5"},
-        {1.0f / 60.0f, "0.016666668"}, {0.0001f, "0.0001"}, {0.00001f, "1E-05"}, {1234567.0f, "1234567"},
-        {12345678.0f, "1.2345678E+07"}, {-2.25f, "-2.25"},  {100.0f, "100"},
+        {0.0f, "0"},
+        {0.9f, "0.9"},
+        {1.0f, "1"},
+        {0.5f, "0.5"},
+        {1.0f / 60.0f, "0.016666668"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {1234567.0f, "1234567"},
+        {12345678.0f, "1.2345678E+07"},
+        {-2.25f, "-2.25"},
+        {100.0f, "100"},
     };
     for (const auto& c : cases) EXPECT_EQ(LogNumber(c.value), c.text) << c.value;
 }
@@ -120,10 +128,10 @@ TEST(LoadingLog, NumbersAreWrittenAsTheGameLogWritesThem) {
 struct HandOverCase {
     const char* name;
     double loadSeconds;
-    bool paused;                  // the game is paused when the button is pressed
-    bool withAds;                 // the run has its advertising façade
-    int allowedFrom, allowedTo;   // first frame after the press in which the take-over is allowed
-    float scaleAfterPress = 1.0f; // the time scale set just after the press
+    bool paused;                   // the game is paused when the button is pressed
+    bool withAds;                  // the run has its advertising façade
+    int allowedFrom, allowedTo;    // first frame after the press in which the take-over is allowed
+    float scaleAfterPress = 1.0f;  // the time scale set just after the press
 };
 
 TEST_F(Loading, ThePanelHandsOverAtTheLaterOfAFullBarAndAReadyLoad) {
@@ -277,11 +285,20 @@ TEST_F(Loading, DotsLightUpEveryHalfSecondAndStartOver) {
     const struct {
         const char* name;
         int dots;
-        int gone;  // index of a dot destroyed before the row starts, or -1
+        int gone;                                           // index of a dot destroyed before the row starts, or -1
         std::vector<std::pair<int, std::string>> timeline;  // frames after the start -> mask
     } cases[] = {
-        {"three dots", 3, -1,
-         {{0, "100"}, {29, "100"}, {30, "110"}, {59, "110"}, {60, "111"}, {89, "111"}, {90, "100"}, {120, "110"},
+        {"three dots",
+         3,
+         -1,
+         {{0, "100"},
+          {29, "100"},
+          {30, "110"},
+          {59, "110"},
+          {60, "111"},
+          {89, "111"},
+          {90, "100"},
+          {120, "110"},
           {180, "100"}}},
         {"one dot stays lit", 1, -1, {{0, "1"}, {29, "1"}, {30, "1"}, {31, "1"}, {600, "1"}}},
         {"a gone dot is skipped in its turn", 3, 1, {{0, "1x0"}, {30, "1x0"}, {60, "1x1"}, {90, "1x0"}}},
@@ -382,10 +399,12 @@ TEST_F(Loading, TheFirstTimeScreenRunsItsSlideshowThenRevealsThePrivacyCanvas) {
             if (c.shots > 0) {
                 const int current = std::min(c.shots - 1, k / interval);
                 for (int j = 0; j < c.shots; ++j) {
-                    ASSERT_EQ(shots[static_cast<size_t>(j)]->ActiveSelf(), j == current) << "shot " << j << ", frame " << k;
+                    ASSERT_EQ(shots[static_cast<size_t>(j)]->ActiveSelf(), j == current)
+                        << "shot " << j << ", frame " << k;
                 }
                 if (c.captions > 0) {
-                    ASSERT_EQ(text->text, captions[static_cast<size_t>(std::min(current, c.captions - 1))]) << "frame " << k;
+                    ASSERT_EQ(text->text, captions[static_cast<size_t>(std::min(current, c.captions - 1))])
+                        << "frame " << k;
                 }
             }
             // The first pass adds its own frame's delta: the bar is full after fillFrames frames.

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/terrain.h"
 #include "engine/store/preference_store.h"
+#include "engine/terrain.h"
 #include "game/terrain/adjust_terrain_detail.h"
 #include "game/terrain/terrain_optimization_volume.h"
 
@@ -136,10 +136,8 @@ TEST_P(DetailByPlacement, TunesTheTerrainUnderThePlayer) {
 INSTANTIATE_TEST_SUITE_P(
     Terrain, DetailByPlacement,
     ::testing::Values(
-        PlacementCase{"Centre", {500, 0, 500}, 250, 50},
-        PlacementCase{"FortyFromWestEdge", {40, 0, 500}, 30, 4},
-        PlacementCase{"FortyFromFarEdge", {500, 0, 960}, 30, 4},
-        PlacementCase{"TenFromEastEdge", {990, 0, 500}, 30, 3},
+        PlacementCase{"Centre", {500, 0, 500}, 250, 50}, PlacementCase{"FortyFromWestEdge", {40, 0, 500}, 30, 4},
+        PlacementCase{"FortyFromFarEdge", {500, 0, 960}, 30, 4}, PlacementCase{"TenFromEastEdge", {990, 0, 500}, 30, 3},
         PlacementCase{"TenFromNearEdge", {500, 0, 10}, 30, 3},
         PlacementCase{"NearestOfFourSides", {300, 0, 200}, 100, 20},
         PlacementCase{"HeightPlaysNoPartInDistance", {500, 250, 960}, 30, 4},
@@ -149,12 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"AboveHalfHeight", {500, 301, 500}, 77, 7},
         PlacementCase{"BelowHalfHeight", {500, -301, 500}, 77, 7},
         PlacementCase{"OnTopBoundary", {500, 300, 500}, 77, 7},
-        PlacementCase{"OnBottomBoundary", {500, -300, 500}, 77, 7},
-        PlacementCase{"OnWestBoundary", {0, 0, 500}, 77, 7},
-        PlacementCase{"OnEastBoundary", {1000, 0, 500}, 77, 7},
-        PlacementCase{"OnNearBoundary", {500, 0, 0}, 77, 7},
-        PlacementCase{"OnFarBoundary", {500, 0, 1000}, 77, 7},
-        PlacementCase{"OutsideToTheWest", {-5, 0, 500}, 77, 7},
+        PlacementCase{"OnBottomBoundary", {500, -300, 500}, 77, 7}, PlacementCase{"OnWestBoundary", {0, 0, 500}, 77, 7},
+        PlacementCase{"OnEastBoundary", {1000, 0, 500}, 77, 7}, PlacementCase{"OnNearBoundary", {500, 0, 0}, 77, 7},
+        PlacementCase{"OnFarBoundary", {500, 0, 1000}, 77, 7}, PlacementCase{"OutsideToTheWest", {-5, 0, 500}, 77, 7},
         PlacementCase{"OutsideBeyondTheFarEdge", {500, 0, 1005}, 77, 7}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
@@ -350,11 +345,11 @@ TEST_F(BillboardVolumes, LeavingEitherOfTwoOverlappingVolumesSetsAThousand) {
         float billboard;
     };
     const std::vector<Step> path{
-        {-5, 150},  // into the glade
-        {7, 400},   // into the ridge too
-        {20, 1000}, // out of the glade, still inside the ridge
-        {7, 150},   // back into the glade, still inside the ridge
-        {-5, 1000}, // out of the ridge, still inside the glade
+        {-5, 150},   // into the glade
+        {7, 400},    // into the ridge too
+        {20, 1000},  // out of the glade, still inside the ridge
+        {7, 150},    // back into the glade, still inside the ridge
+        {-5, 1000},  // out of the ridge, still inside the glade
     };
     for (const Step& s : path) {
         MovePlayer({s.x, 0, 0});
@@ -364,7 +359,9 @@ TEST_F(BillboardVolumes, LeavingEitherOfTwoOverlappingVolumesSetsAThousand) {
 
 TEST_F(BillboardVolumes, SetTerrainsByNameAndSkippingAGoneTerrain) {
     Handle<TerrainOptimizationVolume> glade;
-    Arrange([&](Engine& e) { glade = AddVolume(e, "Glade", {500, 0, 0}, {{a, 150}, {Handle<Terrain>{}, 220}, {b, 300}}); });
+    Arrange([&](Engine& e) {
+        glade = AddVolume(e, "Glade", {500, 0, 0}, {{a, 150}, {Handle<Terrain>{}, 220}, {b, 300}});
+    });
     DestroyObjectOf(a.Get());
     ASSERT_FALSE(a);
 
