@@ -2,7 +2,7 @@
 # Installs what the build needs from Debian's packages, when it is missing.
 set -euo pipefail
 
-packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ clang clang-format libclang-rt-14-dev cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0)
 . "$(dirname "$0")/lib/packages.sh"
 install_missing -- "${packages[@]}"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test (unit tests and scenario scripts) in the release, the
-# address/undefined-behaviour sanitizer and the plain Release configurations, then plays every
-# scenario script on the WebAssembly build of the headless game under node, and plays the browser
-# build in headless Chromium (its screenshots go to build/web/browser).
+# Sets up, checks the sources' format (.clang-format), builds and runs every test (unit tests and
+# scenario scripts) in the release, the address/undefined-behaviour sanitizer and the plain Release
+# configurations, then plays every scenario script on the WebAssembly build of the headless game
+# under node, and plays the browser build in headless Chromium (its screenshots go to
+# build/web/browser).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 status=0
+echo "== the sources' format"
+./scripts/format.sh --check || status=1
 for config in release asan package; do
   echo "== $config: build"
   ./scripts/build.sh "$config"
