@@ -96,6 +96,8 @@ Engine::~Engine() {
     DropSlots(runSlots_);
     DropSlots(worldSlots_);
     assert(slots_.Live() == 0 && "an object holding a slot of this engine outlives it");
+    assert(std::find(worlds.live.begin(), worlds.live.end(), this) != worlds.live.end() &&
+           "an engine goes on the thread that made it");
     std::erase(worlds.live, this);
     SetCurrent(was != this ? was : worlds.live.empty() ? nullptr : worlds.live.back());
 }

@@ -74,7 +74,8 @@ public:
     // class-wide `instance` slots and flags (run_static.h), the state of the platforms' packages,
     // the tools' hooks. A thread runs one engine at a time: the one it last created, launched,
     // stepped, shut down or made current; when that engine is destroyed, the newest other engine
-    // of the thread that still lives (or none). Handles and class-wide values resolve in it.
+    // of the thread that still lives (or none). Handles and class-wide values resolve in it. An
+    // engine is made, run and destroyed on one thread.
     static Engine* Current();
     void MakeCurrent();
     // The number of this engine's world in the process (handles carry it).
