@@ -176,7 +176,7 @@ public:
     Scene& GetScene() const { return *scene_; }
     // Its identity: its handle's index and generation in one number, never that of another object of
     // its world while both are referred to (a handle to an object that is gone reads empty).
-    uint64_t Id() const { return Handle<GameObject>(const_cast<GameObject*>(this)).Id(); }
+    uint64_t Id() const { return (static_cast<uint64_t>(SlotGeneration()) << 32) | SlotIndex(); }
     // Its place in its world's order of creation (1 for the first): plain data, never given twice in
     // a world, for what the game orders by age (the oldest prey, the order of trigger contacts).
     uint32_t Order() const { return order_; }

@@ -69,10 +69,8 @@ public:
     }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
-    Handle<T> Held() const {
-        Engine* engine = detail::CurrentEngine();
-        return engine ? slot_.In(*engine) : Handle<T>();
-    }
+    // The one registered in `engine`'s run (read, as every handle, in the world this thread runs).
+    T* In(Engine& engine) const { return slot_.In(engine).Get(); }
     // Registers `target` in the run of the engine this thread runs (nothing outside any engine).
     RunHandle& operator=(Handle<T> target) {
         if (Engine* engine = detail::CurrentEngine()) slot_.In(*engine) = target;

@@ -163,9 +163,9 @@ void HuntPublisher::Publish() {
 
 namespace hunt {
 
-void Steer(Engine&, float x, float z) {
+void Steer(Engine& engine, float x, float z) {
     // The controls of the hunt on screen.
-    const GameManager* hunt = GameManager::instance.Get();
+    const GameManager* hunt = GameManager::instance.In(engine);
     GameObject* controls = hunt ? hunt->controls.Get() : nullptr;
     if (TigerControls* steering = controls ? controls->GetComponent<TigerControls>() : nullptr) steering->Steer(x, z);
 }
