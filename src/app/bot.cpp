@@ -278,7 +278,7 @@ void Bot::Hunt(Engine& engine) {
         const float flat = FlatDistance(at, p);
         const bool isWanted = c.species >= 0 && ((wanted >> c.species) & 1u);
         const bool harmless = c.Harmless();
-        if (c.Rival() || (!harmless && (weak || !isWanted))) {
+        if (!settings_.novice && (c.Rival() || (!harmless && (weak || !isWanted)))) {
             // It keeps out of the creature's notice, and runs from one that is after it; one that it
             // cannot outrun it faces, unless it is too weak to fight.
             const bool after = (c.mode == SnapshotCreature::Mode::Chase || c.mode == SnapshotCreature::Mode::Pounce) &&

@@ -40,6 +40,9 @@ struct BotSettings {
     double giveUpAfter = 25.0;     // scaled seconds of chasing one animal without a bite before it is let go
     bool claimDailyReward = true;  // claims the day's reward when offered (else closes the calendar)
     bool earnRewards = false;      // watches a rewarded video to its reward before closing it
+    // Plays as a new player does: walks to the nearest animal that a mission counts (any harmless
+    // prey when none does) and bites it; never keeps its distance from anything, never runs.
+    bool novice = false;
 };
 
 // The platforms' overlays the bot answers; either may be absent (a test's bare engine).
@@ -81,6 +84,7 @@ public:
     // The id of the animal it hunts now; 0 when none.
     uint64_t Quarry() const { return quarry_; }
     const Tally& Done() const { return tally_; }
+    const BotSettings& Settings() const { return settings_; }
 
 private:
     bool AnswerCover(Engine& engine, const Platforms& platforms, double now);

@@ -142,8 +142,10 @@ Result Run(Session& s, const cmd::Autoplay& c) {
     if (!c.on) {
         if (s.bot && s.Running()) s.bot->Release(*s.engine);  // the tiger stands
         s.bot.reset();
-    } else if (!s.bot) {
-        s.bot = std::make_unique<Bot>();
+    } else if (!s.bot || s.bot->Settings().novice != c.novice) {
+        BotSettings settings;
+        settings.novice = c.novice;
+        s.bot = std::make_unique<Bot>(settings);
     }
     return std::nullopt;
 }

@@ -161,7 +161,7 @@ int Run(int argc, char** argv) {
 #if !defined(__EMSCRIPTEN__)
 int PlayUsage(std::ostream& out, int status) {
     out << "usage: tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] [--mute]\n"
-           "                        [--frames N] [--screenshot FILE] [--script FILE] [--bot] [--content DIR]\n"
+           "                        [--frames N] [--screenshot FILE] [--script FILE] [--bot[=novice]] [--content DIR]\n"
            "  --store FILE       the store to play on (default: the player's, in the XDG data folder;\n"
            "                     with --script, a fresh in-memory store)\n"
            "  --window WxH       the window's size (default 1280x720)\n"
@@ -173,7 +173,7 @@ int PlayUsage(std::ostream& out, int status) {
            "  --script FILE      drive the window with a scenario script (its `screenshot FILE` lines\n"
            "                     take pictures); --trace and --narrate print as `tigerhunt run` does\n"
            "  --bot              the autoplayer plays: it taps through the menus and hunts (a script\n"
-           "                     turns it on with `bot on`)\n"
+           "                     turns it on with `bot on`); --bot=novice hunts as a new player does\n"
            "  --content DIR      the designer content folder\n"
            "  --analytics-log FILE  where the analytics SDK appends its events (default: none)\n"
            "Keys: arrows or WASD steer, Space bites, E attack mode, Esc pause and back, F11 full screen.\n";
@@ -239,8 +239,11 @@ int PlayCommand(int argc, char** argv, int first) {
             options.fullscreen = true;
         } else if (a == "--mute") {
             options.sound = false;
-        } else if (a == "--bot") {
+        } else if (a == "--bot" || a == "--bot=expert") {
             options.bot = true;
+        } else if (a == "--bot=novice") {
+            options.bot = true;
+            options.novice = true;
         } else if (a == "--trace") {
             options.trace = true;
         } else if (a == "--narrate") {

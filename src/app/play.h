@@ -46,6 +46,7 @@ struct PlayOptions {
     std::string analyticsLog;
     bool trace = false, narrate = false;  // with a script, as `tigerhunt run` prints
     bool bot = false;                     // the autoplayer plays (app/bot.h); the player may still steer and tap
+    bool novice = false;                  // and plays as a new player does
 };
 
 namespace run {

@@ -577,7 +577,9 @@ const std::array<Verb, 26> kVerbs = {{
     {"move", ParseMove},
     {"bot",
      [](Cursor& c) {
-         return EndCommand(c, cmd::Autoplay{TakeKeyword(c, {"on", "off"}) == "on"});
+         const bool on = TakeKeyword(c, {"on", "off"}) == "on";
+         const bool novice = on && !c.Done() && TakeKeyword(c, {"novice"}) == "novice";
+         return EndCommand(c, cmd::Autoplay{on, novice});
      }},
     {"screenshot", [](Cursor& c) { return EndCommand(c, cmd::Screenshot{TakeName(c, "a PNG file name")}); }},
     {"expect", [](Cursor& c) { return Command(cmd::Expect{ParseExpectation(c.TakeRest(), "expect")}); }},

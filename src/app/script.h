@@ -222,7 +222,8 @@ struct MovePlayer {
 };
 struct Autoplay {
     bool on;
-};  // `bot on` / `bot off`
+    bool novice = false;  // plays as a new player does
+};                        // `bot on [novice]` / `bot off`
 // the window
 struct Screenshot {
     std::string file;

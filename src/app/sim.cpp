@@ -223,6 +223,7 @@ private:
         }
         BotSettings settings;
         settings.claimDailyReward = claimToday_;
+        settings.novice = profile_.novice;
         settings.earnRewards = true;
         session.bot = std::make_unique<Bot>(settings);
         const double minutes = run_.minutes * profile_.sessionLength;
@@ -481,6 +482,12 @@ std::vector<Profile> ReadProfiles(const Content& content, std::string& error) {
                 "sessionLength", profile.sessionLength, [](double v) { return v > 0 && v <= 10; },
                 "a share of the run's minutes above 0, up to 10");
             if (std::optional<Reader> buy = p.Optional("buyFirst")) profile.buyFirst = buy->Strings();
+            if (std::optional<Reader> bot = p.Optional("bot")) {
+                const std::string kind = bot->String();
+                if (kind != "novice" && kind != "expert")
+                    bot->Fail("expected \"novice\" or \"expert\" (profile '" + profile.name + "')");
+                profile.novice = kind == "novice";
+            }
             p.Done();
             profiles.push_back(std::move(profile));
         }

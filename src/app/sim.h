@@ -29,6 +29,7 @@ struct Profile {
     double claimDaily = 0.9;            // the chance, each day, that it claims the daily reward
     double sessionLength = 1;           // how long it plays at a sitting, as a share of the run's --minutes
     std::vector<std::string> buyFirst;  // item ids ("skin:1", "attribute:health", "skill:2") by preference
+    bool novice = false;                // hunts as a new player does ("bot": "novice"; "expert" by default)
 };
 
 // The profiles of content/players.json; an error names what is wrong.

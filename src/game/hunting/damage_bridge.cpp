@@ -25,6 +25,8 @@ void DamageBridge::Damage() {
     if (!creature || creature->IsDead()) return;
     damage = GetEngine().RandomRange(5, 15);
     creature->Damage(damage, CreatureAI::AttackerKind::AI, Handle<GameObject>(&GetObject()), 100, false);
+    // The player's tiger killed it: the hunt says so (the trace's `hunt` events).
+    if (creature->IsDead()) GetEngine().Emit("hunt", "kill " + creature->creatureName);
     PlayerDamageComponent.Reset();  // one contact allows one hit
 }
 

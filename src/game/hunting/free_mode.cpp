@@ -104,6 +104,7 @@ void FreeMode::Kill(int32_t species) {
         // The first slot that asks for the species is the slot, completed or not.
         if (!Completed(k) && ++Counter(k) == mission->missionKill) {
             Completed(k) = true;
+            GetEngine().Emit("hunt", "mission " + std::to_string(k) + " complete");
             GameManager* hunt = GameManager::instance.Get();
             if (hunt) hunt->rewardAmount = mission->missionReward;
             Balance::Coins(GetEngine()).Credit(mission->missionReward, "FreeMode mission reward");

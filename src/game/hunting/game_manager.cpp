@@ -209,6 +209,7 @@ Routine GameManager::WaitTime() {
         GameObject& tiger = GetEngine().Instantiate(*playerPrefab, PlayerPosition(), PlayerEuler());
         player = Handle<GameObject>(&tiger);
         if (Minimap* m = map.Get()) m->SetTarget(&tiger);
+        GetEngine().Emit("hunt", "tiger back");
     }
     Show(initiatePlayerPanel, false);
 }

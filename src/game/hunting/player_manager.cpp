@@ -33,7 +33,10 @@ void PlayerManager::Start() {
         controller->health.value = static_cast<float>(store.GetInt(keys::Health));
 }
 
-void PlayerManager::Death() { StartCoroutine(Wait()); }
+void PlayerManager::Death() {
+    GetEngine().Emit("hunt", "tiger died");
+    StartCoroutine(Wait());
+}
 
 Routine PlayerManager::Wait() {
     co_await th::Wait(2.0);
