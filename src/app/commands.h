@@ -59,6 +59,7 @@ Result Run(Session& s, const cmd::ConsentError& c);
 Result Run(Session& s, const cmd::ConsentDismiss& c);
 Result Run(Session& s, const cmd::AnalyticsStatus& c);
 Result Run(Session& s, const cmd::Screenshot& c);
+Result Run(Session& s, const cmd::Focus& c);
 
 // ---- expectations --------------------------------------------------------------------------------
 Result Run(Session& s, const cmd::Expect& c);

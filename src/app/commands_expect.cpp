@@ -208,8 +208,9 @@ Result Holds(const Session& s, const ex::Events& e) {
 Result Holds(const Session& s, const ex::Digest& e) {
     if (!s.Running()) return std::string("no run");
     const std::string now = FormatDigest(WorldDigest(*s.engine));
-    if (now == e.hex) return std::nullopt;
-    return now;
+    const std::string& wanted = e.hex.empty() ? s.markDigest : e.hex;
+    if (now == wanted) return std::nullopt;
+    return e.hex.empty() ? now + " (at the mark: " + (wanted.empty() ? "no run" : wanted) + ")" : now;
 }
 
 Result Holds(const Session& s, const ex::Order& e) {
@@ -248,6 +249,7 @@ Result Run(Session& s, const cmd::Until& c) {
 
 Result Run(Session& s, const cmd::Mark&) {
     s.mark = s.events.size();
+    s.markDigest = s.Running() ? FormatDigest(WorldDigest(*s.engine)) : std::string();
     return std::nullopt;
 }
 

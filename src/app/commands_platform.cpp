@@ -111,4 +111,10 @@ Result Run(Session& s, const cmd::Screenshot& c) {
     return s.options.presenter->Screenshot(s, c.file);
 }
 
+Result Run(Session& s, const cmd::Focus& c) {
+    // The app goes behind another, or comes back (at once: no "Tap to continue" in a script).
+    s.focused = c.back;
+    return std::nullopt;
+}
+
 }  // namespace th::run

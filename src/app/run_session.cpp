@@ -170,6 +170,8 @@ Result Session::Launch(const std::optional<std::string>& scene) {
 
 void Session::StepFrame() {
     if (bot) bot->Tick(*engine, Bot::Platforms{ads.get(), consent.get()});
+    // The platform holds the game while the player cannot play it.
+    engine->Hold(!focused || (ads && ads->AdOnScreen()));
     engine->Step(kFrame);
     ads->Tick();  // the ad network's results and events of this frame
     // The analytics SDK's start-up check runs on its own worker; its report reaches the log at the

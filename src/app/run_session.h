@@ -76,14 +76,19 @@ public:
     std::unique_ptr<AnalyticsSdk> analytics;
     std::unique_ptr<Engine> engine;
 
+    // Whether the player can play: the window or page has the focus (`focus lost`, `focus back`).
+    // The game stands still while it has not, and while a full-screen advertisement covers it.
+    bool focused = true;
+
     // The autoplayer, while one plays (`bot on`, `tigerhunt play --bot`): it plays before every frame,
     // across launches.
     std::unique_ptr<Bot> bot;
 
     // ---- events ------------------------------------------------------------------------------------
     std::vector<RecordedEvent> events;
-    size_t mark = 0;        // where the event expectations start looking
-    std::string statement;  // the statement being carried out, as written
+    size_t mark = 0;         // where the event expectations start looking
+    std::string markDigest;  // the world's digest at the last `mark`
+    std::string statement;   // the statement being carried out, as written
 
     void Record(std::string_view kind, std::string text, std::string_view extra);
 

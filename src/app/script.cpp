@@ -14,10 +14,10 @@
 namespace th::script {
 namespace {
 
-constexpr std::array<std::string_view, 15> kEventKinds = {"log",     "error",   "scene",     "toast",
-                                                          "url",     "quit",    "sound",     "store",
-                                                          "quality", "volume",  "analytics", "engine-analytics",
-                                                          "ad",      "consent", "bridge"};
+constexpr std::array<std::string_view, 17> kEventKinds = {
+    "log",   "error",   "scene",   "toast",  "url",       "quit",
+    "sound", "store",   "quality", "volume", "analytics", "engine-analytics",
+    "ad",    "consent", "bridge",  "hunt",   "platform"};
 
 constexpr std::string_view kValueWanted = "a value (integer, float, \"string\", true or false)";
 constexpr std::string_view kPathWanted = "a path such as Type.field or Type.field[0].Name";
@@ -358,8 +358,9 @@ const std::array<Form, 18> kForms = {{
      }},
     {"digest",
      [](Cursor& c) {
-         constexpr std::string_view kWanted = "a world digest (16 hexadecimal digits)";
+         constexpr std::string_view kWanted = "a world digest (16 hexadecimal digits) or marked";
          const Token& token = c.Take(kWanted);
+         if (IsKeyword(token, "marked")) return EndExpectation(c, ex::Digest{""});
          if (token.quoted || token.text.size() != 16) c.Bad(kWanted, token);
          std::string hex = token.text;
          for (char& ch : hex) {
@@ -551,7 +552,7 @@ Command ParseMove(Cursor& c) {
     return EndCommand(c, cmd::MovePlayer{x, y, z});
 }
 
-const std::array<Verb, 26> kVerbs = {{
+const std::array<Verb, 27> kVerbs = {{
     {"seed", [](Cursor& c) { return EndCommand(c, cmd::Seed{TakeInteger(c, "a seed (a non-negative integer)", 0)}); }},
     {"device", ParseDevice},
     {"clock", ParseClock},
@@ -580,6 +581,10 @@ const std::array<Verb, 26> kVerbs = {{
          const bool on = TakeKeyword(c, {"on", "off"}) == "on";
          const bool novice = on && !c.Done() && TakeKeyword(c, {"novice"}) == "novice";
          return EndCommand(c, cmd::Autoplay{on, novice});
+     }},
+    {"focus",
+     [](Cursor& c) {
+         return EndCommand(c, cmd::Focus{TakeKeyword(c, {"lost", "back"}) == "back"});
      }},
     {"screenshot", [](Cursor& c) { return EndCommand(c, cmd::Screenshot{TakeName(c, "a PNG file name")}); }},
     {"expect", [](Cursor& c) { return Command(cmd::Expect{ParseExpectation(c.TakeRest(), "expect")}); }},

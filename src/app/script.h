@@ -106,8 +106,8 @@ struct Order {
     std::vector<std::string> texts;
 };
 struct Digest {
-    std::string hex;
-};  // 16 lowercase hex digits
+    std::string hex;  // empty: the digest at the last `mark`
+};                    // 16 lowercase hex digits
 }  // namespace ex
 
 using Expectation =
@@ -220,6 +220,9 @@ struct Die {};
 struct MovePlayer {
     double x, y, z;
 };
+struct Focus {
+    bool back;
+};  // `focus lost` / `focus back`
 struct Autoplay {
     bool on;
     bool novice = false;  // plays as a new player does
@@ -242,7 +245,7 @@ using Command =
                  cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call,
                  cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail, cmd::ConsentDismiss, cmd::Kill,
                  cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer, cmd::Autoplay, cmd::Screenshot, cmd::Expect,
-                 cmd::Mark>;
+                 cmd::Mark, cmd::Focus>;
 
 struct Statement {
     int line = 0;

@@ -232,6 +232,7 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     // The class-wide values start fresh, once nothing of the last run is left to read them.
     DropSlots(runSlots_);
     time_ = deltaTime_ = realDelta_ = realtime_ = 0;
+    held_ = false;
     timeScale_ = 1.0f;
     frame_ = 0;
     quitRequested_ = false;
@@ -546,10 +547,23 @@ void Engine::RunUpdates() {
     updateBatch_.clear();
 }
 
+void Engine::Hold(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    Emit("platform", held ? "stand" : "go");
+}
+
 void Engine::Step(double realDelta) {
     if (!running_) return;
     MakeCurrent();
     ++frame_;
+    if (held_) {  // the frame is counted and real time passes, and nothing of the game
+        realDelta_ = realDelta;
+        deltaTime_ = 0;
+        realtime_ += realDelta;
+        device_.AdvanceRealTime(realDelta);
+        return;
+    }
     realDelta_ = realDelta;
     deltaTime_ = realDelta * timeScale_;
     time_ += deltaTime_;

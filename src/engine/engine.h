@@ -109,8 +109,19 @@ public:
     // Starts a new run at the first scene of the build (or the named scene). Class-wide flags
     // start fresh. `beforeScene` runs first (the runner uses it to create run-wide objects).
     void Launch(std::optional<std::string> scene = std::nullopt, const std::function<void(Engine&)>& beforeScene = {});
-    // One frame of `realDelta` seconds of real time.
+    // One frame of `realDelta` seconds of real time (while the platform holds the game, real time
+    // passes and nothing else: see Hold).
     void Step(double realDelta);
+    // The platform holds the game while the player cannot play: a full-screen advertisement covers
+    // the screen, or the app is behind another (a window minimised, hidden or without the focus, a
+    // page hidden). It stands still as a phone's app does: a held step counts its frame and passes
+    // real time and the device's clock, and steps nothing of the scenes (no update, routine, delayed
+    // call, physics or load runs, the scaled clock stands); a real-time wait that fell due meanwhile
+    // completes in the first frame back, which goes on from the state the last one left. No
+    // operation of the game is called for it. Raises "platform stand" and "platform go" as it
+    // changes.
+    void Hold(bool held);
+    bool Held() const { return held_; }
     // Orderly shutdown: every live component gets its destroyed hook, then the store commits.
     void Shutdown();
     bool Running() const { return running_; }
@@ -353,6 +364,7 @@ private:
     std::map<std::string, std::string, std::less<>> resources_;
     std::unordered_map<std::type_index, void*> services_;
     bool running_ = false;
+    bool held_ = false;
     bool quitRequested_ = false;
     double time_ = 0, deltaTime_ = 0, realDelta_ = 0, realtime_ = 0;
     float timeScale_ = 1.0f;

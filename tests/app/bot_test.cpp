@@ -119,6 +119,9 @@ TEST_F(BotPlays, PausesAndDeathsDoNotStopIt) {
     ASSERT_EQ(E().TimeScale(), 0.0f);
     Play(3);
     EXPECT_EQ(E().TimeScale(), 1.0f) << "the bot left the game paused";
+    // The game stood still under the pause's advertisement: the waterfall loads its next one when
+    // the hunt has gone on ten seconds.
+    Play(12);
 
     const int adsClosed = bot.Done().adsClosed;
     AnimalController* first = GameManager::instance->player->GetComponent<AnimalController>();
