@@ -203,6 +203,7 @@ PlayedGame::~PlayedGame() { End(); }
 
 void PlayedGame::Step() {
     const uint64_t start = SDL_GetPerformanceCounter();
+    session_->focused = !window_.PlayerAway();  // the game stands still while the player is away
     window_.BeforeStep(PlatformsOf(*session_), true);
     session_->StepFrame();
     ++steps_;

@@ -392,6 +392,11 @@ void Mixer::SetGain(float gain) {
     if (Silent()) gainNow_ = gain_;
 }
 
+void Mixer::SetPaused(bool paused) {
+    DeviceLock lock(device_);
+    paused_ = paused;
+}
+
 std::span<const float> Mixer::Samples(Effect effect) const {
     const int index = static_cast<int>(effect);
     if (index < 0 || index >= kEffectCount) return {};
@@ -402,6 +407,7 @@ void Mixer::Mix(float* out, int frames) {
     if (out == nullptr || frames <= 0) return;
     const size_t count = static_cast<size_t>(frames);
     std::fill(out, out + 2 * count, 0.0f);
+    if (paused_) return;
 
     for (Voice& v : voices_) {
         if (v.effect < 0) continue;

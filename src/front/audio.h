@@ -47,6 +47,8 @@ public:
     // The master volume, clamped to 0..1: the mix is multiplied by it (a change glides over 10 ms
     // while something sounds, then holds exactly).
     void SetGain(float gain);
+    // While paused (the game stands still) the mix is silence and every sound waits where it was.
+    void SetPaused(bool paused);
 
     // Mixes `frames` stereo frames into `out` (interleaved L R), replacing what was there, each
     // sample within [-1, 1]. The device calls this from its own thread; it allocates nothing.
@@ -67,6 +69,7 @@ private:
     std::array<Voice, kVoices> voices_{};
     uint64_t serial_ = 0;
     bool ambientOn_ = false;
+    bool paused_ = false;
     float ambientLevel_ = 0;  // 0..1 along the fade
     int ambientFrame_ = 0;
     float gain_ = 1;     // the target

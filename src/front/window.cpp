@@ -144,6 +144,24 @@ bool GameWindow::PumpEvents(const Platforms& p, bool play) {
             UpdateScreen();
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) huntIn3D_ = !huntIn3D_;
+        if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(window_)) {  // this window's own
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: FocusLost(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: FocusBack(); break;
+                default: break;
+            }
+        }
+        if (!focused_) continue;  // away: nothing reaches the game
+        if (awayCover_) {         // back: the first tap, click, key or button only lifts the cover
+            const bool tap = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP ||
+                             (e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (tap) awayCover_ = false;
+            continue;
+        }
         if (!play || !p.engine || !p.engine->Running()) continue;
         const double now = p.engine->RealtimeSinceStartup();
         const PlayerInput::Context context{
@@ -152,6 +170,15 @@ bool GameWindow::PumpEvents(const Platforms& p, bool play) {
     }
     return open;
 }
+
+void GameWindow::FocusLost() {
+    if (!focused_) return;
+    focused_ = false;
+    awayCover_ = true;
+    input_.Reset();  // what was held down is let go
+}
+
+void GameWindow::FocusBack() { focused_ = true; }
 
 void GameWindow::BeforeStep(const Platforms& p, bool play) {
     if (!p.engine || !p.engine->Running()) return;
@@ -191,6 +218,7 @@ void GameWindow::Sounds(const Platforms& p) {
         return;
     }
     mixer_.SetGain(p.engine->MasterVolume());
+    mixer_.SetPaused(p.engine->Held());  // the game stands still: so does its sound
     const bool hunt = HuntView::Shows(*p.engine);
     mixer_.SetAmbient(hunt);
     // A rival tiger that comes into the forest roars.
@@ -230,6 +258,13 @@ void GameWindow::Draw(const Platforms& p) {
         }
         ui_.DrawToasts(painter, screen_.canvas, now);
         overlay_.Draw(painter, p.ads, p.consent, screen_.canvas, w, h, now);
+        if (awayCover_) {  // the platform's own cover, over everything
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            painter.Fill(Rect{0, 0, fw, fh}, Color{0, 0, 0, 0.62f});
+            const float size = std::max(24.0f, 56.0f * screen_.canvas.scale);
+            painter.ShadowedText("Tap to continue", Rect{0, fh * 0.5f - size, fw, size * 2}, size,
+                                 th::Text::Align::Center, Color{1, 1, 1, 1});
+        }
     }
     renderer_->End();
 }

@@ -80,6 +80,12 @@ public:
     WorldView* World() { return world_.get(); }
     // The hunt in 3D behind the tiger (the default) or the map seen from above.
     void SetHuntIn3D(bool on) { huntIn3D_ = on; }
+    // The player is away: the window is minimised, hidden or without the focus, or back but not yet
+    // tapped ("Tap to continue" covers it). The game stands still meanwhile. A window starts here.
+    bool PlayerAway() const { return !focused_ || awayCover_; }
+    // What the window's system says (a test says it too): the focus went or came back.
+    void FocusLost();
+    void FocusBack();
     bool HuntIn3D() const { return huntIn3D_ && world_; }
     PlayerInput& Input() { return input_; }
     Mixer& Audio() { return mixer_; }
@@ -106,6 +112,8 @@ private:
     std::unique_ptr<HuntView> hunt_;
     std::unique_ptr<WorldView> world_;  // null where its shaders do not compile: the map view serves
     bool huntIn3D_ = true;
+    bool focused_ = true;     // the window has the focus (and is shown)
+    bool awayCover_ = false;  // "Tap to continue": the focus came back, the player has not tapped yet
     std::string worldError_;
     OverlayView overlay_;
     PlayerInput input_;

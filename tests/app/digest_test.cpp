@@ -356,7 +356,8 @@ TEST(ScriptDigest, AnythingButSixteenHexDigitsIsRefused) {
         const auto parsed = script::Parse(std::string("expect digest ") + bad + "\n");
         ASSERT_TRUE(std::holds_alternative<script::Error>(parsed));
         const std::string& message = std::get<script::Error>(parsed).message;
-        EXPECT_EQ(message.rfind("expect digest: expected a world digest (16 hexadecimal digits) or marked, got ", 0), 0u)
+        EXPECT_EQ(message.rfind("expect digest: expected a world digest (16 hexadecimal digits) or marked, got ", 0),
+                  0u)
             << message;
     }
     const auto extra = script::Parse("expect digest 0123456789abcdef now\n");

@@ -62,6 +62,7 @@ struct Played {
     void Step(int n = 1) {
         for (int i = 0; i < n && session->Running(); ++i) {
             window.PumpEvents(P(), true);
+            session->focused = !window.PlayerAway();  // as the played game does
             window.BeforeStep(P(), true);
             session->StepFrame();
         }

@@ -322,6 +322,39 @@ TEST(WindowInput, ARewardedVideoTakesEveryPressCountsDownAndPaysWhenClosed) {
     EXPECT_EQ(p.session->store->GetInt(keys::Coins), coins + 500);
 }
 
+// The window loses the focus: the hunt stands still; when it comes back, "Tap to continue" covers
+// the game until the player taps, and that tap reaches nothing under it.
+TEST(WindowInput, ALostFocusHoldsTheGameUntilTheFirstTapAfterItComesBack) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(60);
+    const Rect pause = p.ScreenRect(*p.Shown("PauseButton"));
+    const std::vector<uint8_t> playing = p.Capture();
+    p.window.FocusLost();
+    const double time = p.E().Time();
+    p.Step(120);
+    EXPECT_TRUE(p.E().Held());
+    EXPECT_EQ(p.E().Time(), time) << "the game went on without the player";
+    p.window.FocusBack();
+    p.Step(30);
+    EXPECT_TRUE(p.E().Held()) << "the game went on before the player tapped";
+    const std::vector<uint8_t> covered = p.Capture();
+    const int w = p.window.CurrentScreen().width, h = p.window.CurrentScreen().height;
+    const Mean before = MeanOf(playing, w, h, Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
+    const Mean after = MeanOf(covered, w, h, Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
+    EXPECT_LT(after.r + after.g + after.b, (before.r + before.g + before.b) * 0.6) << "no cover dims the game";
+    const Mean words = MeanOf(covered, w, h,
+                              Rect{static_cast<float>(w) * 0.35f, static_cast<float>(h) * 0.45f,
+                                   static_cast<float>(w) * 0.3f, static_cast<float>(h) * 0.1f});
+    const Mean dim = MeanOf(covered, w, h, Rect{0, 0, static_cast<float>(w) * 0.2f, static_cast<float>(h) * 0.2f});
+    EXPECT_GT(words.r + words.g + words.b, dim.r + dim.g + dim.b + 30) << "no words on the cover";
+    p.Click(Played::Centre(pause));  // the tap lifts the cover and presses nothing under it
+    p.Step(10);
+    EXPECT_FALSE(p.E().Held());
+    EXPECT_GT(p.E().Time(), time);
+    EXPECT_EQ(p.E().TimeScale(), 1.0f) << "the tap that lifted the cover paused the hunt";
+}
+
 TEST(WindowInput, TheConsentFormsChoiceAnswersItAndItStaysAnswered) {
     Played p("Consent", 1280, 720, [](run::Session& s) {
         s.consentStatus = ConsentStatusValue::Required;
