@@ -49,6 +49,7 @@ Result Run(Session& s, const cmd::Autoplay& c);
 Result Run(Session& s, const cmd::AdsInit& c);
 Result Run(Session& s, const cmd::AdsFill& c);
 Result Run(Session& s, const cmd::AdsLatency& c);
+Result Run(Session& s, const cmd::AdsCap& c);
 Result Run(Session& s, const cmd::AdsStale& c);
 Result Run(Session& s, const cmd::AdClose& c);
 Result Run(Session& s, const cmd::AdEarn& c);

@@ -47,6 +47,12 @@ Result Run(Session& s, const cmd::AdsLatency& c) {
     return std::nullopt;
 }
 
+Result Run(Session& s, const cmd::AdsCap& c) {
+    s.adsCap = c.on;
+    if (s.ads) s.ads->SetFrequencyCap(s.AdsCap());
+    return std::nullopt;
+}
+
 Result Run(Session& s, const cmd::AdsStale& c) {
     if (auto e = s.NeedRun()) return e;
     s.ads->MarkStale(AdUnit(s, c.unit));

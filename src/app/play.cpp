@@ -183,7 +183,8 @@ std::unique_ptr<PlayedGame> PlayedGame::Start(const PlayOptions& options, front:
     game->session_ = std::make_unique<run::Session>(game->run_, *game->content_, game->store_.get(), out);
     run::Session& session = *game->session_;
     if (!options.frames) session.device.SetClock(LocalNow());
-    if (options.bot) {  // it plays inside each step
+    session.adsCap = true;  // the ad network paces its full-screen ads as the content sets it
+    if (options.bot) {      // it plays inside each step
         BotSettings settings;
         settings.novice = options.novice;
         session.bot = std::make_unique<Bot>(settings);

@@ -118,6 +118,11 @@ Result Session::NeedRun() const {
     return std::nullopt;
 }
 
+std::optional<FrequencyCap> Session::AdsCap() const {
+    if (!adsCap) return std::nullopt;
+    return ReadAdsContent(*content).cap;
+}
+
 void Session::EndRun() {
     analytics.reset();
     ads.reset();
@@ -148,6 +153,7 @@ Result Session::Launch(const std::optional<std::string>& scene) {
     ads->SetInitMode(adsInit);
     ads->SetLatency(adsLatency);
     for (const auto& [unit, fill] : adsFill) ads->SetFill(unit, fill);
+    ads->SetFrequencyCap(AdsCap());
     engine->ProvideService(ads.get());
     analytics = std::make_unique<AnalyticsSdk>(*engine, options.analyticsLog);
     analytics->SetDependencyStatus(analyticsAvailable);

@@ -67,6 +67,9 @@ public:
     AdInitMode adsInit = AdInitMode::Ok;
     double adsLatency = AdsSdk::kDefaultLatencySeconds;
     std::vector<std::pair<std::string, bool>> adsFill;  // in the order given
+    // Whether the network applies the content's frequency cap (`ads cap on`; `play` and `sim` do).
+    bool adsCap = false;
+    std::optional<FrequencyCap> AdsCap() const;
     bool analyticsAvailable = true;
 
     // ---- the launch --------------------------------------------------------------------------------

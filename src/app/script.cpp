@@ -456,8 +456,9 @@ Command ParseSet(Cursor& c) {
 }
 
 Command ParseAds(Cursor& c) {
-    const auto what = TakeKeyword(c, {"init", "fill", "latency", "stale"});
+    const auto what = TakeKeyword(c, {"init", "fill", "latency", "stale", "cap"});
     c.Narrow(what);
+    if (what == "cap") return EndCommand(c, cmd::AdsCap{TakeKeyword(c, {"on", "off"}) == "on"});
     if (what == "init") return EndCommand(c, cmd::AdsInit{std::string(TakeKeyword(c, {"ok", "fail", "never"}))});
     if (what == "fill") {
         auto unit = TakeName(c, "an ad unit");

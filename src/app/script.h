@@ -160,6 +160,9 @@ struct AdsLatency {
 struct AdsStale {
     std::string unit;
 };
+struct AdsCap {
+    bool on;
+};
 struct ConsentStatus {
     std::string status;
 };  // unknown | notrequired | required | obtained
@@ -241,11 +244,11 @@ struct Mark {};
 using Command =
     std::variant<cmd::Seed, cmd::DeviceMemory, cmd::DevicePlatform, cmd::DeviceLoadtime, cmd::DevicePopulation,
                  cmd::ClockSet, cmd::ClockShift, cmd::StoreWrite, cmd::Set, cmd::AdsInit, cmd::AdsFill, cmd::AdsLatency,
-                 cmd::AdsStale, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError, cmd::AnalyticsStatus,
-                 cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call,
-                 cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail, cmd::ConsentDismiss, cmd::Kill,
-                 cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer, cmd::Autoplay, cmd::Screenshot, cmd::Expect,
-                 cmd::Mark, cmd::Focus>;
+                 cmd::AdsStale, cmd::AdsCap, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError,
+                 cmd::AnalyticsStatus, cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until,
+                 cmd::Tap, cmd::Call, cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail,
+                 cmd::ConsentDismiss, cmd::Kill, cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer,
+                 cmd::Autoplay, cmd::Screenshot, cmd::Expect, cmd::Mark, cmd::Focus>;
 
 struct Statement {
     int line = 0;

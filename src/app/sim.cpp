@@ -165,6 +165,7 @@ public:
             std::ostringstream quiet;
             run::Session session(options, content_, store.get(), quiet);
             session.device.memoryMB = 4096;
+            session.adsCap = true;
             record_.coins.push_back({0, store->GetInt(keys::Coins)});
             for (int32_t day = 0; day < run_.days; ++day) {
                 claimToday_ = rng_.Unit() < profile_.claimDaily;
@@ -252,6 +253,9 @@ private:
             books_.EndFrame();
         }
         const int64_t earned = session.bot ? session.bot->Done().rewardsEarned : 0;
+        if (session.ads)
+            record_.interstitials +=
+                session.ads->OpenedCount(AdFormat::Interstitial) + session.ads->OpenedCount(AdFormat::AppOpen);
         session.bot.reset();
         // The world as the sitting ends, folded into the player's digest: the same run gives the
         // same digest, whatever process or job played it.
@@ -274,8 +278,6 @@ private:
                 const std::string_view key = std::string_view(e.text).substr(0, eq),
                                        value = std::string_view(e.text).substr(eq + 1);
                 books_.Stored(key, value, day);
-            } else if (e.kind == "ad") {
-                if (e.text.rfind("interstitial show", 0) == 0) ++record_.interstitials;
             }
         }
         session.events.clear();

@@ -41,7 +41,7 @@ struct PlayerRecord {
     std::vector<MissionDone> missions;
     std::map<std::string, int64_t> kills;  // by species
     int64_t deaths = 0;                    // of the player's tiger
-    int64_t interstitials = 0;             // shown
+    int64_t interstitials = 0;             // full-screen ads opened unasked: interstitial, app-open
     int64_t rewardedVideos = 0;            // watched to the reward
     int64_t rewardedOffers = 0;            // offered (watched or not)
     std::vector<int32_t> dailyClaims;      // the day (0-based) of each daily reward claimed

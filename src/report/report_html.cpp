@@ -113,7 +113,7 @@ std::string Glance(const Analysis& a) {
                                     : "players (the run asked for " + Count(a.run.players) + ")");
     g += Tile(Grouped(a.minutesPlayed / 60, a.minutesPlayed < 600 ? 1 : 0), "hours played in all");
     g += Tile(a.endCoins.count > 0 ? Grouped(a.endCoins.median, 0) : "\u2013", "median coins at the end");
-    g += Tile(Rate(a.PerHour(a.interstitials)), "interstitials per hour");
+    g += Tile(Rate(a.PerHour(a.interstitials)), "full-screen ads per hour");
     g += Tile(Rate(a.PerHour(a.rewardedVideos)), "rewarded videos per hour");
     if (a.violations.empty())
         g += Tile("0", "broken rules", " ok");
@@ -223,8 +223,9 @@ std::string AdsSection(const Analysis& a) {
         if (s.count > 0) text += " (players: " + Grouped(s.p10, 1) + " to " + Grouped(s.p90, 1) + ")";
         return svg::BarRow{label, r.value_or(0), s.count > 0, s.p10, s.p90, text};
     };
-    const std::vector<svg::BarRow> rows = {row("interstitials shown", a.interstitials, a.interstitialsPerHour),
-                                           row("rewarded videos watched", a.rewardedVideos, a.rewardedVideosPerHour)};
+    const std::vector<svg::BarRow> rows = {
+        row("interstitial and app-open ads", a.interstitials, a.interstitialsPerHour),
+        row("rewarded videos watched", a.rewardedVideos, a.rewardedVideosPerHour)};
     const std::string chart =
         svg::BarChart(rows, "ads per hour of play",
                       {{Mark::Bar, "#8b6fc9", "all players together"},

@@ -3,6 +3,7 @@
 #include "scenes/looks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace th {
@@ -354,6 +355,15 @@ AdsContent ReadAdsContent(const Content& content) {
         asset->Done();
         a.storeData = json{{"keystoreAlias", alias}}.dump();
     }
+    Reader network = file["AdNetwork"];
+    const auto seconds = [](Reader r) {
+        const double value = r.Number();
+        if (!(value >= 0) || !std::isfinite(value)) r.Fail("expected a number of seconds, 0 or more");
+        return value;
+    };
+    a.cap.gapSeconds = seconds(network["fullScreenGapSeconds"]);
+    a.cap.quietSeconds = seconds(network["quietSecondsAfterFirstStart"]);
+    network.Done();
     file.Done();
     return a;
 }

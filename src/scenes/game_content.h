@@ -33,6 +33,7 @@
 #include "game/startup/user_consent.h"
 #include "game/terrain/adjust_terrain_detail.h"
 #include "game/view/looks.h"
+#include "sdk/ads_sdk.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 
@@ -67,6 +68,8 @@ struct AdsContent {
     // The build's settings asset "StoreData" as the built-in resource holds it (JSON text); none
     // when the build carries none.
     std::optional<std::string> storeData;
+    // "AdNetwork": the frequency cap the publisher set on the ad network for full-screen ads.
+    FrequencyCap cap;
 };
 
 // missions.json: at least four missions; the hunt's tracker and the menu's mission view share them.

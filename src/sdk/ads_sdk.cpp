@@ -1,10 +1,14 @@
 #include "sdk/ads_sdk.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/store/preference_store.h"
 
 namespace th {
 
@@ -149,6 +153,7 @@ void AdsSdk::Initialize(InitializationCallback onInitialized) {
         case AdInitMode::Never: return;
         case AdInitMode::Ok: break;
     }
+    if (cap_ && !Remembered(kFirstStartKey)) Remember(kFirstStartKey);
     Queue(kInitializationSeconds, [this, onInitialized = std::move(onInitialized)] {
         initCompleted_ = true;
         const AdapterStatusMap statuses = adapters_;  // the callback may change the SDK's list
@@ -177,7 +182,7 @@ void AdsSdk::Load(AdFormat format, std::string_view adUnitId, Callback onLoaded)
     std::string unit(adUnitId);
     Report(format, "load", unit);
     Queue(latency_, [this, format, unit = std::move(unit), onLoaded = std::move(onLoaded)] {
-        if (!Fills(format, unit)) {
+        if (!Fills(format, unit) || CapForbids(format)) {
             if (onLoaded) onLoaded(nullptr, AdError{kNoFillCode, std::string(kNoFillMessage)});
             return;
         }
@@ -210,6 +215,8 @@ void AdsSdk::ShowFullScreen(FullScreenAd& ad, std::function<void(const Reward&)>
         failure = "The ad has expired and can no longer be shown.";
     else if (screen_.active)
         failure = "Another full-screen ad is already on screen.";
+    else if (CapForbids(ad.format_))
+        failure = "The network's frequency cap allows no full-screen ad yet.";
     if (failure) {
         Queue(
             0,
@@ -238,6 +245,8 @@ void AdsSdk::ShowFullScreen(FullScreenAd& ad, std::function<void(const Reward&)>
 
 void AdsSdk::Open() {
     screen_.opened = true;
+    ++opened_[screen_.format];
+    if (cap_ && screen_.format != AdFormat::Rewarded) Remember(kLastOpenedKey);
     const Handle<FullScreenAd> ad = screen_.ad;
     const AdValue paid{PaidValue(screen_.format), std::string(kCurrency)};
     Raise(ad, &FullScreenAd::onAdFullScreenContentOpened);
@@ -347,6 +356,37 @@ int AdsSdk::MarkStale(std::string_view unitOrFormat) {
         }
     }
     return marked;
+}
+
+bool AdsSdk::CapForbids(AdFormat format) const {
+    if (!cap_ || (format != AdFormat::Interstitial && format != AdFormat::AppOpen)) return false;
+    const double now = engine_.GetDevice().LocalNowSeconds();
+    // Within `span` seconds after the moment remembered under `key` (a clock set back forbids nothing).
+    const auto within = [&](std::string_view key, double span) {
+        const std::optional<int64_t> at = Remembered(key);
+        if (!at) return false;
+        const double elapsed = now - static_cast<double>(*at);
+        return elapsed >= 0 && elapsed < span;
+    };
+    // Before its first start the network's quiet time has not even begun.
+    if (cap_->quietSeconds > 0 && !Remembered(kFirstStartKey)) return true;
+    return within(kFirstStartKey, cap_->quietSeconds) || within(kLastOpenedKey, cap_->gapSeconds);
+}
+
+std::optional<int64_t> AdsSdk::Remembered(std::string_view key) const {
+    const StoreValue* value = engine_.Store().Find(key);
+    const std::string* text = value ? std::get_if<std::string>(value) : nullptr;
+    if (!text) return std::nullopt;
+    int64_t seconds = 0;
+    const char* end = text->data() + text->size();
+    const auto [ptr, ec] = std::from_chars(text->data(), end, seconds);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return seconds;
+}
+
+void AdsSdk::Remember(std::string_view key) const {
+    const auto now = static_cast<int64_t>(std::floor(engine_.GetDevice().LocalNowSeconds()));
+    engine_.Store().SetString(key, std::to_string(now));
 }
 
 bool AdsSdk::Refuse(AdControlRefusal* refusal, std::string reason) {

@@ -22,6 +22,14 @@
 //   once per show. Showing an ad that cannot be shown (already shown, stale, another ad on screen)
 //   raises failed-to-open instead, from a later frame's Tick as well. While an ad is on screen it
 //   covers the game (Engine::ScreenCover names it): the player's input does not reach the widgets.
+// - Frequency cap (off unless SetFrequencyCap gives one), as a publisher sets it on a network's
+//   dashboard: interstitial and app-open ads count together, rewarded ads are exempt. A cap forbids
+//   a full-screen ad for `gapSeconds` after the last one that opened, and for `quietSeconds` after
+//   the network's first start on this device (its first Initialize). While it forbids one, a load
+//   whose result falls due then fails with no fill, and a show raises failed-to-open (the ad is
+//   not used up: it can still be shown once the cap allows it). The network remembers its first
+//   start and the last opening in the device's store, by the device's local clock; a clock that
+//   went back before a remembered moment forbids nothing.
 // - A banner view reports each load's result through its loaded or load-failed event. It is
 //   visible from its creation until Hide (as a real banner view is); Show makes it visible again;
 //   a loaded ad stays in it through Hide and Show. Automatic refresh is off by default
@@ -266,6 +274,12 @@ using RewardedLoadCallback = std::function<void(RewardedAd* ad, std::optional<Ad
 using AppOpenLoadCallback = std::function<void(AppOpenAd* ad, std::optional<AdError> error)>;
 using AdInspectorClosedCallback = std::function<void(std::optional<AdError> error)>;
 
+// How often the network lets full-screen ads open (see the file comment).
+struct FrequencyCap {
+    double gapSeconds = 0;    // the least time between the openings of two full-screen ads
+    double quietSeconds = 0;  // none in this time after the network's first start on the device
+};
+
 // How Initialize behaves (the runner's `ads init ok|fail|never`).
 enum class AdInitMode { Ok, Fail, Never };
 
@@ -281,6 +295,10 @@ public:
     static constexpr double kDefaultLatencySeconds = 0.5;
     static constexpr int32_t kNoFillCode = 3;
     static constexpr std::string_view kNoFillMessage = "No fill.";
+    // Where the network remembers, in the device's store, its first start and the last opening of a
+    // capped ad (whole seconds of the local clock, as text).
+    static constexpr std::string_view kFirstStartKey = "SimulatedNetwork.firstStart";
+    static constexpr std::string_view kLastOpenedKey = "SimulatedNetwork.lastFullScreenOpened";
 
     // Events go to `engine`, which must outlive the SDK.
     explicit AdsSdk(Engine& engine);
@@ -338,6 +356,8 @@ public:
     // 0 (the default) turns refresh off. A refresh reports no "ad" event, only its result.
     void SetBannerRefresh(double seconds) { bannerRefresh_ = seconds > 0 ? seconds : 0; }
     void SetReward(Reward reward) { reward_ = std::move(reward); }  // default 10 "coins"
+    // The network's frequency cap from now on; none (the default) lets every ad open.
+    void SetFrequencyCap(std::optional<FrequencyCap> cap) { cap_ = cap; }
 
     // ---- what a test or the runner may look at ---------------------------------------------------
     AdInitMode InitMode() const { return initMode_; }
@@ -348,6 +368,9 @@ public:
     const Reward& RewardOffered() const { return reward_; }
     // Whether a load of `format` for `adUnitId` fills now.
     bool Fills(AdFormat format, std::string_view adUnitId) const;
+    const std::optional<FrequencyCap>& Cap() const { return cap_; }
+    // Whether the frequency cap forbids a full-screen ad of `format` to fill or open now.
+    bool CapForbids(AdFormat format) const;
     bool AdOnScreen() const { return screen_.active; }
     // The format and unit of the ad on screen (valid while AdOnScreen()).
     AdFormat FormatOnScreen() const { return screen_.format; }
@@ -355,6 +378,11 @@ public:
     bool AdOnScreenOpened() const { return screen_.active && screen_.opened; }
     // The ad object on screen; empty when none or when the game has destroyed it.
     Handle<FullScreenAd> ShownAd() const { return screen_.active ? screen_.ad : Handle<FullScreenAd>(); }
+    // How many full-screen ads of `format` have opened since the SDK was made.
+    int64_t OpenedCount(AdFormat format) const {
+        const auto it = opened_.find(format);
+        return it == opened_.end() ? 0 : it->second;
+    }
     std::size_t LiveAdCount() const { return ads_.size(); }
     std::size_t BannerViewCount() const { return banners_.size(); }
     // Every banner view of the run, in creation order (a screen draws the visible ones).
@@ -403,6 +431,9 @@ private:
     void SetBannerVisible(BannerView& view, bool visible);
     void DestroyBanner(BannerView& view);
     static bool Refuse(AdControlRefusal* refusal, std::string reason);
+    // A moment the network remembers in the store; none when absent or unreadable.
+    std::optional<int64_t> Remembered(std::string_view key) const;
+    void Remember(std::string_view key) const;
 
     // Runs the handlers of `event` on `owner` with `args`, stopping as soon as the owner is gone.
     template <class Owner, class... Params, class... Args>
@@ -426,6 +457,8 @@ private:
     Reward reward_{10, "coins"};
     std::map<std::string, bool, std::less<>> unitFill_;
     std::map<AdFormat, bool> formatFill_;
+    std::optional<FrequencyCap> cap_;
+    std::map<AdFormat, int64_t> opened_;
 
     std::vector<std::unique_ptr<FullScreenAd>> ads_;
     std::vector<std::unique_ptr<BannerView>> banners_;

@@ -326,6 +326,7 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
              EXPECT_FALSE(f.fill);
          }},
         {"ads fill test/rewarded yes", [](const Command& c) { EXPECT_TRUE(std::get<cmd::AdsFill>(c).fill); }},
+        {"ads cap on", [](const Command& c) { EXPECT_TRUE(std::get<cmd::AdsCap>(c).on); }},
         {"ads latency 500ms", [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::AdsLatency>(c).seconds, 0.5); }},
         {"ads stale rewarded", [](const Command& c) { EXPECT_EQ(std::get<cmd::AdsStale>(c).unit, "rewarded"); }},
         {"consent status required",

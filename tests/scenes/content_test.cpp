@@ -119,6 +119,8 @@ TEST(ContentReader, EveryFaultNamesTheFileThePathAndWhatWasExpected) {
          "18446744073709551615"},
         {"hunting.json", "/prey/2/CreatureAI/moveSpeed", json(1e300),
          "hunting.json: /prey/2/CreatureAI/moveSpeed: expected a number that fits in 32 bits, got 1e+300"},
+        {"ads.json", "/AdNetwork/fullScreenGapSeconds", json(-1),
+         "ads.json: /AdNetwork/fullScreenGapSeconds: expected a number of seconds, 0 or more"},
         {"ads.json", "/StoreData/keystoreAlias", json(5),
          "ads.json: /StoreData/keystoreAlias: expected a string, got 5"},
     };

@@ -490,6 +490,98 @@ TEST(AdsSdkShowTest, MarkStaleByUnitOrFormatAffectsOnlyTheAdsLoadedNow) {
     EXPECT_FALSE(fresh->CanShowAd());
 }
 
+// ---- the frequency cap --------------------------------------------------------------------------
+
+TEST(AdsSdkCapTest, QuietTimeAndGapForbidInterstitialsAndAppOpensTogetherButNeverRewardedAds) {
+    Rig rig;
+    rig.sdk.SetFrequencyCap(FrequencyCap{60, 30});
+    const auto loadsFill = [&](AdFormat format) {
+        std::optional<bool> filled;
+        const auto note = [&](auto* ad, const std::optional<AdError>& error) {
+            filled = ad != nullptr;
+            if (error) {
+                EXPECT_EQ(error->code, AdsSdk::kNoFillCode);
+            }
+        };
+        if (format == AdFormat::Interstitial) rig.sdk.LoadInterstitialAd("i", AdRequest{}, note);
+        if (format == AdFormat::AppOpen) rig.sdk.LoadAppOpenAd("o", AdRequest{}, note);
+        if (format == AdFormat::Rewarded) rig.sdk.LoadRewardedAd("r", AdRequest{}, note);
+        rig.Advance(rig.sdk.Latency());
+        EXPECT_TRUE(filled.has_value());
+        return filled.value_or(false);
+    };
+    EXPECT_FALSE(loadsFill(AdFormat::Interstitial)) << "before the network's first start";
+    rig.sdk.Initialize(nullptr);
+    EXPECT_EQ(rig.store.GetString(AdsSdk::kFirstStartKey), "1767268800") << "noon of the device's first day";
+    EXPECT_FALSE(loadsFill(AdFormat::Interstitial)) << "in the quiet time";
+    EXPECT_FALSE(loadsFill(AdFormat::AppOpen));
+    EXPECT_TRUE(loadsFill(AdFormat::Rewarded)) << "rewarded videos are exempt";
+
+    rig.device.ShiftClock(30);
+    Handle<InterstitialAd> first = rig.LoadedInterstitial("i");
+    Handle<InterstitialAd> second = rig.LoadedInterstitial("i");
+    Handle<AppOpenAd> appOpen;
+    rig.sdk.LoadAppOpenAd("o", AdRequest{}, [&](AppOpenAd* ad, auto) { appOpen = ad; });
+    rig.Advance(rig.sdk.Latency());
+    ASSERT_FALSE(appOpen.Empty());
+    rig.Watch(*second.Get(), "second");
+    rig.Watch(*appOpen.Get(), "appopen");
+
+    first->Show();
+    rig.Frames(1);
+    ASSERT_TRUE(rig.sdk.AdOnScreenOpened());
+    rig.sdk.CloseShownAd();
+    EXPECT_TRUE(rig.sdk.CapForbids(AdFormat::Interstitial));
+    EXPECT_TRUE(rig.sdk.CapForbids(AdFormat::AppOpen)) << "the two formats share the gap";
+    EXPECT_FALSE(rig.sdk.CapForbids(AdFormat::Rewarded));
+    appOpen->Show();
+    second->Show();
+    rig.Frames(1);
+    EXPECT_EQ(rig.Notes(),
+              (std::vector<std::string>{"appopen failed: The network's frequency cap allows no full-screen ad yet.",
+                                        "second failed: The network's frequency cap allows no full-screen ad yet."}));
+    EXPECT_FALSE(rig.sdk.AdOnScreen());
+    EXPECT_TRUE(second->CanShowAd()) << "the cap does not use the ad up";
+
+    Handle<RewardedAd> video = rig.LoadedRewarded("r");
+    video->Show(nullptr);
+    rig.Frames(1);
+    EXPECT_TRUE(rig.sdk.AdOnScreenOpened()) << "a rewarded video opens in the gap";
+    rig.sdk.CloseShownAd();
+
+    rig.device.ShiftClock(55);
+    EXPECT_TRUE(rig.sdk.CapForbids(AdFormat::Interstitial)) << "the rewarded video did not restart the gap, nor end it";
+    rig.device.ShiftClock(5);
+    second->Show();
+    rig.Frames(1);
+    EXPECT_TRUE(rig.sdk.AdOnScreenOpened()) << "the same ad opens once the gap has passed";
+}
+
+TEST(AdsSdkCapTest, TheNetworkRemembersItsFirstStartAndIgnoresAClockSetBack) {
+    Rig rig;
+    rig.sdk.SetFrequencyCap(FrequencyCap{0, 100});
+    rig.sdk.Initialize(nullptr);
+    const std::string firstStart = rig.store.GetString(AdsSdk::kFirstStartKey);
+    rig.device.ShiftClock(99);
+    rig.engine.Launch();  // a later run of the app on the same device
+    rig.sdk.Initialize(nullptr);
+    EXPECT_EQ(rig.store.GetString(AdsSdk::kFirstStartKey), firstStart);
+    EXPECT_TRUE(rig.sdk.CapForbids(AdFormat::Interstitial));
+    rig.device.ShiftClock(1);
+    EXPECT_FALSE(rig.sdk.CapForbids(AdFormat::Interstitial)) << "the quiet time runs from the first start only";
+
+    rig.device.ShiftClock(-1000);
+    EXPECT_FALSE(rig.sdk.CapForbids(AdFormat::Interstitial)) << "a clock set back forbids nothing";
+    rig.store.SetString(AdsSdk::kFirstStartKey, "noon");
+    EXPECT_TRUE(rig.sdk.CapForbids(AdFormat::Interstitial)) << "an unreadable memory counts as not started";
+
+    rig.sdk.SetFrequencyCap(std::nullopt);
+    EXPECT_FALSE(rig.sdk.CapForbids(AdFormat::Interstitial));
+    Rig uncapped;
+    uncapped.sdk.Initialize(nullptr);
+    EXPECT_FALSE(uncapped.store.HasKey(AdsSdk::kFirstStartKey)) << "without a cap the network writes nothing";
+}
+
 // ---- banner views -----------------------------------------------------------------------------------
 
 TEST(AdsSdkBannerTest, ViewLoadsShowsHidesAndKeepsItsAdThroughHiding) {
