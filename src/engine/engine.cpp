@@ -574,6 +574,7 @@ void Engine::Step(double realDelta) {
     RunPhysics();
     RunUpdates();
     scheduler_.Run(time_, realtime_, frame_);
+    SeparateBodies();
     RunAsyncLoads();
 
     // End of frame: destroys, then a scene load, then the store's commit.

@@ -270,6 +270,7 @@ private:
     void RunStarts();
     void RunUpdates();
     void RunPhysics();
+    void SeparateBodies();                       // solid bodies move apart
     float GroundHeightFor(GameObject& o) const;  // GroundHeight at its position, through its cell
     // The height at its position from the corners of the cell it last stood in, when it is still
     // well inside that cell of the same ground; false otherwise. Most steps stay in the cell: its
@@ -343,6 +344,19 @@ private:
         float radius;  // a body's
     };
     std::vector<Placed> volumes_, bodies_;
+    struct Solid {
+        GameObject* object;
+        float x, z, radius, share;  // share: the inverse of its mass (0: immovable)
+        uint32_t order;
+    };
+    std::vector<Solid> solids_;
+    std::vector<std::pair<uint32_t, uint32_t>> solidPairs_;  // places in solids_ of the pairs near each other
+    struct SolidSeen {
+        float x, z;
+        uint32_t order;
+    };
+    std::vector<SolidSeen> solidsSeen_;  // the bodies as the pairs were found
+    CellGrid solidGrid_{4.0f};
     // The pass's bodies by their place on the ground, for volumes that meet only a few of many.
     CellGrid bodyGrid_{8.0f};
     // The bodies of this pass and of the last (their creation order): a volume that held all of them

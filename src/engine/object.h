@@ -137,10 +137,15 @@ struct TriggerVolume {
     bool enabled = true;
 };
 
-// A body that trigger volumes detect: a sphere of `radius` at the object's position.
+// A body that trigger volumes detect: a sphere of `radius` at the object's position. A solid body
+// (on an object without a parent) is also a disc on the ground that other solid bodies cannot
+// enter: at the end of every step the engine moves overlapping ones apart, each by a share that
+// falls with its `mass` (a mass of 0 or less is never moved).
 struct Body {
     float radius = 0.5f;
     bool enabled = true;
+    bool solid = false;
+    float mass = 1.0f;
 };
 
 class GameObject : public Referable {

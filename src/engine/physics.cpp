@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/exact_math.h"
 #include "engine/terrain.h"
 
 namespace th {
@@ -254,6 +255,107 @@ void Engine::RunPhysics() {
         }
     }
     contacts_.swap(nextContacts_);
+}
+
+// ---- solid bodies -----------------------------------------------------------------------------------
+
+namespace {
+constexpr int kSeparationRounds = 24;      // at most this many rounds over the touching pairs
+constexpr float kSeparationSlop = 0.005f;  // overlaps below this (units) are left for the next step
+constexpr float kPairMargin = 1.0f;        // pairs this close (edge to edge) are watched in the rounds
+constexpr float kGoldenAngle = 2.3999632f;
+}  // namespace
+
+void Engine::SeparateBodies() {
+    // The solid bodies on the ground, in the order they got a body: the same step gives the same
+    // pushes in every build.
+    solids_.clear();
+    float largest = 0.0f;
+    for (const Handle<GameObject>& h : physical_) {
+        GameObject* o = Resolve(h);
+        if (!o || o->removed_ || o->pendingDestroy_ || o->parent_ || !o->body) continue;
+        const Body& b = *o->body;
+        if (!b.solid || !b.enabled || !(b.radius > 0.0f) || !o->ActiveInHierarchy()) continue;
+        if (!std::isfinite(o->position.x) || !std::isfinite(o->position.z)) continue;
+        solids_.push_back(
+            {o, o->position.x, o->position.z, b.radius, b.mass > 0.0f ? 1.0f / b.mass : 0.0f, o->Order()});
+        largest = std::max(largest, b.radius);
+    }
+    if (solids_.size() < 2) return;
+    // The pairs near enough to meet while the rounds push bodies about. They are found again only
+    // when the bodies are not those of the last search or one has moved half the margin since (most
+    // steps move every body a few centimetres): among many bodies through the grid, among few each
+    // against each.
+    const size_t n = solids_.size();
+    bool fresh = n == solidsSeen_.size();
+    for (size_t i = 0; fresh && i < n; ++i) {
+        const Solid& a = solids_[i];
+        const SolidSeen& seen = solidsSeen_[i];
+        const float dx = a.x - seen.x, dz = a.z - seen.z;
+        fresh = a.order == seen.order && dx * dx + dz * dz < kPairMargin * kPairMargin * 0.25f;
+    }
+    if (!fresh) {
+        solidPairs_.clear();
+        solidsSeen_.resize(n);
+        for (size_t i = 0; i < n; ++i) solidsSeen_[i] = {solids_[i].x, solids_[i].z, solids_[i].order};
+        const auto consider = [this](size_t i, size_t j) {
+            const Solid &a = solids_[i], &b = solids_[j];
+            if (a.share + b.share <= 0.0f) return;
+            const float dx = b.x - a.x, dz = b.z - a.z, near = a.radius + b.radius + kPairMargin;
+            if (dx * dx + dz * dz < near * near)
+                solidPairs_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+        };
+        if (n < kGridFrom) {
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = i + 1; j < n; ++j) consider(i, j);
+        } else {
+            solidGrid_.Clear(n);
+            for (size_t i = 0; i < n; ++i) solidGrid_.Add(i, solids_[i].x, solids_[i].z);
+            for (size_t i = 0; i < n; ++i) {
+                const Solid& a = solids_[i];
+                solidGrid_.Near(a.x, a.z, a.radius + largest + kPairMargin, [&](size_t j) {
+                    if (j > i) consider(i, j);
+                });
+            }
+        }
+    }
+    if (solidPairs_.empty()) return;
+    // Each round moves every overlapping pair apart, in the order found, each body by its share.
+    bool moved = false;
+    for (int round = 0; round < kSeparationRounds; ++round) {
+        float deepest = 0.0f;
+        for (const auto& [i, j] : solidPairs_) {
+            Solid& a = solids_[i];
+            Solid& b = solids_[j];
+            const float dx = b.x - a.x, dz = b.z - a.z, apart = a.radius + b.radius;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= apart * apart) continue;
+            const float d = std::sqrt(d2);
+            float nx, nz;
+            if (d > 1e-4f) {
+                nx = dx / d;
+                nz = dz / d;
+            } else {  // on the same spot: a bearing of their own, the same in every build
+                const float angle = static_cast<float>(std::min(a.order, b.order) % 1024u) * kGoldenAngle;
+                nx = exact::Cos(angle);
+                nz = exact::Sin(angle);
+            }
+            const float overlap = apart - d;
+            deepest = std::max(deepest, overlap);
+            const float push = overlap / (a.share + b.share);
+            a.x -= nx * push * a.share;
+            a.z -= nz * push * a.share;
+            b.x += nx * push * b.share;
+            b.z += nz * push * b.share;
+            moved = true;
+        }
+        if (deepest < kSeparationSlop) break;
+    }
+    if (!moved) return;
+    for (const Solid& s : solids_) {
+        s.object->position.x = s.x;
+        s.object->position.z = s.z;
+    }
 }
 
 }  // namespace th
