@@ -65,6 +65,7 @@ std::vector<SkinContent> ReadSkins(const Content& content) {
 PlayerTemplate ReadPlayerTiger(Reader r) {
     PlayerTemplate t;
     t.bodyRadius = r["bodyRadius"].Radius();
+    t.bodyMass = r["bodyMass"].Radius();
     t.jawsRadius = r["jawsRadius"].Radius();
     t.sensesRadius = r["sensesRadius"].Radius();
     t.controller.Read(r["AnimalController"]);
@@ -83,6 +84,15 @@ RivalTemplate ReadRivalTiger(Reader r) {
     return t;
 }
 
+CreatureRules ReadCreatureRules(Reader r) {
+    CreatureRules rules = ReadRecord<CreatureRules>(r);
+    if (rules.attackTurns < 1) r["attackTurns"].Fail("expected at least one turn");
+    if (rules.rivalTurns < 0 || rules.rivalTurns > rules.attackTurns) r["rivalTurns"].Fail("expected 0 to attackTurns");
+    if (!(rules.respite >= 0)) r["respite"].Fail("expected a number of seconds, 0 or more");
+    if (!(rules.waitingDistance >= 0)) r["waitingDistance"].Fail("expected a distance, 0 or more");
+    return rules;
+}
+
 std::vector<PreyTemplate> ReadPrey(Reader list) {
     const auto entries = list.List(QuestMissions::kSpeciesCount, QuestMissions::kSpeciesCount);
     std::vector<std::optional<PreyTemplate>> bySpecies(static_cast<size_t>(QuestMissions::kSpeciesCount));
@@ -96,9 +106,13 @@ std::vector<PreyTemplate> ReadPrey(Reader list) {
             speciesValue.Fail("expected each species once, got " + name + " twice");
         t.species = *species;
         t.bodyRadius = entry["bodyRadius"].Radius();
-        t.hitVolumeRadius = entry["hitVolumeRadius"].Radius();
+        Reader hitVolume = entry["hitVolumeRadius"];
+        t.hitVolumeRadius = hitVolume.Radius();
         Reader creature = entry["CreatureAI"];
         t.creature.Read(creature);
+        // The attack's reach runs from the edge of the body: its hit volume must reach as far.
+        if (t.hitVolumeRadius < t.bodyRadius + t.creature->attackRange)
+            hitVolume.Fail("expected a hit volume that reaches as far as the attack (bodyRadius + attackRange)");
         const std::string_view word = SpeciesWords()[static_cast<size_t>(*species)];
         if (t.creature->creatureName != word)
             creature["creatureName"].Fail("expected \"" + std::string(word) + "\", the word of its species");
@@ -156,6 +170,7 @@ HuntingContent ReadHunting(const Content& content) {
     world.Done();
     h.playerTiger = ReadPlayerTiger(file["playerTiger"]);
     h.rivalTiger = ReadRivalTiger(file["rivalTiger"]);
+    h.creatureRules = ReadCreatureRules(file["creatureRules"]);
     h.prey = ReadPrey(file["prey"]);
     ReadTerrains(file, h);
     Reader coats = file["coats"];

@@ -102,6 +102,7 @@ struct RivalTemplate {
 
 struct PlayerTemplate {
     float bodyRadius = 0;
+    float bodyMass = 0;      // how hard its body pushes and is pushed
     float jawsRadius = 0;    // what the bite touches
     float sensesRadius = 0;  // which creatures are within reach
     DesignerValues<AnimalController> controller;
@@ -131,6 +132,7 @@ struct HuntingContent {
     std::vector<Vec3> spawnPoints;  // at least one
     PlayerTemplate playerTiger;
     RivalTemplate rivalTiger;
+    CreatureRules creatureRules;           // how the creatures share the player's tiger
     std::vector<PreyTemplate> prey;        // one per species, in MissionType order
     std::vector<TerrainContent> terrains;  // at least one
     DesignerValues<AdjustTerrainDetail> terrainDetail;

@@ -39,7 +39,7 @@ std::shared_ptr<const Prefab> PreyPrefab(const PreyTemplate& t) {
         Engine& e = o.GetEngine();
         o.tag = "Prey";
         o.layer = kCreatureLayer;
-        o.body = Body{t.bodyRadius, true};
+        o.body = Body{t.bodyRadius, true, true, t.creature->mass};
         CreatureAI& ai = o.AddComponent<CreatureAI>();
         t.creature.ApplyTo(ai);
         ai.look = t.species;  // the prey's models stand in species order
@@ -64,7 +64,7 @@ std::shared_ptr<const Prefab> RivalPrefab(const RivalTemplate& t) {
     prefab->build = [t](GameObject& o) {
         o.tag = "Rival";
         o.layer = kCreatureLayer;
-        o.body = Body{t.bodyRadius, true};
+        o.body = Body{t.bodyRadius, true, true, t.creature->mass};
         CreatureAI& ai = o.AddComponent<CreatureAI>();
         t.creature.ApplyTo(ai);
         SkinnedMeshRenderer& body = o.AddComponent<SkinnedMeshRenderer>();
@@ -83,7 +83,7 @@ std::shared_ptr<const Prefab> PlayerPrefab(const PlayerTemplate& t, std::vector<
     prefab->build = [t, skinMaterials](GameObject& o) {
         Engine& e = o.GetEngine();
         o.tag = "Player";
-        o.body = Body{t.bodyRadius, true};
+        o.body = Body{t.bodyRadius, true, true, t.bodyMass};
         AnimalController& controller = o.AddComponent<AnimalController>();
         t.controller.ApplyTo(controller);
         SkinnedMeshRenderer& body = o.AddComponent<SkinnedMeshRenderer>();
@@ -165,6 +165,7 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     GameObject& huntObject = ui::Node(e, nullptr, "GameManager");
     GameManager& gm = huntObject.AddComponent<GameManager>();
     hunting.gameManager.ApplyTo(gm);
+    CreatureAI::SetRules(e, hunting.creatureRules);
     // The mission tracker is created after the hunt controller, so its first refresh finds it.
     FreeMode& tracker = ui::Node(e, nullptr, "FreeMode").AddComponent<FreeMode>();
     tracker.questMissions = content.missions;

@@ -34,11 +34,17 @@ constexpr float kProvokedTime = 6.0f;            // seconds a creature keeps to 
 constexpr float kLegLimit = 20.0f;               // a walk that has not arrived by then gives way to the next
 constexpr float kClosestCuriousApproach = 3.0f;  // a curious walk ends no closer to the tiger than this
 constexpr float kReachSlack = 0.5f;              // a rival's strike still lands this far beyond its range
+constexpr float kPassCos = 0.87758256f, kPassSin = 0.47942554f;  // the turn of a step aside: half a radian
+constexpr float kContactGap = 0.05f;
+constexpr float kBackOffPace = 0.6f;  // a waiting creature too close to the tiger backs off this fast (of moveSpeed) //
+                                      // an attacker stops this far from the tiger's body
+constexpr float kOutOfReach = 1.0f;   // a fighter's walks keep this much further off a tiger
 
 constexpr std::array<std::string_view, 3> kTemperamentNames = {"flee", "fight", "stalk"};
 constexpr std::array<std::string_view, 4> kModeNames = {"wander", "flee", "chase", "pounce"};
 
 float Fraction(float v) { return v - std::floor(v); }
+float RadiusOf(const GameObject& o) { return o.body ? o.body->radius : 0.5f; }
 
 Vec3 Flat(Vec3 v) { return Vec3{v.x, 0.0f, v.z}; }
 Vec3 Bearing(float angle) { return Vec3{exact::Cos(angle), 0.0f, exact::Sin(angle)}; }
@@ -82,14 +88,21 @@ struct CreatureRoster {
     CreatureRoster() {
         members.reserve(64);
         seen.reserve(64);
+        turns.reserve(8);
     }
     std::vector<Handle<CreatureAI>> members;  // every enabled creature of the run, in the order they were enabled
     std::vector<Seen> seen;                   // this frame's live creatures
     int64_t frame = -1;
     Handle<AnimalController> tiger;  // the player's tiger, alive
-    double lookAgainAt = 0;          // when to look for a tiger while there is none
-    uint32_t born = 0;               // creatures created in this run
-    uint64_t version = 0;            // changes whenever a creature joins or leaves `members`
+    float tigerRadius = 0.5f;        // its body's
+    double tigerSince = 0;           // when it was first seen
+    CreatureRules rules;
+    std::vector<Handle<CreatureAI>> turns;  // the creatures that hold a turn at the tiger
+    // Whether the tiger's respite is over at game time `now`.
+    bool TigerFair(double now) const { return now - tigerSince >= static_cast<double>(rules.respite); }
+    double lookAgainAt = 0;  // when to look for a tiger while there is none
+    uint32_t born = 0;       // creatures created in this run
+    uint64_t version = 0;    // changes whenever a creature joins or leaves `members`
 
     void Refresh(Engine& e) {
         if (frame == e.FrameCount()) return;
@@ -109,7 +122,9 @@ struct CreatureRoster {
             seen.push_back(Seen{ai, &o, at.x, at.z, o.body ? o.body->radius : 0.5f, ai->birthOrder, ai->temperament});
         }
         Index();
-        AnimalController* t = tiger.Get();
+        std::erase_if(turns, [](const Handle<CreatureAI>& h) { return !h || h->IsDead(); });
+        AnimalController* const was = tiger.Get();
+        AnimalController* t = was;
         if (t && t->IsDead()) t = nullptr;
         if (!t && e.Time() >= lookAgainAt) {  // looks for a (new) player's tiger once a second
             lookAgainAt = e.Time() + 1.0;
@@ -119,6 +134,8 @@ struct CreatureRoster {
             });
         }
         tiger = Handle<AnimalController>(t);
+        if (t && t != was) tigerSince = e.Time();  // a tiger has come: its respite starts
+        if (t) tigerRadius = RadiusOf(t->GetObject());
     }
 };
 
@@ -130,6 +147,18 @@ struct CreatureDeathWatch {
 }  // namespace
 
 std::span<const std::string_view> EnumNames(CreatureAI::Temperament) { return kTemperamentNames; }
+
+void CreatureRules::Fields(FieldVisitor& v) {
+    TH_FIELD(v, attackTurns);
+    TH_FIELD(v, rivalTurns);
+    TH_FIELD(v, respite);
+    TH_FIELD(v, waitingDistance);
+}
+
+void CreatureAI::SetRules(Engine& engine, const CreatureRules& rules) {
+    engine.RunState<CreatureRoster>().rules = rules;
+}
+const CreatureRules& CreatureAI::Rules(Engine& engine) { return engine.RunState<CreatureRoster>().rules; }
 
 std::span<const Handle<CreatureAI>> CreatureAI::RunCreatures(Engine& engine, uint64_t* version) {
     CreatureRoster& roster = engine.RunState<CreatureRoster>();
@@ -161,6 +190,7 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_FIELD(v, pounceRange);
     TH_FIELD(v, pounceSpeed);
     TH_FIELD(v, chasePatience);
+    TH_FIELD(v, personalSpace);
     TH_STATE(v, health);
     TH_STATE(v, dead);
     TH_STATE(v, statusShown);
@@ -168,6 +198,7 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_STATE(v, home);
     TH_STATE(v, wanderGoal);
     TH_STATE(v, threat);
+    TH_STATE(v, hasTurn);
 }
 
 float CreatureAI::KnockbackSpeed() const { return Length(knockback); }
@@ -185,6 +216,7 @@ void CreatureAI::OnEnable() {
 }
 
 void CreatureAI::OnDisable() {
+    GiveUpTurn();
     // The others keep their order: the run's creatures stand in the order they joined it.
     std::erase(roster_->members, Handle<CreatureAI>(this));
     ++roster_->version;
@@ -253,7 +285,7 @@ void CreatureAI::NextWanderGoal() {
             const float side = (birthOrder & 1u) ? 0.45f : -0.45f;
             const float c = exact::Cos(side), s = exact::Sin(side);
             const Vec3 dir{from.x * c - from.z * s, 0.0f, from.x * s + from.z * c};
-            wanderGoal = t + dir * std::max(distance * 0.5f, kClosestCuriousApproach);
+            wanderGoal = t + dir * std::max(distance * 0.5f, ClosestApproach());
             wanderGoal.y = at.y;
             home = wanderGoal;
             return;
@@ -265,7 +297,47 @@ void CreatureAI::NextWanderGoal() {
     wanderGoal = home + Bearing(wanderAngle) * reach;
 }
 
+float CreatureAI::ClosestApproach() const {
+    if (temperament == Temperament::Flee) return kClosestCuriousApproach;
+    // Its walks about the walk's end stay out of its personal space.
+    return std::max(kClosestCuriousApproach,
+                    RadiusOf(GetObject()) + roster_->tigerRadius + personalSpace + wanderRadius + kOutOfReach);
+}
+
+bool CreatureAI::TakeTurn() {
+    if (hasTurn) return true;
+    int32_t all = 0, rivals = 0;
+    for (const Handle<CreatureAI>& h : roster_->turns)
+        if (const CreatureAI* c = h.Get()) {
+            ++all;
+            rivals += c->isRival ? 1 : 0;
+        }
+    const CreatureRules& rules = roster_->rules;
+    if (all >= rules.attackTurns || (isRival && rivals >= rules.rivalTurns)) return false;
+    roster_->turns.emplace_back(this);
+    hasTurn = true;
+    return true;
+}
+
+void CreatureAI::GiveUpTurn() {
+    if (!hasTurn) return;
+    hasTurn = false;
+    std::erase(roster_->turns, Handle<CreatureAI>(this));
+}
+
+void CreatureAI::WalkOff(Vec3 tiger) {
+    Calm();
+    const Vec3 at = GetObject().position;
+    const float distance = FlatDistance(at, tiger);
+    const Vec3 away = distance > 1e-3f ? Flat(at - tiger) * (1.0f / distance) : Bearing(wanderAngle);
+    home = tiger + away * ClosestApproach();
+    home.y = at.y;
+    wanderGoal = home;
+    legTime = 0;
+}
+
 void CreatureAI::Calm() {
+    GiveUpTurn();
     mode = Mode::Wander;
     threat.Reset();
     chaseTime = 0;
@@ -278,7 +350,7 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
     const CreatureRoster& roster = *roster_;
     const GameObject& self = GetObject();
     const Vec3 at = self.position;
-    const float radius = self.body ? self.body->radius : 0.5f;
+    const float radius = RadiusOf(self);
 
     // Neighbours: a step aside from every body closer than touching plus a gap.
     Vec3 push{};
@@ -301,7 +373,10 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
                 const float angle = static_cast<float>(std::min(birthOrder, s.birthOrder)) * kGoldenAngle;
                 away = Bearing(birthOrder < s.birthOrder ? angle : angle + kPi);
             } else {
-                away = Vec3{dx / d, 0.0f, dz / d};
+                // Turned a little, the same way for all: two that meet head-on step round each other
+                // (each to its own right) rather than push against each other where they stand.
+                const float ux = dx / d, uz = dz / d;
+                away = Vec3{ux * kPassCos - uz * kPassSin, 0.0f, ux * kPassSin + uz * kPassCos};
             }
             push = push + away * ((apart - d) / apart);
         }
@@ -327,10 +402,18 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
     // The threat or quarry.
     const float tigerDistance = tiger ? FlatDistance(at, tiger->GetObject().position) : 1e30f;
     GameObject* hitter = provoked > 0.0f ? provoker.Get() : nullptr;
+    if (hitter) {  // a tiger that has died is no one to keep to
+        const auto* controller = hitter->GetComponent<AnimalController>();
+        if (controller && controller->IsDead()) hitter = nullptr;
+    }
     if (GameObject* current = threat.Get()) {  // what it flees from or chases is gone or dead
         const auto* ai = current->GetComponent<CreatureAI>();
         const auto* controller = current->GetComponent<AnimalController>();
-        if ((ai && ai->IsDead()) || (controller && controller->IsDead())) Calm();
+        if (controller && controller->IsDead()) {
+            WalkOff(current->position);  // its tiger died: it loses interest and goes
+        } else if (ai && ai->IsDead()) {
+            Calm();
+        }
     } else if (mode != Mode::Wander) {
         Calm();
     }
@@ -348,8 +431,11 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
         }
         case Temperament::Fight:
         case Temperament::Stalk: {
+            // The tiger once it comes into its personal space (and its respite is over), or whoever bit it.
             GameObject* quarry = hitter;
-            if (!quarry && tiger && tigerDistance < noticeRadius && tigerRest <= 0.0f) quarry = &tiger->GetObject();
+            if (!quarry && tiger && tigerRest <= 0.0f && roster.TigerFair(GetEngine().Time()) &&
+                tigerDistance - radius - roster.tigerRadius < personalSpace)
+                quarry = &tiger->GetObject();
             const bool chasingTiger = tiger && threat.Get() == &tiger->GetObject();
             if (quarry && !chasingTiger) {
                 if (mode != Mode::Pounce) mode = Mode::Chase;
@@ -388,6 +474,7 @@ void CreatureAI::Chase(float dt, AnimalController* tiger) {
     GameObject* quarry = threat.Get();
     if (!quarry) return Calm();
     const bool atTiger = tiger && quarry == &tiger->GetObject();
+    if (!atTiger) GiveUpTurn();
     const Vec3 them = quarry->WorldPosition();
     const float distance = FlatDistance(GetObject().position, them);
     if (distance > calmRadius && provoked <= 0.0f) return Calm();
@@ -398,22 +485,45 @@ void CreatureAI::Chase(float dt, AnimalController* tiger) {
     }
     if (atTiger && chasePatience > 0.0f && chaseTime > chasePatience && provoked <= 0.0f) {
         tigerRest = chasePatience;
-        return Calm();
+        return WalkOff(them);
     }
+    if (atTiger && !TakeTurn()) {  // another has the turn: it waits for one
+        mode = Mode::Chase;
+        return WaitForTurn(*quarry, dt);
+    }
+    // Reach and stops are measured between the edges of the two bodies.
+    const float contact = RadiusOf(GetObject()) + RadiusOf(*quarry);
     if (mode == Mode::Pounce) {
         pounceLeft -= dt;
-        StepTowards(them, attackRange * 0.8f, pounceSpeed, dt);
-        if (pounceLeft <= 0.0f || FlatDistance(GetObject().position, them) <= attackRange) mode = Mode::Chase;
-    } else if (distance > attackRange) {
-        if (pounceRange > 0.0f && pounceSpeed > 0.0f && distance <= pounceRange && pounceReady <= 0.0f) {
+        StepTowards(them, contact + kContactGap, pounceSpeed, dt);
+        if (pounceLeft <= 0.0f || FlatDistance(GetObject().position, them) - contact <= attackRange) mode = Mode::Chase;
+    } else {
+        const float edge = distance - contact;
+        if (edge > attackRange && pounceRange > 0.0f && pounceSpeed > 0.0f && edge <= pounceRange &&
+            pounceReady <= 0.0f) {
             mode = Mode::Pounce;
             pounceLeft = kPounceTime;
             pounceReady = kPounceRecovery;
         } else {
-            StepTowards(them, attackRange * 0.9f, moveSpeed, dt);
+            StepTowards(them, contact + kContactGap, moveSpeed, dt);
         }
     }
-    if (cooldownLeft <= 0.0f && FlatDistance(GetObject().position, them) <= attackRange) Strike(tiger, atTiger);
+    if (cooldownLeft <= 0.0f && FlatDistance(GetObject().position, them) - contact <= attackRange)
+        Strike(tiger, atTiger);
+}
+
+void CreatureAI::WaitForTurn(const GameObject& tiger, float dt) {
+    const Vec3 at = GetObject().position, t = tiger.WorldPosition();
+    const float distance = FlatDistance(at, t);
+    const Vec3 from = distance > 1e-3f ? Flat(at - t) * (1.0f / distance) : Bearing(wanderAngle);
+    // A little further round the ring at every step, each creature its own way round.
+    const float side = (birthOrder & 1u) ? 0.3f : -0.3f;
+    const float c = exact::Cos(side), s = exact::Sin(side);
+    const Vec3 round{from.x * c - from.z * s, 0.0f, from.x * s + from.z * c};
+    const float ring = RadiusOf(GetObject()) + RadiusOf(tiger) + roster_->rules.waitingDistance;
+    // Too close, it backs off briskly; on the ring it walks.
+    const float pace = distance < ring - 0.5f ? std::max(wanderPace, kBackOffPace) : wanderPace;
+    StepTowards(t + round * ring, 0.0f, moveSpeed * pace, dt);
 }
 
 void CreatureAI::Strike(AnimalController* tiger, bool atTiger) {
@@ -426,7 +536,9 @@ void CreatureAI::Strike(AnimalController* tiger, bool atTiger) {
     onAttack.Invoke();
     // A rival tiger's claws are its own: they wound the tiger they strike while it is within reach.
     if (isRival && tiger && !tiger->IsDead() &&
-        FlatDistance(GetObject().position, tiger->GetObject().position) <= attackRange + kReachSlack)
+        FlatDistance(GetObject().position, tiger->GetObject().position) - RadiusOf(GetObject()) -
+                RadiusOf(tiger->GetObject()) <=
+            attackRange + kReachSlack)
         tiger->TakeDamage(static_cast<float>(attackDamage));
 }
 
@@ -511,6 +623,7 @@ void CreatureAI::Die() {
     dead = true;
     health = 0.0f;
     statusShown = false;
+    GiveUpTurn();
     diedAt = GetEngine().Time();
     if (GetObject().body) GetObject().body->enabled = false;
     if (const DeathWatch& watch = GetEngine().WorldState<CreatureDeathWatch>().watch) watch(*this);

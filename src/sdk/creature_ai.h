@@ -6,13 +6,21 @@
 // What a creature does when it notices a tiger (within its notice radius) is its temperament:
 //   flee   runs away from the player's tiger and from stalkers, faster than it wanders, and calms
 //          down once the threat is beyond its calm radius;
-//   fight  charges the player's tiger (with a last burst from its pounce range, if it has one),
-//          attacks it on a cooldown and lets it go beyond its calm radius;
-//   stalk  hunts: approaches the player's tiger, or else a fleeing animal, and pounces from close
-//          range; a rival tiger's own claws wound the tiger it strikes.
+//   fight  goes for the player's tiger once the tiger comes into its personal space (or bites it),
+//          with a last burst from its pounce range, if it has one, attacks it on a cooldown and lets
+//          it go beyond its calm radius;
+//   stalk  hunts: pounces on a fleeing animal it notices, and goes for the player's tiger as a
+//          fighter does; a rival tiger's own claws wound the tiger it strikes.
+// The creatures share the player's tiger fairly (the run's CreatureRules): only a few of them go for
+// it at a time, each holding a turn (the others circle at a distance until one is free), and a tiger
+// that has just come, or come back, is left alone for a few seconds. A curious fighter's walks end
+// outside its personal space, so a tiger that keeps still is visited by animals, not attacked.
+// Attackers stop where their body meets the tiger's, and their attack range is measured from the
+// edge of their body to the edge of the tiger's.
 // A fighter or stalker keeps after the player's tiger for its chase patience at most, then lets it go
 // and leaves it alone as long, unless the tiger has hurt it lately: a chase of the tiger has an end,
-// as a stalker's chase of an animal has.
+// as a stalker's chase of an animal has. A creature that lets the tiger go, or sees it die, walks
+// off: its walks go on about a home beyond the tiger's reach.
 // Damage carries a ragdoll force: it knocks the creature back, away from the attacker, in an
 // impulse that dies out within a fraction of a second. The creature has an on-screen status
 // display that can be switched on and off and dies exactly once (raising its death event).
@@ -33,6 +41,15 @@ namespace th {
 
 class AnimalController;
 struct CreatureRoster;
+
+// How the creatures of a run share the player's tiger (the hunt's content gives them).
+struct CreatureRules {
+    int32_t attackTurns = 2;       // at most this many creatures go for the player's tiger at once
+    int32_t rivalTurns = 1;        // and at most this many of them rival tigers
+    float respite = 6.0f;          // seconds a tiger that has just come (or come back) is left alone
+    float waitingDistance = 5.0f;  // a creature waiting for its turn circles this far from the tiger's edge
+    void Fields(FieldVisitor& v);
+};
 
 class CreatureAI : public Component {
     TH_COMPONENT(CreatureAI)
@@ -63,6 +80,7 @@ public:
     float pounceSpeed = 0.0f;    // the leap's speed
     float chasePatience = 0.0f;  // seconds it keeps after the player's tiger before it lets it go, and
                                  // then leaves it alone (0: it never lets go)
+    float personalSpace = 0.0f;  // a fighter or stalker goes for a tiger this close to its body's edge
 
     Signal onAttack;  // the creature strikes
     Signal onDeath;   // raised once, when health reaches zero or the creature is killed
@@ -88,6 +106,11 @@ public:
     static std::span<const Handle<CreatureAI>> RunCreatures(Engine& engine, uint64_t* version = nullptr);
     // The speed of the knock-back under way (zero when none is).
     float KnockbackSpeed() const;
+    // Whether it holds one of the turns to attack the player's tiger.
+    bool HasTurn() const { return hasTurn; }
+    // The rules the creatures of `engine`'s run share the tiger by, from now on.
+    static void SetRules(Engine& engine, const CreatureRules& rules);
+    static const CreatureRules& Rules(Engine& engine);
 
     // Takes `amount` of damage from an attacker; dies when health reaches zero. `ragdollForce`
     // knocks it back, away from `attackerTransform` (a critical hit harder), and a hit from out of
@@ -121,7 +144,15 @@ private:
     void Flee(float dt);
     void Chase(float dt, AnimalController* tiger);
     void Strike(AnimalController* tiger, bool atTiger);
+    // Circles the tiger at the waiting distance while another has its turn.
+    void WaitForTurn(const GameObject& tiger, float dt);
+    bool TakeTurn();
+    void GiveUpTurn();
     void Calm();
+    // Calms down and walks off from the tiger: its next walks go round a home beyond its reach.
+    void WalkOff(Vec3 tiger);
+    // The least distance from the tiger of a curious walk's end.
+    float ClosestApproach() const;
     void NextWanderGoal();
     // Steps towards `to` at `speed`, stopping `stopAt` short of it; true when it is there.
     bool StepTowards(Vec3 to, float stopAt, float speed, float dt);
@@ -131,6 +162,7 @@ private:
     float health = 100.0f;
     bool dead = false;
     bool statusShown = false;
+    bool hasTurn = false;
     Mode mode = Mode::Wander;
     CreatureRoster* roster_ = nullptr;  // its run's creatures (the run outlives them), from Awake on
     uint32_t birthOrder = 0;            // its place in the run's order of creatures: its own bearings and phases

@@ -460,7 +460,7 @@ TEST(WindowInput, AHunterOnTheKeyboardMakesKills) {
         if (backOff > 0) {
             --backOff;
             hold(axis(to.x, SDLK_RIGHT, SDLK_LEFT), axis(to.z, SDLK_UP, SDLK_DOWN));
-        } else if (best > 1.6f) {
+        } else if (best - quarry->GetObject().body->radius - tiger->body->radius > 0.6f) {  // not yet face to face
             hold(axis(to.x, SDLK_RIGHT, SDLK_LEFT), axis(to.z, SDLK_UP, SDLK_DOWN));
         } else {
             hold(0, 0);

@@ -150,9 +150,10 @@ TEST(World, ADeerFleesARhinoChargesARivalComes) {
         bool nearer;  // whether it comes closer meanwhile
         const char* file;
     };
+    // The rhino and the rival stand within their personal space of the tiger: they go for it.
     for (const Meeting m : {Meeting{"deer", 7, 60, false, "hunt-deer-flees.png"},
-                            Meeting{"rhino", 9, 100, true, "hunt-rhino-charges.png"},
-                            Meeting{"rival", 16, 110, true, "hunt-rival-comes.png"}}) {
+                            Meeting{"rhino", 7, 100, true, "hunt-rhino-charges.png"},
+                            Meeting{"rival", 8, 110, true, "hunt-rival-comes.png"}}) {
         Played p("GamePlay", 1280, 720, [](run::Session& s) {
             s.store->SetInt(keys::Health, 500);
             s.store->SetString(keys::Quality, "High");

@@ -11,6 +11,7 @@ namespace th::testing {
 inline void MakeCreaturesUnaware(Engine& engine) {
     engine.ForEach<CreatureAI>([](CreatureAI& ai) {
         ai.noticeRadius = 0.0f;
+        ai.personalSpace = 0.0f;
         ai.curiosity = 0.0f;
         ai.roamRadius = 1e9f;
     });

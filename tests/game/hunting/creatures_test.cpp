@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,20 @@ public:
 };
 TH_DEFINE_COMPONENT(EventCounter)
 
+// Notes whether the creature it watches held a turn at the tiger whenever that creature struck.
+class StrikeWatch : public Component {
+    TH_COMPONENT(StrikeWatch)
+public:
+    Handle<CreatureAI> creature;
+    int strikes = 0, withoutTurn = 0;
+    void Struck() {
+        ++strikes;
+        if (creature && !creature->HasTurn()) ++withoutTurn;
+    }
+    static void Describe(TypeBuilder<StrikeWatch>& t) { t.Op("Struck", &StrikeWatch::Struck); }
+};
+TH_DEFINE_COMPONENT(StrikeWatch)
+
 class Creatures : public testing::GameFixture {
 protected:
     // Level ground in the eastern glade, far from the hunt's spawn points: no herd is placed near a
@@ -44,6 +61,7 @@ protected:
         Launch("GamePlay", seed);
         Seconds(5);  // both rival tigers are in
         testing::MakeCreaturesUnaware(*engine);
+        Seconds(CreatureAI::Rules(*engine).respite);  // the new tiger's respite is over
         tiger = Gm().player->GetComponent<AnimalController>();
         tiger->GetObject().position = kGlade;
         Frames(1);
@@ -60,6 +78,8 @@ protected:
         return *o.GetComponent<CreatureAI>();
     }
     float Apart(const CreatureAI& c) const { return FlatDistance(c.GetObject().position, tiger->GetObject().position); }
+    // The distance between the centres of `c` and the tiger when their bodies touch.
+    float Contact(const CreatureAI& c) const { return c.GetObject().body->radius + tiger->GetObject().body->radius; }
     // The reach of the tiger's bite on `c`: the jaws' volume and the creature's body.
     float Reach(const CreatureAI& c) const { return tiger->jaws->trigger->radius + c.GetObject().body->radius; }
 
@@ -91,36 +111,47 @@ TEST_F(Creatures, TheTimidRunFromATigerTheyNotice) {
     }
 }
 
-// A fighter charges the tiger that it notices and strikes on its cooldown: its attack event fires and
+// A fighter goes for a tiger that comes into its personal space, and not for one it only notices
+// across the glade: it charges, stops where its body meets the tiger's, and strikes on its cooldown;
 // the tiger loses the creature's attack damage in the frames its hit volume is open, and in no other.
-TEST_F(Creatures, FightersChargeAndStrikeThroughTheirHitVolume) {
-    struct Case {
-        const char* kind;
-        float start;
-    };
-    for (const Case& c : {Case{"rhino", 10}, Case{"bear", 12}, Case{"wolf", 14}}) {
-        SCOPED_TRACE(c.kind);
-        Alone();
-        CreatureAI& fighter = Bring(c.kind, Vec3{c.start, 0, 0});
-        EventCounter& attacks = fighter.GetObject().AddComponent<EventCounter>();
-        fighter.onAttack.Add(attacks, "Count");
-        const GameObject& hitVolume = fighter.GetObject().GetComponent<DamageAI>()->col->GetObject();
-        float closest = c.start, health = tiger->health.value;
-        int wounds = 0;
-        for (int frame = 0; frame < 60 * 6; ++frame) {
-            Frames(1);
-            closest = std::min(closest, Apart(fighter));
-            if (tiger->health.value < health) {
-                ASSERT_TRUE(hitVolume.ActiveSelf()) << "a wound with the hit volume closed, frame " << frame;
-                EXPECT_FLOAT_EQ(health - tiger->health.value, static_cast<float>(fighter.attackDamage));
-                health = tiger->health.value;
-                ++wounds;
+TEST_F(Creatures, FightersGoForATigerInTheirPersonalSpaceAndStrikeThroughTheirHitVolume) {
+    for (const char* kind : {"rhino", "bear", "wolf", "crocodile", "viper"}) {
+        for (const bool inside : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (inside ? " within its personal space" : " beyond it"));
+            Alone();
+            CreatureAI& fighter = Bring(kind, Vec3{60, 0, 0});
+            const float contact = Contact(fighter);
+            ASSERT_GT(fighter.personalSpace, 1.0f);
+            const float start = contact + fighter.personalSpace + (inside ? -1.0f : 1.5f);
+            ASSERT_LT(start, fighter.noticeRadius) << "the tiger is within its notice either way";
+            fighter.GetObject().position = kGlade + Vec3{start, 0, 0};
+            if (!inside) fighter.wanderPace = 0;  // it stands where it is put
+            EventCounter& attacks = fighter.GetObject().AddComponent<EventCounter>();
+            fighter.onAttack.Add(attacks, "Count");
+            const GameObject& hitVolume = fighter.GetObject().GetComponent<DamageAI>()->col->GetObject();
+            float closest = start, health = tiger->health.value;
+            int wounds = 0;
+            for (int frame = 0; frame < 60 * 6; ++frame) {
+                Frames(1);
+                closest = std::min(closest, Apart(fighter));
+                if (tiger->health.value < health) {
+                    ASSERT_TRUE(hitVolume.ActiveSelf()) << "a wound with the hit volume closed, frame " << frame;
+                    EXPECT_FLOAT_EQ(health - tiger->health.value, static_cast<float>(fighter.attackDamage));
+                    health = tiger->health.value;
+                    ++wounds;
+                }
             }
+            if (!inside) {
+                EXPECT_EQ(attacks.count, 0) << "it went for a tiger outside its personal space";
+                EXPECT_EQ(fighter.CurrentMode(), CreatureAI::Mode::Wander);
+                continue;
+            }
+            EXPECT_LE(closest - contact, fighter.attackRange) << "it never came within its attack range";
+            EXPECT_GE(closest, contact - 0.03f) << "its body went into the tiger's";
+            EXPECT_GE(attacks.count, 2);
+            EXPECT_GE(wounds, 1);
+            EXPECT_LE(wounds, attacks.count) << "one wound per attack at most";
         }
-        EXPECT_LE(closest, fighter.attackRange) << "it never came within its attack range";
-        EXPECT_GE(attacks.count, 2);
-        EXPECT_GE(wounds, 1);
-        EXPECT_LE(wounds, attacks.count) << "one wound per attack at most";
     }
 }
 
@@ -128,8 +159,9 @@ TEST_F(Creatures, FightersChargeAndStrikeThroughTheirHitVolume) {
 // time, every attack cooldown at most.
 TEST_F(Creatures, ARivalTigerStalksAndWoundsTheTiger) {
     Alone();
-    CreatureAI& rival = Bring("rival", Vec3{0, 0, 20});
+    CreatureAI& rival = Bring("rival", Vec3{0, 0, 60});
     ASSERT_TRUE(rival.isRival);
+    rival.GetObject().position = kGlade + Vec3{0, 0, Contact(rival) + rival.personalSpace - 1.0f};
     double firstWound = -1;
     int wounds = 0;
     float health = tiger->health.value;
@@ -155,7 +187,8 @@ TEST_F(Creatures, AFighterLetsTheTigerGoAfterItsPatienceUnlessBitten) {
     for (const bool bitten : {false, true}) {
         SCOPED_TRACE(bitten ? "bitten" : "not bitten");
         Alone();
-        CreatureAI& wolf = Bring("wolf", Vec3{10, 0, 0});
+        CreatureAI& wolf = Bring("wolf", Vec3{60, 0, 0});
+        wolf.GetObject().position = kGlade + Vec3{Contact(wolf) + wolf.personalSpace - 1.0f, 0, 0};
         ASSERT_GT(wolf.chasePatience, 0.0f);
         for (int frame = 0; frame < 30 && wolf.CurrentMode() == CreatureAI::Mode::Wander; ++frame) Frames(1);
         ASSERT_NE(wolf.CurrentMode(), CreatureAI::Mode::Wander) << "it never noticed the tiger";
@@ -221,9 +254,10 @@ TEST_F(Creatures, EveryBiteLandsOnAnAnimalWithinTheJawsAndKnocksItOut) {
     EXPECT_LT(deer.Health(), deer.maxHealth);
 }
 
-// A herd brought in at one point spreads about it: after a few seconds no two of its members stand
-// closer than their bodies and the space that neighbours keep between them.
-TEST_F(Creatures, AHerdFromOnePointSpreads) {
+// A herd brought in at one point spreads about it, and its members' bodies never go into each other:
+// at the end of every frame no two of them overlap by more than a few centimetres, and after a few
+// seconds they stand on average at least half the herd's spread from the point.
+TEST_F(Creatures, AHerdFromOnePointSpreadsAndItsBodiesStayApart) {
     struct Case {
         const char* kind;
         int members;
@@ -231,16 +265,25 @@ TEST_F(Creatures, AHerdFromOnePointSpreads) {
     for (const Case& c : {Case{"deer", 3}, Case{"rat", 3}, Case{"rhino", 3}, Case{"pig", 6}}) {
         SCOPED_TRACE(c.kind);
         Alone();
+        const Vec3 point = kGlade + Vec3{0, 0, 60};  // beyond their notice
         std::vector<CreatureAI*> herd;
-        for (int i = 0; i < c.members; ++i) herd.push_back(&Bring(c.kind, Vec3{0, 0, 60}));  // beyond their notice
-        Seconds(4);
-        for (size_t i = 0; i < herd.size(); ++i)
-            for (size_t j = i + 1; j < herd.size(); ++j) {
-                const float apart = FlatDistance(herd[i]->GetObject().position, herd[j]->GetObject().position);
-                EXPECT_GE(apart, herd[i]->GetObject().body->radius + herd[j]->GetObject().body->radius + 0.6f)
-                    << "members " << i << " and " << j;
-            }
-        for (const CreatureAI* member : herd) EXPECT_EQ(member->CurrentMode(), CreatureAI::Mode::Wander);
+        for (int i = 0; i < c.members; ++i) herd.push_back(&Bring(c.kind, point - kGlade));
+        float deepest = 0;
+        for (int frame = 0; frame < 60 * 4; ++frame) {
+            Frames(1);
+            for (size_t i = 0; i < herd.size(); ++i)
+                for (size_t j = i + 1; j < herd.size(); ++j) {
+                    const GameObject &a = herd[i]->GetObject(), &b = herd[j]->GetObject();
+                    deepest = std::max(deepest, a.body->radius + b.body->radius - FlatDistance(a.position, b.position));
+                }
+        }
+        EXPECT_LT(deepest, 0.03f) << "two members' bodies overlapped";
+        float spread = 0;
+        for (const CreatureAI* member : herd) {
+            EXPECT_EQ(member->CurrentMode(), CreatureAI::Mode::Wander);
+            spread += FlatDistance(member->GetObject().position, point) / static_cast<float>(herd.size());
+        }
+        EXPECT_GE(spread, 0.5f * herd.front()->herdSpread) << "the herd stayed bunched on its point";
     }
 }
 
@@ -261,6 +304,164 @@ TEST_F(Creatures, ATigerThatStandsStillIsFound) {
             });
         }
         EXPECT_GT(foundAt, 0) << "no creature came near in two minutes";
+    }
+}
+
+// ---- a fair hunt ------------------------------------------------------------------------------------
+
+// Seven fighters and two rival tigers around the tiger, all within their personal space: never more
+// than the rules' turns go for it at once, never more than one rival, only a creature with a turn
+// strikes, and the others circle out of reach until a turn is free; turns pass on as attackers give
+// up, so the tiger outlives the crowd's first half minute.
+TEST_F(Creatures, OnlyAFewGoForTheTigerAtOnceAndRivalTigersOneAtATime) {
+    Alone();
+    const CreatureRules& rules = CreatureAI::Rules(*engine);
+    ASSERT_EQ(rules.attackTurns, 2);
+    ASSERT_EQ(rules.rivalTurns, 1);
+    std::vector<CreatureAI*> crowd;
+    const char* kinds[] = {"bear", "wolf", "rhino", "wolf", "crocodile", "bear", "leopard", "rival", "rival"};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        CreatureAI& c = Bring(kinds[i], Vec3{0, 0, 60});
+        const float angle = static_cast<float>(i) * 0.7f;
+        const float at = Contact(c) + c.personalSpace - 1.0f;
+        c.GetObject().position = kGlade + Vec3{std::cos(angle) * at, 0, std::sin(angle) * at};
+        StrikeWatch& watch = c.GetObject().AddComponent<StrikeWatch>();
+        watch.creature = Handle<CreatureAI>(&c);
+        c.onAttack.Add(watch, "Struck");
+        crowd.push_back(&c);
+    }
+    std::set<const CreatureAI*> hadTurn;
+    int mostTurns = 0, mostRivalTurns = 0;
+    float closestWaiting = 1e9f;
+    for (int frame = 0; frame < 60 * 30 && !tiger->IsDead(); ++frame) {
+        Frames(1);
+        int turns = 0, rivalTurns = 0;
+        for (const CreatureAI* c : crowd) {
+            // Once it has had time to get there, one that waits circles out of the way.
+            if (frame > 60 * 4 && !c->HasTurn() && !c->IsDead() && c->CurrentMode() == CreatureAI::Mode::Chase)
+                closestWaiting = std::min(closestWaiting, Apart(*c) - Contact(*c));
+            if (!c->HasTurn()) continue;
+            ++turns;
+            rivalTurns += c->isRival ? 1 : 0;
+            hadTurn.insert(c);
+        }
+        mostTurns = std::max(mostTurns, turns);
+        mostRivalTurns = std::max(mostRivalTurns, rivalTurns);
+    }
+    EXPECT_EQ(mostTurns, rules.attackTurns);
+    EXPECT_EQ(mostRivalTurns, rules.rivalTurns);
+    EXPECT_GE(hadTurn.size(), 3u) << "the turns never passed on";
+    // (the bodies on a crowded ring push each other about a little)
+    EXPECT_GE(closestWaiting, rules.waitingDistance - 1.5f) << "one that waited for its turn crowded the tiger";
+    EXPECT_LT(closestWaiting, 1e9f) << "none ever waited";
+    int strikes = 0;
+    for (const CreatureAI* c : crowd) {
+        const StrikeWatch& watch = *c->GetObject().GetComponent<StrikeWatch>();
+        EXPECT_EQ(watch.withoutTurn, 0) << c->creatureName << " struck without a turn";
+        strikes += watch.strikes;
+    }
+    EXPECT_GT(strikes, 4);
+    EXPECT_FALSE(tiger->IsDead()) << "a crowd of fighters killed a tiger with the first run's health in 30 s";
+}
+
+// When the tiger dies its attackers give up their turns and walk off on their own walks; the tiger
+// that comes back where it died is left alone for the respite, and is fair game after it.
+TEST_F(Creatures, AttackersLoseInterestInADeadTigerAndLeaveTheNewOneAloneForAWhile) {
+    Alone();
+    const CreatureRules& rules = CreatureAI::Rules(*engine);
+    std::vector<CreatureAI*> attackers;
+    for (const char* kind : {"bear", "wolf"}) {
+        CreatureAI& c = Bring(kind, Vec3{0, 0, 60});
+        const float at = Contact(c) + c.personalSpace - 1.0f;
+        c.GetObject().position = kGlade + Vec3{attackers.empty() ? at : -at, 0, 0};
+        attackers.push_back(&c);
+    }
+    for (int frame = 0; frame < 60 * 3 && !(attackers[0]->HasTurn() && attackers[1]->HasTurn()); ++frame) Frames(1);
+    ASSERT_TRUE(attackers[0]->HasTurn() && attackers[1]->HasTurn()) << "they never went for the tiger";
+    const Vec3 diedAt = tiger->GetObject().position;
+    tiger->Die();
+    Frames(10);
+    for (const CreatureAI* c : attackers) {
+        EXPECT_FALSE(c->HasTurn()) << c->creatureName;
+        EXPECT_EQ(c->CurrentMode(), CreatureAI::Mode::Wander) << c->creatureName;
+    }
+    // The next tiger comes where the last one died.
+    events.clear();
+    for (int frame = 0; frame < 60 * 5 && std::find(events.begin(), events.end(), "hunt tiger back") == events.end();
+         ++frame)
+        Frames(1);
+    ASSERT_NE(std::find(events.begin(), events.end(), "hunt tiger back"), events.end());
+    Frames(1);
+    const Handle<AnimalController> next(Gm().player->GetComponent<AnimalController>());
+    ASSERT_TRUE(next);
+    tiger = next.Get();  // the dead one is gone
+    EXPECT_LT(FlatDistance(next->GetObject().position, diedAt), 0.5f);
+    for (const CreatureAI* c : attackers)
+        EXPECT_GT(FlatDistance(c->GetObject().position, diedAt), Contact(*c) + c->personalSpace)
+            << c->creatureName << " stayed at the dead tiger";
+    // Brought right up to it, a fighter leaves it alone for the respite, and then goes for it.
+    CreatureAI& bear = Bring("bear", Vec3{0, 0, 60});
+    bear.GetObject().position = next->GetObject().position + Vec3{Contact(bear) + 1.0f, 0, 0};
+    const float health = next->health.value;
+    Seconds(rules.respite - 1.5);
+    EXPECT_FALSE(bear.HasTurn());
+    EXPECT_EQ(next->health.value, health) << "the new tiger was attacked in its respite";
+    Seconds(3);
+    EXPECT_TRUE(bear.HasTurn()) << "the respite never ended";
+}
+
+// A tiger that stands still in its first hunt, with the first run's health, lives two minutes at
+// least on every seed: the fighters that wander by keep out of their personal space of it.
+TEST_F(Creatures, ATigerThatStandsStillInTheFirstHuntLivesTwoMinutes) {
+    for (uint64_t seed = 1; seed <= 10; ++seed) {
+        store.SetInt("Health", 500);
+        events.clear();
+        Launch("GamePlay", seed);
+        double diedAt = -1;
+        for (int frame = 0; frame < 60 * 180 && diedAt < 0; ++frame) {
+            Frames(1);
+            if (std::find(events.begin(), events.end(), "hunt tiger died") != events.end()) diedAt = engine->Time();
+        }
+        std::printf("seed %2llu: the tiger standing still %s\n", static_cast<unsigned long long>(seed),
+                    diedAt < 0 ? "lived three minutes" : ("died after " + std::to_string(diedAt) + " s").c_str());
+        EXPECT_TRUE(diedAt < 0 || diedAt >= 120) << "seed " << seed << ": it died after " << diedAt << " s";
+    }
+}
+
+// One against one, from within the fighter's personal space: a tiger with the first run's health that
+// bites whenever the fighter is in its jaws and never backs off wins against every fighter species on
+// most seeds (the rates are printed).
+TEST_F(Creatures, ATigerWithTheFirstRunsHealthWinsOneAgainstOne) {
+    for (const char* kind : {"bear", "rhino", "wolf", "crocodile", "viper", "leopard", "rival"}) {
+        int won = 0;
+        float healthLeft = 0;
+        constexpr int kSeeds = 10;
+        for (uint64_t seed = 1; seed <= kSeeds; ++seed) {
+            Alone(seed);
+            CreatureAI& foe = Bring(kind, Vec3{0, 0, 60});
+            foe.GetObject().position = kGlade + Vec3{Contact(foe) + foe.personalSpace - 1.0f, 0, 0};
+            const Handle<AnimalController> me(tiger);
+            TigerControls* controls = engine->FindComponent<TigerControls>();
+            double lastBite = -1;
+            const double start = engine->Time();
+            while (engine->Time() - start < 90 && !foe.IsDead() && me && !me->IsDead()) {
+                const Vec3 to = foe.GetObject().position - me->GetObject().position;
+                const float apart = FlatDistance(foe.GetObject().position, me->GetObject().position);
+                const bool touching = apart < Contact(foe) + 0.3f;
+                controls->Steer(touching ? 0.0f : to.x, touching ? 0.0f : to.z);
+                if (apart < Reach(foe) - 0.25f && engine->Time() - lastBite >= 0.45) {
+                    controls->Bite();
+                    lastBite = engine->Time();
+                }
+                Frames(1);
+            }
+            const bool win = foe.IsDead() && me && !me->IsDead();
+            won += win ? 1 : 0;
+            if (win) healthLeft += me->health.value / kSeeds;
+        }
+        std::printf("%-9s: the tiger won %d of %d, with %.0f health left on average\n", kind, won, kSeeds,
+                    won > 0 ? healthLeft * kSeeds / won : 0.0f);
+        EXPECT_GE(won, 6) << kind;
     }
 }
 

@@ -57,7 +57,9 @@ TEST_F(Hunt, FillPlacesHerdsInsideTheBandUntilTheCap) {
                 EXPECT_GT(d, static_cast<float>(Gm().playerMinDistance));
                 EXPECT_LT(d, static_cast<float>(Gm().playerMaxDistance));
                 for (size_t i = static_cast<size_t>(last); i < prey.size(); ++i) {
-                    EXPECT_EQ(prey[i]->GetObject().position, first.position);
+                    // Placed on one point, the herd's bodies have only been pushed apart since.
+                    const float pushed = 3 * (first.body->radius + prey[i]->GetObject().body->radius);
+                    EXPECT_LE(FlatDistance(prey[i]->GetObject().position, first.position), pushed);
                     EXPECT_EQ(prey[i]->GetObject().euler, Vec3{});
                     EXPECT_EQ(prey[i]->creatureName, prey[static_cast<size_t>(last)]->creatureName);
                     EXPECT_TRUE(prey[i]->GetObject().ActiveSelf());
