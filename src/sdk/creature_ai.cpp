@@ -35,9 +35,8 @@ constexpr float kLegLimit = 20.0f;               // a walk that has not arrived 
 constexpr float kClosestCuriousApproach = 3.0f;  // a curious walk ends no closer to the tiger than this
 constexpr float kReachSlack = 0.5f;              // a rival's strike still lands this far beyond its range
 constexpr float kPassCos = 0.87758256f, kPassSin = 0.47942554f;  // the turn of a step aside: half a radian
-constexpr float kContactGap = 0.05f;
-constexpr float kBackOffPace = 0.6f;  // a waiting creature too close to the tiger backs off this fast (of moveSpeed) //
-                                      // an attacker stops this far from the tiger's body
+constexpr float kContactGap = 0.05f;                             // an attacker stops this far from the tiger's body
+constexpr float kBackOffPace = 0.6f;  // a waiting creature too close to the tiger backs off at this share of moveSpeed
 constexpr float kOutOfReach = 1.0f;   // a fighter's walks keep this much further off a tiger
 
 constexpr std::array<std::string_view, 3> kTemperamentNames = {"flee", "fight", "stalk"};
