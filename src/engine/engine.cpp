@@ -609,7 +609,14 @@ void Engine::RequestQuit() {
     Emit("quit", "");
 }
 
-void Engine::PlaySound(const GameObject& source) { Emit("sound", source.name); }
+void Engine::PlaySound(std::string_view name) { Emit("sound", name); }
+
+void Engine::PlaySound(std::string_view name, Vec3 at) {
+    if (!sink_) return;
+    // The members of {"at":[x,y,z]}, without its braces.
+    const std::string details = nlohmann::ordered_json{{"at", {at.x, at.y, at.z}}}.dump();
+    Emit("sound", name, std::string_view(details).substr(1, details.size() - 2));
+}
 
 void Engine::Toast(std::string_view message, ToastPosition position, int seconds) {
     // The members of {"pos":"bottom","secs":1}, without its braces.

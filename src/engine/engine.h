@@ -203,7 +203,11 @@ public:
     void OpenURL(std::string_view url);
     void RequestQuit();
     bool QuitRequested() const { return quitRequested_; }
-    void PlaySound(const GameObject& source);
+    // The game plays a sound: a "sound" event whose text is `name`. Its first word names the sound
+    // ("wound", "kill", ...), the rest says what made it ("wound bear 12"). A sound heard from a
+    // place in the world carries it in the event's details ("at":[x,y,z]).
+    void PlaySound(std::string_view name);
+    void PlaySound(std::string_view name, Vec3 at);
     enum class ToastPosition { Top, Bottom };
     void Toast(std::string_view message, ToastPosition position, int seconds);
     void Log(std::string_view line);

@@ -41,17 +41,20 @@ struct Svf {
     double ic1 = 0, ic2 = 0;
     double low = 0, band = 0, high = 0;
     double cutoff = -1, q = 0, k = 0, a1 = 0, a2 = 0, a3 = 0;
-    void Run(double x, double hz, double quality) {
+    // Sets the cut-off (rounded to whole hertz, below the Nyquist limit) and the quality.
+    void Tune(double hz, double quality) {
         hz = std::round(std::min(hz, 0.45 * kRate));
-        if (hz != cutoff || quality != q) {
-            cutoff = hz;
-            q = quality;
-            const double g = std::tan(kPi * hz / kRate);
-            k = 1 / q;
-            a1 = 1 / (1 + g * (g + k));
-            a2 = g * a1;
-            a3 = g * a2;
-        }
+        if (hz == cutoff && quality == q) return;
+        cutoff = hz;
+        q = quality;
+        const double g = std::tan(kPi * hz / kRate);
+        k = 1 / q;
+        a1 = 1 / (1 + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+    // Filters one sample: the low, band and high outputs.
+    void Step(double x) {
         const double v3 = x - ic2;
         const double v1 = a1 * ic1 + a2 * v3;
         const double v2 = ic2 + a2 * ic1 + a3 * v3;
@@ -60,6 +63,10 @@ struct Svf {
         low = v2;
         band = v1;
         high = x - k * v1 - v2;
+    }
+    void Run(double x, double hz, double quality) {
+        Tune(hz, quality);
+        Step(x);
     }
 };
 
@@ -206,91 +213,255 @@ std::vector<float> MakeCoin() {
     return Stereo(m, m, 0.35);
 }
 
-// The forest, four seconds that loop: wind in gusts (a different noise on each side, its two ends
-// crossfaded so the loop has no seam), a few bird calls, and a cricket chirping in time with the loop.
-std::vector<float> MakeAmbient() {
-    constexpr double kLoop = 4.0;
-    const size_t n = static_cast<size_t>(FramesOf(kLoop));
-    const size_t fade = static_cast<size_t>(FramesOf(0.3));
-    XorShift rng(0xF02E57u);
-
-    // Gusts repeat with the loop (their periods divide it), so the crossfade joins like with like.
-    const auto gust = [](double t) {
-        return 0.55 + 0.25 * std::sin(2 * kPi * t / kLoop + 0.7) + 0.12 * std::sin(2 * kPi * 3 * t / kLoop + 2.1) +
-               0.08 * std::sin(2 * kPi * 5 * t / kLoop + 4.0);
-    };
-    std::vector<double> wind[2];
-    for (int side = 0; side < 2; ++side) {
-        XorShift noise(side == 0 ? 0x3141u : 0x2718u);
-        Svf body, whistle;
-        OnePole soft;
-        wind[side].resize(n + fade);
-        for (size_t i = 0; i < n + fade; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double g = gust(t + side * 0.4);
-            const double x = noise.Range(-1, 1);
-            body.Run(x, 180 + 420 * g, 0.7);
-            whistle.Run(x, 500 + 300 * g, 6);
-            wind[side][i] = soft.Low(body.low + 0.04 * g * whistle.band, 1000) * g;
-        }
-    }
-    std::vector<double> loop[2] = {std::vector<double>(n), std::vector<double>(n)};
-    double windPower = 0;
-    for (int side = 0; side < 2; ++side) {
-        for (size_t i = 0; i < n; ++i) {
-            double v = wind[side][i];
-            if (i < fade) {  // the start fades in while the material past the end fades out
-                const double a = 0.5 * kPi * static_cast<double>(i) / static_cast<double>(fade);
-                v = wind[side][i] * std::sin(a) + wind[side][n + i] * std::cos(a);
-            }
-            loop[side][i] = v;
-            windPower += v * v;
-        }
-    }
-    const double windRms = std::sqrt(windPower / static_cast<double>(2 * n));
-
-    // Birds: three calls of two to four quick tweets, each somewhere left or right.
-    constexpr double kCallSlots[3][2] = {{0.5, 1.2}, {1.7, 2.4}, {2.9, 3.3}};
-    for (const auto& slot : kCallSlots) {
-        double at = rng.Range(slot[0], slot[1]);
-        const int tweets = 2 + static_cast<int>(rng.Next() % 3);
-        const double pan = rng.Range(-0.7, 0.7);
-        const double gains[2] = {std::cos((pan + 1) * kPi / 4), std::sin((pan + 1) * kPi / 4)};
-        const double base = rng.Range(2600, 3800);
-        const bool rising = (rng.Next() & 1) != 0;
-        for (int k = 0; k < tweets; ++k) {
-            const double length = rng.Range(0.06, 0.09);
-            const double level = rng.Range(0.8, 1.0) * 2.5 * windRms;
-            const size_t from = static_cast<size_t>(FramesOf(at));
-            const size_t count = static_cast<size_t>(FramesOf(length));
-            double phase = 0;
-            for (size_t j = 0; j < count && from + j < n; ++j) {
-                const double u = static_cast<double>(j) / static_cast<double>(count);
-                const double freq = rising ? base * (1 + 0.35 * std::sin(kPi * u)) : base * (1.5 - 0.5 * u);
-                phase += 2 * kPi * freq / kRate;
-                const double envelope = std::pow(std::sin(kPi * u), 2);
-                const double v = level * envelope * (std::sin(phase) + 0.15 * std::sin(2 * phase));
-                loop[0][from + j] += v * gains[0];
-                loop[1][from + j] += v * gains[1];
-            }
-            at += length + rng.Range(0.03, 0.06);
-        }
-    }
-
-    // A cricket: three pulses of a 4.4 kHz tone every 0.8 s, a whole number of cycles a loop.
-    for (size_t i = 0; i < n; ++i) {
+// A bite on flesh: a short falling thud, a wet slap on its front and three grains of crunch.
+std::vector<float> MakeHit() {
+    std::vector<double> m(static_cast<size_t>(FramesOf(0.200)));
+    XorShift rng(0x4177u);
+    constexpr double kGrainAt[] = {0.003, 0.018, 0.034};
+    constexpr double kGrainLevel[] = {1.0, 0.7, 0.45};
+    double grainAt[3];
+    for (int g = 0; g < 3; ++g) grainAt[g] = kGrainAt[g] + rng.Range(0, 0.003);
+    Svf slap, crunch;
+    double phase = 0;
+    for (size_t i = 0; i < m.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double inChirp = std::fmod(t, 0.8) - 0.1;
-        double pulse = 0;
-        for (int p = 0; p < 3; ++p) {
-            const double s = (inChirp - 0.03 * p) / 0.018;
-            if (s >= 0 && s < 1) pulse = 0.5 - 0.5 * std::cos(2 * kPi * s);
+        phase += 2 * kPi * (55 + 95 * std::exp(-t / 0.03)) / kRate;
+        const double thud = std::sin(phase) * std::exp(-t / 0.05);
+        const double x = rng.Range(-1, 1);
+        slap.Run(x, 900, 0.7);
+        crunch.Run(x, 2300, 1.4);
+        double grains = 0;
+        for (int g = 0; g < 3; ++g) {
+            if (t >= grainAt[g]) grains += kGrainLevel[g] * std::exp(-(t - grainAt[g]) / 0.005);
         }
-        const double v = 0.35 * windRms * pulse * std::sin(2 * kPi * 4400 * t);
-        loop[0][i] += 0.5 * v;
-        loop[1][i] += v;
+        m[i] = thud + 1.5 * slap.low * std::exp(-t / 0.012) + 0.8 * crunch.band * grains;
     }
-    return Stereo(loop[0], loop[1], 0.20);
+    Taper(m, FramesOf(0.0003), FramesOf(0.040));
+    return Stereo(m, m, 0.45);
+}
+
+// A yelp of pain: a band-limited saw that jumps up and falls, rasping, through two formants, with
+// breath on it.
+std::vector<float> MakeWound() {
+    constexpr double kLength = 0.35;
+    std::vector<double> m(static_cast<size_t>(FramesOf(kLength)));
+    XorShift rng(0x3A1Du);
+    OnePole jitter, breath;
+    Svf low, high, air;
+    double saw = 0;
+    for (size_t i = 0; i < m.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double pitch = t < 0.05 ? 300 + 190 * Smoothstep(t / 0.05) : 490 - 230 * Smoothstep((t - 0.05) / 0.30);
+        const double freq = pitch * (1 + jitter.Low(rng.Range(-1, 1), 30) * 1.2);
+        const double dt = freq / kRate;
+        saw += dt;
+        if (saw >= 1) saw -= 1;
+        const double rasp = 1 + 0.4 * std::sin(2 * kPi * 38 * t);
+        const double tone = (2 * saw - 1 - PolyBlep(saw, dt)) * rasp;
+        const double noise = rng.Range(-1, 1);
+        low.Run(tone, 850 - 250 * t / kLength, 3);
+        high.Run(tone, 1900, 4);
+        air.Run(breath.Low(noise, 6000), 2600, 1);
+        const double envelope =
+            Smoothstep(t / 0.02) * (t < 0.12 ? 1 : 0.5 + 0.5 * std::cos(kPi * (t - 0.12) / (kLength - 0.12)));
+        m[i] = (low.band + 0.6 * high.band + 0.25 * tone + 0.5 * air.band) * envelope;
+    }
+    return Stereo(m, m, 0.42);
+}
+
+// A body going down: a heavy thump whose pitch drops to the floor of hearing, a burst of low
+// noise and a short crunch, softly saturated so the low drop is heard on small speakers too.
+std::vector<float> MakeKill() {
+    std::vector<double> m(static_cast<size_t>(FramesOf(0.500)));
+    XorShift rng(0x4B1Eu);
+    Svf burst, crunch;
+    OnePole rumble1, rumble2;
+    double phase = 0;
+    for (size_t i = 0; i < m.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        phase += 2 * kPi * (32 + 95 * std::exp(-t / 0.12)) / kRate;
+        const double thump = std::sin(phase) * std::exp(-t / 0.16);
+        const double x = rng.Range(-1, 1);
+        burst.Run(x, 600, 0.8);
+        crunch.Run(x, 1800, 1.2);
+        const double ground = rumble2.Low(rumble1.Low(x, 160), 160) * 6 * std::exp(-t / 0.2);
+        const double grains = std::exp(-t / 0.006) + (t >= 0.013 ? 0.6 * std::exp(-(t - 0.013) / 0.006) : 0);
+        const double v = thump + 1.2 * burst.low * std::exp(-t / 0.025) + 0.6 * crunch.band * grains + ground;
+        m[i] = std::tanh(1.6 * v);
+    }
+    Taper(m, FramesOf(0.0003), FramesOf(0.120));
+    return Stereo(m, m, 0.50);
+}
+
+// A dying groan: a saw that falls from 150 Hz to 55, its vibrato slowing and its vowel closing
+// from "aah" to "ooh", breath taking over as it fades.
+std::vector<float> MakeDeath() {
+    constexpr double kLength = 1.2;
+    std::vector<double> m(static_cast<size_t>(FramesOf(kLength)));
+    XorShift rng(0xDEA7u);
+    OnePole jitter, breath1, breath2;
+    Svf body, first, second;
+    double saw = 0, vibrato = 0;
+    for (size_t i = 0; i < m.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double u = t / kLength;
+        vibrato += 2 * kPi * (6 - 3 * u) / kRate;
+        const double freq = 150 * std::exp(-u) * (1 + 0.025 * std::sin(vibrato) + jitter.Low(rng.Range(-1, 1), 12));
+        const double dt = freq / kRate;
+        saw += dt;
+        if (saw >= 1) saw -= 1;
+        const double tone = 2 * saw - 1 - PolyBlep(saw, dt);
+        const double air = breath2.Low(breath1.Low(rng.Range(-1, 1), 1500), 1500) * 3 * (0.2 + 0.8 * u);
+        body.Run(tone + air, 200 + 700 * (1 - u), 1.2);
+        first.Run(tone + air, 750 - 400 * u, 4);
+        second.Run(tone, 1200 - 500 * u, 5);
+        const double weakening = 1 - 0.3 * u * (0.5 + 0.5 * std::sin(2 * kPi * 7 * t));
+        const double envelope =
+            Smoothstep(t / 0.12) * (u < 0.55 ? 1 : 0.5 + 0.5 * std::cos(kPi * (u - 0.55) / 0.45)) * weakening;
+        m[i] = (body.low + 0.7 * first.band + 0.35 * second.band) * envelope;
+    }
+    return Stereo(m, m, 0.42);
+}
+
+// A fanfare: C5, E5 and a held G5, brass-like (the first six harmonics), the last note with an
+// octave above it for sparkle and a vibrato that comes in as it holds.
+std::vector<float> MakeMission() {
+    constexpr double kLength = 0.8;
+    std::vector<double> m(static_cast<size_t>(FramesOf(kLength)));
+    struct Note {
+        double at, freq, stop;
+    };
+    constexpr Note kNotes[] = {{0.0, 523.25, 0.10}, {0.11, 659.26, 0.21}, {0.22, 783.99, 0.66}};
+    double phases[3] = {0, 0, 0};
+    for (size_t i = 0; i < m.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double v = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Note& note = kNotes[k];
+            const double s = t - note.at;
+            if (s < 0) continue;
+            const bool last = k == 2;
+            const double vibrato = last ? 0.006 * Smoothstep((s - 0.15) / 0.2) * std::sin(2 * kPi * 5.5 * s) : 0;
+            phases[k] += 2 * kPi * note.freq * (1 + vibrato) / kRate;
+            double partials = 0;
+            for (int h = 1; h <= 6; ++h) partials += std::sin(h * phases[k]) * std::exp(-0.45 * (h - 1));
+            if (last) partials += 0.25 * std::sin(2 * phases[k] + 0.5) * Smoothstep(s / 0.05);
+            const double attack = Smoothstep(s / 0.008);
+            const double release =
+                t < note.stop ? 1 : std::max(0.0, 1 - (t - note.stop) / (last ? kLength - note.stop : 0.02));
+            v += partials * attack * release * (last ? std::exp(-s / 1.2) : 1);
+        }
+        m[i] = v;
+    }
+    Taper(m, 0, FramesOf(0.030));
+    return Stereo(m, m, 0.36);
+}
+
+// A bell struck: inharmonic partials (ratios 1, 2.32, 4.25, 6.63), the upper ones dying first.
+double Bell(double s, double freq) {
+    if (s < 0) return 0;
+    constexpr double kRatio[] = {1, 2.32, 4.25, 6.63};
+    constexpr double kLevel[] = {1, 0.5, 0.3, 0.15};
+    constexpr double kDecay[] = {0.12, 0.06, 0.03, 0.02};
+    double v = 0;
+    for (int p = 0; p < 4; ++p) v += kLevel[p] * std::sin(2 * kPi * kRatio[p] * freq * s) * std::exp(-s / kDecay[p]);
+    return v * std::min(1.0, s / 0.001);
+}
+
+// The register: the clack of its drawer, then its bell twice, G6 and then a louder C7.
+std::vector<float> MakePurchase() {
+    std::vector<double> m(static_cast<size_t>(FramesOf(0.400)));
+    XorShift rng(0xCA5Du);
+    Svf clack;
+    for (size_t i = 0; i < m.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        clack.Run(rng.Range(-1, 1), 3000, 1.5);
+        const double knock = std::sin(2 * kPi * 180 * t) * std::exp(-t / 0.008);
+        m[i] = 0.9 * clack.band * std::exp(-t / 0.006) + 0.5 * knock + 0.7 * Bell(t - 0.015, 1567.98) +
+               Bell(t - 0.12, 2093.0);
+    }
+    Taper(m, FramesOf(0.0003), FramesOf(0.050));
+    return Stereo(m, m, 0.35);
+}
+
+// The ambience's small sounds, made once: calls of a few birds and other creatures of the forest,
+// each a mono sound at a peak of 1 that the ambience plays at its own pitch, place and loudness.
+std::vector<float> Normalised(std::vector<double>& m) {
+    Taper(m, FramesOf(0.002), FramesOf(0.005));
+    double loudest = 0;
+    for (double v : m) loudest = std::max(loudest, std::abs(v));
+    std::vector<float> out(m.size());
+    for (size_t i = 0; i < m.size(); ++i) out[i] = static_cast<float>(m[i] / loudest);
+    return out;
+}
+
+// Whistled notes: `count` notes of `length` seconds, `gap` apart, each gliding as `glide` says
+// (0..1 along the note to a factor of the base frequency), the whole call's frequency `base`.
+template <class Glide>
+std::vector<float> Whistles(int count, double length, double gap, double base, Glide glide) {
+    const size_t note = static_cast<size_t>(FramesOf(length));
+    const size_t step = static_cast<size_t>(FramesOf(length + gap));
+    std::vector<double> m(step * static_cast<size_t>(count - 1) + note);
+    for (int k = 0; k < count; ++k) {
+        double phase = 0;
+        for (size_t j = 0; j < note; ++j) {
+            const double u = static_cast<double>(j) / static_cast<double>(note);
+            phase += 2 * kPi * base * glide(k, u) / kRate;
+            const double envelope = std::pow(std::sin(kPi * u), 2);
+            m[static_cast<size_t>(k) * step + j] += envelope * (std::sin(phase) + 0.15 * std::sin(2 * phase));
+        }
+    }
+    return Normalised(m);
+}
+
+std::array<std::vector<float>, 7> MakeCalls() {
+    std::array<std::vector<float>, 7> calls;
+    // Three quick rising tweets.
+    calls[0] = Whistles(3, 0.065, 0.045, 3000, [](int, double u) { return 1 + 0.4 * u; });
+    // A trill: fourteen short notes sinking a little.
+    calls[1] = Whistles(14, 0.026, 0.006, 3600, [](int k, double u) { return 1 - 0.012 * k + 0.05 * u; });
+    // The koel's rising "ku-oo", twice, the second higher.
+    calls[2] = Whistles(2, 0.25, 0.12, 900, [](int k, double u) { return (1 + 0.12 * k) * (1 + 0.65 * u * u); });
+    // A falling two-note "tee-tew".
+    calls[3] = Whistles(2, 0.10, 0.03, 3200, [](int k, double u) { return k == 0 ? 1.0 : 0.8 - 0.06 * u; });
+    {  // A warble: a tone wobbling fast, swelling and fading.
+        std::vector<double> m(static_cast<size_t>(FramesOf(0.5)));
+        double phase = 0;
+        for (size_t i = 0; i < m.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            phase += 2 * kPi * (2400 + 350 * std::sin(2 * kPi * 28 * t)) / kRate;
+            m[i] = std::sin(kPi * t / 0.5) * std::sin(phase);
+        }
+        calls[4] = Normalised(m);
+    }
+    {  // A cricket: four chirps of three pulses of a 4.4 kHz tone.
+        std::vector<double> m(static_cast<size_t>(FramesOf(1.0)));
+        for (size_t i = 0; i < m.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double inChirp = std::fmod(t, 0.25);
+            double pulse = 0;
+            for (int p = 0; p < 3; ++p) {
+                const double s = (inChirp - 0.03 * p) / 0.018;
+                if (s >= 0 && s < 1) pulse = 0.5 - 0.5 * std::cos(2 * kPi * s);
+            }
+            m[i] = pulse * std::sin(2 * kPi * 4400 * t);
+        }
+        calls[5] = Normalised(m);
+    }
+    {  // A woodpecker far off: nine knocks, a sixteenth of a second apart, dying away.
+        std::vector<double> m(static_cast<size_t>(FramesOf(0.6)));
+        XorShift rng(0x3D0Cu);
+        Svf wood;
+        for (size_t i = 0; i < m.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double s = std::fmod(t, 0.0625);
+            const double knock = t < 9 * 0.0625 ? std::exp(-s / 0.004) * (1 - t / 0.7) : 0;
+            wood.Run(rng.Range(-1, 1), 1100, 3);
+            m[i] = knock * (wood.band + 0.5 * std::sin(2 * kPi * 900 * s));
+        }
+        calls[6] = Normalised(m);
+    }
+    return calls;
 }
 
 // Holds the device's callback off while the game changes what plays.
@@ -316,14 +487,177 @@ void SDLCALL FillStream(void* mixer, Uint8* stream, int bytes) {
 constexpr float kGainStep = 1.0f / (0.010f * Mixer::kRate);   // the master volume's glide
 constexpr float kAmbientStep = 1.0f / (0.5f * Mixer::kRate);  // the ambience's fade
 
+// The ambience moves its wind (loudness, colour, gusts) every kControlFrames frames.
+constexpr int kControlFrames = 32;
+constexpr double kControlRate = kRate / kControlFrames;
+
+int ControlTicks(double seconds) { return static_cast<int>(std::lround(seconds * kControlRate)); }
+
+// A value that wanders between `lo` and `hi`: it glides (smoothly) to one random level after
+// another, each glide taking a random time between `shortest` and `longest` seconds, so it never
+// settles into a rhythm. Next() is one control tick.
+class Wander {
+public:
+    Wander(double lo, double hi, double shortest, double longest)
+        : lo_(lo), hi_(hi), shortest_(shortest), longest_(longest), from_((lo + hi) / 2), to_(from_) {}
+
+    double Next(XorShift& rng) {
+        at_ += step_;
+        if (at_ >= 1) {
+            from_ = to_;
+            to_ = rng.Range(lo_, hi_);
+            at_ = 0;
+            step_ = 1 / (rng.Range(shortest_, longest_) * kControlRate);
+        }
+        return from_ + (to_ - from_) * Smoothstep(at_);
+    }
+
+private:
+    double lo_, hi_, shortest_, longest_;
+    double from_, to_;
+    double at_ = 1, step_ = 0;
+};
+
+// Gusts of wind at random times: after a wait of 3 to 12 s a gust of random strength (0.4..1)
+// swells over the first third of its 1.5 to 4.5 s and dies over the rest. Next() is one control
+// tick: the gust's strength now, 0 between gusts.
+class Gusts {
+public:
+    double Next(XorShift& rng) {
+        if (wait_ > 0) {
+            --wait_;
+            return 0;
+        }
+        if (at_ == 0) {
+            strength_ = rng.Range(0.4, 1.0);
+            step_ = 1 / (rng.Range(1.5, 4.5) * kControlRate);
+        }
+        at_ += step_;
+        if (at_ >= 1) {
+            at_ = 0;
+            wait_ = ControlTicks(rng.Range(3, 12));
+            return 0;
+        }
+        return strength_ * (at_ < 1.0 / 3 ? Smoothstep(3 * at_) : Smoothstep(1.5 * (1 - at_)));
+    }
+
+private:
+    int wait_ = ControlTicks(2);
+    double at_ = 0, step_ = 0, strength_ = 0;
+};
+
 }  // namespace
 
-Mixer::Mixer() {
+// The forest, made live and never the same twice. A wind bed: noise, a different noise on each
+// side, through a low-pass whose loudness and cutoff (its colour) wander slowly, swelling and
+// brightening in gusts, with the rustle of leaves fluttering over it as it blows. Over it, now and
+// then (about every three seconds, irregularly, and sometimes one bird answering another), one of
+// the calls made at the start plays at a random pitch, place and distance, a far one darker. Every
+// choice comes from the forest's own seeded generators.
+class Mixer::Forest {
+public:
+    Forest() : calls_(MakeCalls()) {}
+
+    // The next stereo frame.
+    void Next(float& left, float& right) {
+        if (tick_ == 0) Control();
+        if (++tick_ == kControlFrames) tick_ = 0;
+
+        const double noise[2] = {noiseLeft_.Range(-1, 1), noiseRight_.Range(-1, 1)};
+        double out[2];
+        for (int side = 0; side < 2; ++side) {
+            body_[side].Step(noise[side]);
+            leaves_[side].Step(noise[side]);
+            out[side] = windGain_ * body_[side].low + leavesGain_ * leaves_[side].band;
+        }
+
+        for (Singing& s : singing_) {
+            if (s.call < 0) continue;
+            const std::vector<float>& call = calls_[static_cast<size_t>(s.call)];
+            const size_t at = static_cast<size_t>(s.position);
+            const double fraction = s.position - static_cast<double>(at);
+            const double v = call[at] + fraction * (call[at + 1] - call[at]);
+            s.tone += s.darkness * (v - s.tone);
+            out[0] += s.left * s.tone;
+            out[1] += s.right * s.tone;
+            s.position += s.rate;
+            if (s.position >= static_cast<double>(call.size() - 1)) s.call = -1;
+        }
+        if (--untilCall_ <= 0) Call();
+
+        left = static_cast<float>(out[0]);
+        right = static_cast<float>(out[1]);
+    }
+
+private:
+    static constexpr double kWind = 0.09;     // the wind bed's gain at its usual loudness
+    static constexpr double kLeaves = 0.012;  // the leaves' rustle in a full gust
+    static constexpr double kCalls = 0.07;    // the peak of the nearest call
+
+    struct Singing {
+        int call = -1;  // -1: silent
+        double position = 0, rate = 1;
+        double left = 0, right = 0;
+        double darkness = 1, tone = 0;  // a one-pole low-pass: a far call is darker
+    };
+
+    void Control() {
+        const double gust = gusts_.Next(chance_);
+        const double colour = colour_.Next(chance_);
+        const double cutoff = 260 * colour * (1 + 0.8 * gust);
+        for (Svf& f : body_) f.Tune(cutoff, 0.65);
+        for (Svf& f : leaves_) f.Tune(2800 * colour, 0.8);
+        // The colour alone changes no loudness (a low-pass lets through power as its cutoff).
+        windGain_ = kWind * level_.Next(chance_) * (1 + 0.6 * gust) / std::sqrt(colour);
+        leavesGain_ = kLeaves * (0.15 + gust) * flutter_.Next(chance_);
+    }
+
+    // Starts a call in a free voice, and times the next.
+    void Call() {
+        const bool answer = answered_ < 0 && chance_.Unit() < 0.25;
+        const int call = answered_ >= 0 ? answered_ : static_cast<int>(chance_.Next() % calls_.size());
+        for (Singing& s : singing_) {
+            if (s.call >= 0) continue;
+            const double pan = chance_.Range(-0.85, 0.85);
+            const double near = chance_.Range(0.3, 1.0);
+            const double angle = (pan + 1) * kPi / 4;
+            s = Singing{call,
+                        0,
+                        chance_.Range(0.88, 1.15),
+                        kCalls * near * std::cos(angle),
+                        kCalls * near * std::sin(angle),
+                        1 - std::exp(-2 * kPi * (2000 + 10000 * near * near) / kRate),
+                        0};
+            break;
+        }
+        answered_ = answer ? call : -1;
+        const double wait = answer ? chance_.Range(0.4, 1.2) : 1.0 - 2.2 * std::log(1 - chance_.Unit());
+        untilCall_ = FramesOf(std::min(wait, 12.0));
+    }
+
+    std::array<std::vector<float>, 7> calls_;
+    XorShift noiseLeft_{0x3141u}, noiseRight_{0x2718u}, chance_{0xF02E57u};
+    Wander level_{0.65, 1.25, 2, 6}, colour_{0.7, 1.5, 3, 8}, flutter_{0.2, 1.0, 0.04, 0.25};
+    Gusts gusts_;
+    Svf body_[2], leaves_[2];
+    double windGain_ = 0, leavesGain_ = 0;
+    int tick_ = 0;
+    std::array<Singing, 3> singing_{};
+    int untilCall_ = FramesOf(1.5);
+    int answered_ = -1;  // the call the next one answers, or -1
+};
+
+Mixer::Mixer() : forest_(std::make_unique<Forest>()) {
     samples_[static_cast<int>(Effect::Button)] = MakeButton();
     samples_[static_cast<int>(Effect::Bite)] = MakeBite();
-    samples_[static_cast<int>(Effect::Roar)] = MakeRoar();
+    samples_[static_cast<int>(Effect::Hit)] = MakeHit();
+    samples_[static_cast<int>(Effect::Wound)] = MakeWound();
+    samples_[static_cast<int>(Effect::Kill)] = MakeKill();
+    samples_[static_cast<int>(Effect::Death)] = MakeDeath();
+    samples_[static_cast<int>(Effect::Mission)] = MakeMission();
     samples_[static_cast<int>(Effect::Coin)] = MakeCoin();
-    samples_[static_cast<int>(Effect::Ambient)] = MakeAmbient();
+    samples_[static_cast<int>(Effect::Purchase)] = MakePurchase();
+    samples_[static_cast<int>(Effect::Roar)] = MakeRoar();
 }
 
 Mixer::~Mixer() { Close(); }
@@ -365,9 +699,15 @@ bool Mixer::Silent() const {
     return std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.effect >= 0; });
 }
 
-void Mixer::Play(Effect effect) {
+void Mixer::Play(Effect effect, float pan, float gain) {
     const int index = static_cast<int>(effect);
-    if (index < 0 || index >= kEffectCount || effect == Effect::Ambient) return;
+    if (index < 0 || index >= kEffectCount) return;
+    const double p = std::isnan(pan) ? 0.0 : std::clamp(static_cast<double>(pan), -1.0, 1.0);
+    const double g = std::isnan(gain) ? 1.0 : std::clamp(static_cast<double>(gain), 0.0, 1.0);
+    if (g == 0) return;
+    const double angle = (p + 1) * kPi / 4;  // the middle: both sides at 1
+    const float left = static_cast<float>(g * std::numbers::sqrt2 * std::cos(angle));
+    const float right = static_cast<float>(g * std::numbers::sqrt2 * std::sin(angle));
     DeviceLock lock(device_);
     Voice* slot = &voices_[0];
     for (Voice& v : voices_) {
@@ -377,7 +717,7 @@ void Mixer::Play(Effect effect) {
         }
         if (v.serial < slot->serial) slot = &v;
     }
-    *slot = Voice{index, 0, ++serial_};
+    *slot = Voice{index, 0, ++serial_, left, right};
 }
 
 void Mixer::SetAmbient(bool on) {
@@ -403,6 +743,12 @@ std::span<const float> Mixer::Samples(Effect effect) const {
     return samples_[static_cast<size_t>(index)];
 }
 
+float Mixer::DistanceGain(float distance) {
+    if (!(distance <= 80)) return 0;  // too far, or not a number
+    if (distance <= 4) return 1;
+    return std::max(0.08f, 4 / distance);
+}
+
 void Mixer::Mix(float* out, int frames) {
     if (out == nullptr || frames <= 0) return;
     const size_t count = static_cast<size_t>(frames);
@@ -413,23 +759,26 @@ void Mixer::Mix(float* out, int frames) {
         if (v.effect < 0) continue;
         const std::vector<float>& s = samples_[static_cast<size_t>(v.effect)];
         const int total = static_cast<int>(s.size() / 2);
-        const int n = std::min(frames, total - v.frame);
+        const size_t n = static_cast<size_t>(std::min(frames, total - v.frame));
         const float* from = s.data() + 2 * static_cast<size_t>(v.frame);
-        for (size_t i = 0; i < 2 * static_cast<size_t>(n); ++i) out[i] += from[i];
-        v.frame += n;
+        for (size_t i = 0; i < n; ++i) {
+            out[2 * i] += v.left * from[2 * i];
+            out[2 * i + 1] += v.right * from[2 * i + 1];
+        }
+        v.frame += static_cast<int>(n);
         if (v.frame >= total) v.effect = -1;
     }
 
     if (ambientOn_ || ambientLevel_ > 0) {
-        const std::vector<float>& s = samples_[static_cast<size_t>(Effect::Ambient)];
-        const int total = static_cast<int>(s.size() / 2);
         for (size_t i = 0; i < count; ++i) {
             ambientLevel_ = ambientOn_ ? std::min(1.0f, ambientLevel_ + kAmbientStep)
                                        : std::max(0.0f, ambientLevel_ - kAmbientStep);
+            if (ambientLevel_ == 0) break;  // faded out: the forest waits where it was
             const float a = ambientLevel_ * ambientLevel_ * (3 - 2 * ambientLevel_);
-            out[2 * i] += a * s[2 * static_cast<size_t>(ambientFrame_)];
-            out[2 * i + 1] += a * s[2 * static_cast<size_t>(ambientFrame_) + 1];
-            if (++ambientFrame_ == total) ambientFrame_ = 0;
+            float left, right;
+            forest_->Next(left, right);
+            out[2 * i] += a * left;
+            out[2 * i + 1] += a * right;
         }
     }
 
@@ -441,16 +790,20 @@ void Mixer::Mix(float* out, int frames) {
     }
 }
 
-std::optional<Effect> EffectForSound(std::string_view objectName) {
+std::optional<Effect> EffectForSound(std::string_view text) {
     struct Entry {
-        std::string_view name;
+        std::string_view word;
         Effect effect;
     };
     static constexpr Entry kTable[] = {
-        {"ClickSound", Effect::Button},
+        {"button", Effect::Button},   {"bite", Effect::Bite}, {"hit", Effect::Hit},
+        {"wound", Effect::Wound},     {"kill", Effect::Kill}, {"death", Effect::Death},
+        {"mission", Effect::Mission}, {"coin", Effect::Coin}, {"purchase", Effect::Purchase},
+        {"roar", Effect::Roar},
     };
+    const std::string_view word = text.substr(0, text.find(' '));
     for (const Entry& e : kTable) {
-        if (e.name == objectName) return e.effect;
+        if (e.word == word) return e.effect;
     }
     return std::nullopt;
 }

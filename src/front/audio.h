@@ -1,11 +1,13 @@
 // The game's sound: a small mixer over SDL2 audio. Every effect is synthesised once, when the mixer
-// is made, from a seeded generator (so the same calls always give the same samples); one-shot
-// effects play on a fixed pool of voices, the forest ambience loops underneath, and the whole mix
-// is scaled by the game's master volume.
+// is made, from a seeded generator; one-shot effects play on a fixed pool of voices, each placed
+// left or right and as loud as its distance allows; the forest ambience is made live underneath,
+// never repeating; and the whole mix is scaled by the game's master volume. The mixer's randomness
+// is its own and seeded, so the same calls always give the same samples.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,14 +16,20 @@
 
 namespace th::front {
 
+// The one-shot effects.
 enum class Effect {
-    Button,   // a soft click, ~40 ms
-    Bite,     // a snappy crunch, ~150 ms
-    Roar,     // a low growl, ~1.2 s
-    Coin,     // a bright two-note chime, ~300 ms
-    Ambient,  // the forest: wind, birds and insects, a seamless ~4 s loop
+    Button,    // a soft click, ~40 ms
+    Bite,      // the jaws snapping, a crunch, ~150 ms
+    Hit,       // a bite landing on flesh: a thud with a crunch, ~200 ms
+    Wound,     // the tiger hurt: a short pained yelp, ~350 ms
+    Kill,      // a heavier thud whose pitch drops low, ~500 ms
+    Death,     // the tiger's death: a falling groan, ~1.2 s
+    Mission,   // a bright rising three-note fanfare, ~800 ms
+    Coin,      // a bright two-note chime, ~300 ms
+    Purchase,  // the register: a clack and a double chime, ~400 ms
+    Roar,      // a low growl, ~1.2 s
 };
-inline constexpr int kEffectCount = 5;
+inline constexpr int kEffectCount = 10;
 
 class Mixer {
 public:
@@ -40,14 +48,18 @@ public:
     bool IsOpen() const { return device_ != 0; }
 
     // Starts a one-shot of `effect`; several overlap. When every voice is busy the oldest is reused.
-    // The ambience is no one-shot (its ends join each other, not silence): it plays through SetAmbient.
-    void Play(Effect effect);
-    // The ambient loop plays while on, fading in and out over half a second.
+    // `pan` places it from -1 (left) through 0 (the middle, as the effect was made) to 1 (right),
+    // keeping its power: the two sides' squared gains always sum to 2. `gain`, 0..1, is how far
+    // away it is (see DistanceGain); a gain of 0 plays nothing. Both are clamped; a NaN pan is the
+    // middle and a NaN gain is 1. The master volume applies on top.
+    void Play(Effect effect, float pan = 0.0f, float gain = 1.0f);
+    // The forest ambience plays while on, fading in and out over half a second.
     void SetAmbient(bool on);
     // The master volume, clamped to 0..1: the mix is multiplied by it (a change glides over 10 ms
     // while something sounds, then holds exactly).
     void SetGain(float gain);
-    // While paused (the game stands still) the mix is silence and every sound waits where it was.
+    // While paused (the game stands still) the mix is silence and every sound, the ambience
+    // included, waits where it was.
     void SetPaused(bool paused);
 
     // Mixes `frames` stereo frames into `out` (interleaved L R), replacing what was there, each
@@ -57,28 +69,36 @@ public:
     // The synthesised samples of `effect`: interleaved stereo at kRate.
     std::span<const float> Samples(Effect effect) const;
 
+    // The gain for a sound `distance` world units away: 1 within 4 units, then 4 / distance (half
+    // as loud at twice the distance), never below 0.08 out to 80 units, and 0 (not heard) beyond
+    // 80 or for a distance that is not a number.
+    static float DistanceGain(float distance);
+
 private:
     struct Voice {
         int effect = -1;  // -1: free
         int frame = 0;    // the next frame to play
         uint64_t serial = 0;
+        float left = 1, right = 1;  // the pan and the distance, on each side
     };
+    class Forest;         // the ambience's live layers
     bool Silent() const;  // nothing audible: a gain change may apply at once
 
     std::array<std::vector<float>, kEffectCount> samples_;
     std::array<Voice, kVoices> voices_{};
+    std::unique_ptr<Forest> forest_;
     uint64_t serial_ = 0;
     bool ambientOn_ = false;
     bool paused_ = false;
     float ambientLevel_ = 0;  // 0..1 along the fade
-    int ambientFrame_ = 0;
-    float gain_ = 1;     // the target
-    float gainNow_ = 1;  // where the glide is
+    float gain_ = 1;          // the target
+    float gainNow_ = 1;       // where the glide is
     uint32_t device_ = 0;
 };
 
-// The mixer's effect for a sound the game's objects play (the engine names the object, e.g.
-// "ClickSound"); nothing when the mixer has none for it.
-std::optional<Effect> EffectForSound(std::string_view objectName);
+// The mixer's effect for a sound the game plays. The sound's text starts with a word naming it
+// ("button ClickSound", "wound bear 12", "coin 40", "mission 2"). Nothing when the mixer has no
+// effect for the word.
+std::optional<Effect> EffectForSound(std::string_view text);
 
 }  // namespace th::front

@@ -122,6 +122,13 @@ void Font::Clear() {
 
 float Font::LineHeight(float pixelSize) const { return std::round(pixelSize * 1.2f); }
 
+float Font::CapHeight(float pixelSize) const {
+    if (file_.empty()) return 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!stbtt_GetCodepointBox(&impl_->info, 'H', &x0, &y0, &x1, &y1)) return 0;
+    return static_cast<float>(y1) * stbtt_ScaleForPixelHeight(&impl_->info, pixelSize);
+}
+
 const Font::Glyph& Font::GlyphOf(uint32_t codepoint, int pixelSize) {
     const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;

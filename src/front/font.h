@@ -35,6 +35,8 @@ public:
     // The width of one line of `text`.
     float Measure(std::string_view text, float pixelSize);
     float LineHeight(float pixelSize) const;
+    // How tall a capital letter ("H") stands at `pixelSize` (0 before a font is loaded).
+    float CapHeight(float pixelSize) const;
 
 private:
     struct Glyph {

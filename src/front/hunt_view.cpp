@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/hash.h"
+#include "front/status_bar.h"
 
 namespace th::front {
 
@@ -190,14 +191,6 @@ void DrawPrey(Painter& p, const Beast& b, const PreyLook& look, std::string_view
     else if (!longSnout)
         p.Disc(snout, hr * 0.35f, accent);
     if (kind == "rhino") p.Line(snout, {snout.x + c * hr * 0.9f, snout.y + s * hr * 0.9f}, hr * 0.3f, accent);
-}
-
-void StatusBar(Painter& p, Vec2 at, float width, float fraction, Color fill, float alpha) {
-    const float h = std::max(4.0f, width * 0.1f);
-    const Rect back{at.x - width * 0.5f, at.y - h * 0.5f, width, h};
-    p.Round(Rect{back.x - 1, back.y - 1, back.w + 2, back.h + 2}, h * 0.5f + 1, Color{0, 0, 0, 0.6f * alpha});
-    p.Round(Rect{back.x, back.y, std::max(h, width * std::clamp(fraction, 0.0f, 1.0f)), h}, h * 0.5f,
-            Alpha(fill, alpha));
 }
 
 // The steps of a walking creature, from how far it has gone: a cycle per metre and a half.
@@ -446,8 +439,9 @@ void HuntView::DrawCreatures(Painter& painter, const HuntSnapshot& snap, const C
                 }
                 if (!dead && c.StatusShown()) {
                     const float above = radius * 1.6f * m + 10;
-                    StatusBar(painter, {at.x, at.y - above}, std::max(40.0f, radius * 2.4f * m), c.health,
-                              c.Rival() ? Color{0.95f, 0.35f, 0.2f, 1} : Color{0.45f, 0.85f, 0.3f, 1}, 1);
+                    const float width = std::max(40.0f, radius * 2.4f * m);
+                    DrawStatusBar(painter, {at.x, at.y - above}, width, std::max(4.0f, width * 0.1f), c.health,
+                                  c.Rival() ? Bearer::Rival : Bearer::Prey);
                     if (species)
                         painter.ShadowedText(species->name, Rect{at.x - 80, at.y - above - 30, 160, 22}, 18,
                                              th::Text::Align::Center, Color{1, 1, 1, 0.95f});
@@ -462,8 +456,9 @@ void HuntView::DrawCreatures(Painter& painter, const HuntSnapshot& snap, const C
             const CoatLook* coat = looks_->CoatOf(c.model);
             DrawTiger(painter, Beast{at, angle, radius * 3.1f * m, radius * 1.25f * m, 1}, coat ? *coat : fallback,
                       stride);
-            StatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, radius * 3.0f * m, c.health,
-                      Color{1, 0.8f, 0.25f, 1}, 0.9f);
+            const float width = radius * 3.0f * m;
+            DrawStatusBar(painter, {at.x, at.y - radius * 2.0f * m - 8}, width, std::max(4.0f, width * 0.1f), c.health,
+                          Bearer::Player, 0.9f);
         }
     }
 }

@@ -84,7 +84,10 @@ void PlayerInput::Press(int64_t id, Vec2 p, const Context& c) {
         slot->action = action;
         return;
     }
-    const UiView::Hit hit = c.ui.HitTest(c.engine, c.screen.canvas, p);
+    // Every control takes presses over at least 44 × 44 of the window's points (CSS pixels in a
+    // browser), however small the canvas is drawn.
+    const float minTarget = 44 * c.screen.pointScale / std::max(c.screen.canvas.scale, 1e-3f);
+    const UiView::Hit hit = c.ui.HitTest(c.engine, c.screen.canvas, p, minTarget);
     if (focused_.Get() && hit.field != focused_.Get()) Focus(nullptr, c.now);
     if (hit.button) {
         slot->holds = Holds::Button;
@@ -323,6 +326,15 @@ UiInteraction PlayerInput::Interaction(double now) const {
     i.focused = focused_.Get();
     i.caretOn = std::fmod(std::max(0.0, now - focusedAt_), 1.0) < 0.55;
     return i;
+}
+
+void PlayerInput::Rumble(float strength, int milliseconds) {
+    if (!pad_ || milliseconds <= 0) return;
+    const float s = std::clamp(strength, 0.0f, 1.0f);
+    // The heavy motor carries the strength; the light one adds an edge to a strong buzz.
+    const auto low = static_cast<Uint16>(std::lround(s * 0xffff));
+    const auto high = static_cast<Uint16>(std::lround(s * s * 0xffff));
+    SDL_GameControllerRumble(pad_, low, high, static_cast<Uint32>(milliseconds));
 }
 
 InputFeedback PlayerInput::TakeFeedback() {

@@ -67,6 +67,8 @@ public:
     const Stick& TouchStick() const { return stick_; }
     Vec2 SteerDirection() const;  // x east, y north
     InputFeedback TakeFeedback();
+    // Buzzes the pad in use, if any, at `strength` (0..1) for `milliseconds`.
+    void Rumble(float strength, int milliseconds);
 
     // Clicks the shown button of that name that lies on top (the last drawn); false when none is shown.
     static bool ClickShown(Engine& engine, std::string_view name, InputFeedback* feedback = nullptr);

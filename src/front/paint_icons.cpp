@@ -64,6 +64,25 @@ void StarAt(Picture& p, float cx, float cy, float r, Color outline, Color top, C
 
 void PaintCoin(Picture& p, const PaintContext&) { CoinAt(p, 64, 62, 56); }
 
+void PaintHeart(Picture& p, const PaintContext&) {
+    Picture shape = Layer(p);
+    shape.Disc(44, 48, 28, kWhite);
+    shape.Disc(84, 48, 28, kWhite);
+    shape.Polygon({{18, 58}, {110, 58}, {64, 112}}, kWhite);
+    Picture heart = Layer(p);
+    FillLinear(heart, shape, {0, 20}, Rgb(1, 0.45f, 0.5f), {0, 112}, Rgb(0.78f, 0.05f, 0.15f));
+    Gloss(heart, shape, 44, 40, 14, 8, -0.5f, 0.55f);
+    Sticker(p, heart, 5, Rgb(0.3f, 0.02f, 0.05f));
+}
+
+void PaintFang(Picture& p, const PaintContext&) {
+    Picture shape = Layer(p);
+    shape.Polygon({{34, 18}, {94, 18}, {90, 40}, {70, 112}, {58, 112}, {38, 40}}, kWhite);
+    Picture fang = Layer(p);
+    FillLinear(fang, shape, {0, 18}, Rgb(1, 1, 0.96f), {0, 112}, Rgb(0.85f, 0.82f, 0.72f));
+    Sticker(p, fang, 6, Rgb(0.35f, 0.02f, 0.08f));
+}
+
 void PaintLock(Picture& p, const PaintContext&) {
     Picture lock = Layer(p);
     const Color steelDark = Rgb(0.42f, 0.45f, 0.52f), steel = Rgb(0.78f, 0.81f, 0.87f),

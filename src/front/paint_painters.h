@@ -21,6 +21,9 @@ namespace th::front::paint {
 
 void PaintCoin(Picture& p, const PaintContext& ctx);
 void PaintLock(Picture& p, const PaintContext& ctx);
+// The health bars' marks: the player's tiger's heart and a rival's fang.
+void PaintHeart(Picture& p, const PaintContext& ctx);
+void PaintFang(Picture& p, const PaintContext& ctx);
 void PaintGoldStar(Picture& p, const PaintContext& ctx);
 void PaintGreyStar(Picture& p, const PaintContext& ctx);
 void PaintIconStar(Picture& p, const PaintContext& ctx);

@@ -28,6 +28,8 @@ struct Painter {
 constexpr Painter kPainters[] = {
     {"coin", false, 128, 128, paint::PaintCoin},
     {"lock", false, 128, 128, paint::PaintLock},
+    {"icon_heart", false, 128, 128, paint::PaintHeart},
+    {"icon_fang", false, 128, 128, paint::PaintFang},
     {"star_lit", false, 128, 128, paint::PaintGoldStar},
     {"star_yellow", false, 128, 128, paint::PaintGoldStar},
     {"star_grey", false, 128, 128, paint::PaintGreyStar},

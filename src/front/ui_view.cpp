@@ -140,31 +140,51 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
     }
 }
 
-UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec2 screen) const {
+UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec2 screen, float minTarget) const {
     const Vec2 p = canvas.ToCanvas(screen);
-    Hit hit;
+    // A control's target: its rectangle, grown about its middle to the smallest target.
+    const auto target = [minTarget](const Rect& r) {
+        const float w = std::max(r.w, minTarget), h = std::max(r.h, minTarget);
+        return Rect{r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
+    };
     // Depth first in drawing order: the last object under the point that draws something or takes
-    // presses is the topmost.
+    // presses is the topmost. A control whose target (not its rectangle) holds the point counts
+    // only when it comes after that: nothing hit is drawn above it. The nearest such wins.
     struct Walker {
         Vec2 p;
+        const decltype(target)& grow;
         GameObject* top = nullptr;
+        GameObject* near = nullptr;
+        float nearest = 0;
         void Visit(GameObject& o, const Rect& parent, float alpha) {
             if (!o.ActiveSelf() || o.PendingDestroy()) return;
             const RectTransform* rt = o.GetComponent<RectTransform>();
             const Rect rect = rt ? rt->Place(parent) : parent;
             if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
             if (alpha <= 0.002f) return;
+            const bool control = o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>();
             if (rt && Inside(rect, p)) {
                 const Image* image = o.GetComponent<Image>();
                 const bool draws = image && image->color.a * alpha > 0.01f;
-                if (draws || o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>())
+                if (draws || control) {
                     top = &o;
+                    near = nullptr;  // what came before lies under it
+                }
+            } else if (rt && control && Inside(grow(rect), p)) {
+                const float dx = std::max({rect.x - p.x, 0.0f, p.x - (rect.x + rect.w)});
+                const float dy = std::max({rect.y - p.y, 0.0f, p.y - (rect.y + rect.h)});
+                const float d = dx * dx + dy * dy;
+                if (!near || d < nearest) {
+                    near = &o;
+                    nearest = d;
+                }
             }
             for (GameObject* child : o.Children()) Visit(*child, rect, alpha);
         }
-    } walker{p};
+    } walker{p, target};
     const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
     ForEachRoot(engine, [&](const GameObject& root) { walker.Visit(const_cast<GameObject&>(root), whole, 1.0f); });
+    Hit hit;
     hit.object = walker.top;
     // The press goes to the first control up the hierarchy from what was hit.
     for (GameObject* o = walker.top; o; o = o->Parent()) {
@@ -175,6 +195,19 @@ UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec
             hit.rect = ScreenRect(*o, canvas);
             break;
         }
+    }
+    if (!hit.button && !hit.slider && !hit.field && walker.near) {
+        GameObject& o = *walker.near;
+        hit.object = &o;
+        hit.button = o.GetComponent<Button>();
+        hit.slider = o.GetComponent<Slider>();
+        hit.field = o.GetComponent<InputField>();
+        hit.rect = ScreenRect(o, canvas);
+    }
+    if (hit.button || hit.slider || hit.field) {
+        const float s = canvas.scale;
+        const Rect grown = target(Rect{hit.rect.x / s, hit.rect.y / s, hit.rect.w / s, hit.rect.h / s});
+        hit.rect = Rect{grown.x * s, grown.y * s, grown.w * s, grown.h * s};
     }
     return hit;
 }

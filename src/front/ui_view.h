@@ -46,7 +46,10 @@ public:
         InputField* field = nullptr;
         Rect rect;  // the control's rectangle on the screen
     };
-    Hit HitTest(const Engine& engine, const CanvasScale& canvas, Vec2 screen) const;
+    // What a press at `screen` lands on. A control smaller than `minTarget` (canvas units, each
+    // way) takes presses over a target of that size about its middle, where nothing drawn above it
+    // is hit and no other control is nearer; its rectangle is then that target.
+    Hit HitTest(const Engine& engine, const CanvasScale& canvas, Vec2 screen, float minTarget = 0) const;
 
     // Where `object` lies on the screen.
     static Rect ScreenRect(const GameObject& object, const CanvasScale& canvas);

@@ -7,7 +7,14 @@
 #include <charconv>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "front/gl.h"
+#include "game/menu/settings.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 namespace th::front {
 
@@ -35,6 +42,17 @@ double ToastSeconds(std::string_view extra) {
     const char* from = extra.data() + at + 7;
     std::from_chars(from, extra.data() + extra.size(), secs);
     return std::clamp(secs, 1, 30);
+}
+
+// The place of a sound's details ("at":[x,y,z]), if it has one.
+std::optional<Vec3> SoundPlace(std::string_view extra) {
+    if (extra.find("\"at\"") == std::string_view::npos) return std::nullopt;
+    const nlohmann::json j = nlohmann::json::parse("{" + std::string(extra) + "}", nullptr, false);
+    if (j.is_discarded() || !j.contains("at")) return std::nullopt;
+    const nlohmann::json& at = j["at"];
+    if (!at.is_array() || at.size() != 3 || !at[0].is_number() || !at[1].is_number() || !at[2].is_number())
+        return std::nullopt;
+    return Vec3{at[0].get<float>(), at[1].get<float>(), at[2].get<float>()};
 }
 
 }  // namespace
@@ -114,8 +132,8 @@ void GameWindow::Attach(std::shared_ptr<const Looks> looks) {
         }
     }
     input_.Reset();
-    lastCoins_ = -1;
-    rivalsSeen_ = 0;
+    feedback_.Clear();
+    wantedSeen_ = 0;
 }
 
 void GameWindow::UpdateScreen() {
@@ -126,6 +144,11 @@ void GameWindow::UpdateScreen() {
     screen_.height = std::max(1, ph);
     screen_.pointScale = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
     screen_.canvas = CanvasScale::ForScreen(screen_.width, screen_.height);
+}
+
+float GameWindow::MinTextPixels(float cssPixels) const {
+    const float cap = font_.CapHeight(100) / 100;
+    return cap > 0 ? cssPixels * screen_.pointScale / cap : 0;
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -198,35 +221,52 @@ void GameWindow::OnEvent(std::string_view kind, std::string_view text, std::stri
     if (kind == "toast") {
         ui_.Toast(text, ToastAtTop(extra), ToastSeconds(extra), now);
     } else if (kind == "sound") {
-        if (const std::optional<Effect> effect = EffectForSound(text)) mixer_.Play(*effect);
-    } else if (kind == "store" && text.starts_with("Coins=")) {
-        // The coin chime when the purse grows.
-        int64_t coins = 0;
-        const std::string_view value = text.substr(6);
-        if (std::from_chars(value.data(), value.data() + value.size(), coins).ec == std::errc()) {
-            if (lastCoins_ >= 0 && coins > lastCoins_) mixer_.Play(Effect::Coin);
-            lastCoins_ = coins;
-        }
+        PlayGameSound(text, extra, now);
     }
 }
 
+void GameWindow::PlayGameSound(std::string_view text, std::string_view extra, double now) {
+    const std::optional<Vec3> at = SoundPlace(extra);
+    if (looks_) feedback_.OnSound(text, at, now, wantedSeen_, *looks_);
+    const std::optional<Effect> effect = EffectForSound(text);
+    if (!effect) return;
+    float pan = 0, gain = 1;
+    if (at) {
+        // Left or right of where the camera looks, as loud as its distance from the tiger allows;
+        // a sound close by comes from the middle.
+        const float dx = at->x - listener_.x, dz = at->z - listener_.z;
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        gain = Mixer::DistanceGain(distance);
+        if (distance > 1e-3f) {
+            const float side = (dx * std::cos(listenerYaw_) - dz * std::sin(listenerYaw_)) / distance;
+            pan = side * std::min(1.0f, distance / 4);
+        }
+    }
+    mixer_.Play(*effect, pan, gain);
+}
+
 void GameWindow::Sounds(const Platforms& p) {
-    const InputFeedback feedback = input_.TakeFeedback();
-    if (feedback.bites > 0) mixer_.Play(Effect::Bite);
     if (!p.engine || !p.engine->Running()) {
         mixer_.SetAmbient(false);
         return;
     }
     mixer_.SetGain(p.engine->MasterVolume());
-    mixer_.SetPaused(p.engine->Held());  // the game stands still: so does its sound
-    const bool hunt = HuntView::Shows(*p.engine);
-    mixer_.SetAmbient(hunt);
-    // A rival tiger that comes into the forest roars.
-    int rivals = 0;
-    if (const HuntSnapshot* snap = hunt::Snapshot(*p.engine))
-        for (const SnapshotCreature& c : snap->creatures) rivals += c.Rival() && !c.Dead() ? 1 : 0;
-    if (rivals > rivalsSeen_) mixer_.Play(Effect::Roar);
-    rivalsSeen_ = rivals;
+    // The game stands still, or a full-screen advertisement covers it: its sound waits.
+    const bool fullScreenAd = p.ads && p.ads->AdOnScreen() && p.ads->FormatOnScreen() != AdFormat::Banner;
+    mixer_.SetPaused(p.engine->Held() || fullScreenAd);
+    mixer_.SetAmbient(HuntView::Shows(*p.engine));
+    if (const HuntSnapshot* snap = hunt::Snapshot(*p.engine)) {
+        listener_ = snap->cameraTarget;
+        wantedSeen_ = snap->wantedSpecies;
+    }
+    listenerYaw_ = HuntIn3D() ? world_->CameraYaw() : 0.0f;
+    // The buzz of a wound or a kill, unless the player turned it off.
+    if (const std::optional<HuntFeedback::Buzz> buzz = feedback_.TakeBuzz(); buzz && Settings::VibrationOn(*p.engine)) {
+        input_.Rumble(buzz->strength, buzz->milliseconds);
+#ifdef __EMSCRIPTEN__
+        emscripten_vibrate(buzz->milliseconds);
+#endif
+    }
 }
 
 void GameWindow::Draw(const Platforms& p) {
@@ -244,9 +284,19 @@ void GameWindow::Draw(const Platforms& p) {
         const double now = p.engine->RealtimeSinceStartup();
         if (world) {
             hunt_->Follow(*p.engine);  // the minimap
-            world_->DrawOverlays(painter, *p.engine);
+            world_->DrawOverlays(painter, *p.engine, screen_.canvas.scale, MinTextPixels(10), MinTextPixels(12));
+            feedback_.Draw(
+                painter, [this](Vec3 at, Vec2& on) { return world_->ToScreen(at, on); }, screen_.canvas,
+                MinTextPixels(12), w, h, now);
         } else if (hunt) {
             hunt_->Draw(painter, *p.engine, w, h);
+            feedback_.Draw(
+                painter,
+                [this](Vec3 at, Vec2& on) {
+                    on = hunt_->ToScreen(at);
+                    return true;
+                },
+                screen_.canvas, MinTextPixels(12), w, h, now);
         }
         const UiInteraction interaction = input_.Interaction(now);
         ui_.Draw(painter, *p.engine, screen_.canvas, interaction, hunt ? hunt_.get() : nullptr);

@@ -13,6 +13,7 @@
 #include "front/audio.h"
 #include "front/font.h"
 #include "front/gl_renderer.h"
+#include "front/hunt_feedback.h"
 #include "front/hunt_view.h"
 #include "front/input.h"
 #include "front/overlay_view.h"
@@ -89,12 +90,18 @@ public:
     bool HuntIn3D() const { return huntIn3D_ && world_; }
     PlayerInput& Input() { return input_; }
     Mixer& Audio() { return mixer_; }
+    const HuntFeedback& Feedback() const { return feedback_; }
     bool SoundOpen() const { return soundOpen_; }
     SDL_Window* Sdl() const { return window_; }
 
 private:
     void UpdateScreen();
+    // The smallest pixel size at which a capital letter stands `cssPixels` tall in the window's
+    // own coordinates (CSS pixels in a browser).
+    float MinTextPixels(float cssPixels) const;
     void Sounds(const Platforms& p);
+    // A sound the game played: its effect, placed from where the tiger listens, and what it shows.
+    void PlayGameSound(std::string_view text, std::string_view extra, double now);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -121,8 +128,12 @@ private:
     bool soundOpen_ = false;
     Screen screen_;
     std::shared_ptr<const Looks> looks_;
-    int64_t lastCoins_ = -1;
-    int rivalsSeen_ = 0;
+    HuntFeedback feedback_;
+    // Where the last frame drawn listened from (the tiger) and looked (radians), and which species
+    // a mission still wanted: a sound of the next step is placed and marked by them.
+    Vec3 listener_{};
+    float listenerYaw_ = 0;
+    uint32_t wantedSeen_ = 0;
 };
 
 }  // namespace th::front

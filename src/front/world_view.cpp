@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 
 #include "engine/hash.h"
 #include "engine/terrain.h"
 #include "front/gl.h"
+#include "front/status_bar.h"
 #include "front/world_shaders.h"
 
 namespace th::front {
@@ -838,22 +840,25 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     glViewport(0, 0, width_, height_);
 }
 
-void WorldView::DrawOverlays(Painter& painter, const Engine& engine) {
+void WorldView::DrawOverlays(Painter& painter, const Engine& engine, float scale, float minLabelPixels,
+                             float minNumberPixels) {
     const HuntSnapshot* snap = hunt::Snapshot(engine);
     if (!snap) return;
+    const float w = 64 * scale, h = 7 * scale;
+    const float label = std::max(17 * scale, minLabelPixels);
     for (const SnapshotCreature& c : snap->creatures) {
         if (c.Dead()) continue;
         std::string_view name;
-        Color fill{0.45f, 0.85f, 0.3f, 1};
+        Bearer bearer = Bearer::Prey;
         float height = 2;
         if (c.Player()) {
-            fill = {1, 0.8f, 0.25f, 1};
+            bearer = Bearer::Player;
             height = c.radius * 2.4f + 0.4f;
         } else if (c.StatusShown()) {
             if (const Looks::Species* species = looks_->PreyOf(c.model)) name = species->name;
             if (c.Rival()) {
                 name = looks_->rivalName;
-                fill = {0.95f, 0.35f, 0.2f, 1};
+                bearer = Bearer::Rival;
             }
             height = c.radius * 2.2f + 0.6f;
         } else {
@@ -864,13 +869,19 @@ void WorldView::DrawOverlays(Painter& painter, const Engine& engine) {
         if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 ||
             at.y > static_cast<float>(height_) + 50)
             continue;
-        const float w = 64, h = 7;
-        painter.Round(Rect{at.x - w * 0.5f - 1, at.y - 1, w + 2, h + 2}, h * 0.5f + 1, Color{0, 0, 0, 0.6f});
-        painter.Round(Rect{at.x - w * 0.5f, at.y, std::max(h, w * std::clamp(c.health, 0.0f, 1.0f)), h}, h * 0.5f,
-                      fill);
+        std::array<char, 12> digits{};
+        std::string_view number;
+        if (c.Player()) {
+            const int points = static_cast<int>(std::ceil(c.healthPoints));
+            number = {digits.data(),
+                      static_cast<size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), points).ptr -
+                                          digits.data())};
+        }
+        DrawStatusBar(painter, {at.x, at.y + h * 0.5f}, w, h, c.health, bearer, 1, number,
+                      std::max(16 * scale, minNumberPixels));
         if (!name.empty())
-            painter.ShadowedText(name, Rect{at.x - 80, at.y - 24, 160, 20}, 17, th::Text::Align::Center,
-                                 Color{1, 1, 1, 0.95f});
+            painter.ShadowedText(name, Rect{at.x - label * 5, at.y - label * 1.6f, label * 10, label * 1.2f}, label,
+                                 th::Text::Align::Center, Color{1, 1, 1, 0.95f});
     }
 }
 

@@ -52,8 +52,11 @@ public:
     // Draws the world over the whole `width` × `height` screen (clearing it first). Leaves the GL
     // state for the 2D renderer to draw over it.
     void Draw(const Engine& engine, int width, int height);
-    // What is drawn over the world in 2D: the status displays of the creatures that show them.
-    void DrawOverlays(Painter& painter, const Engine& engine);
+    // What is drawn over the world in 2D: the status displays of the creatures that show them, and
+    // the player's tiger's with its health. Sizes follow `scale` (the interface's pixels per unit),
+    // the names never below `minLabelPixels` and the tiger's health never below `minNumberPixels`.
+    void DrawOverlays(Painter& painter, const Engine& engine, float scale = 1, float minLabelPixels = 0,
+                      float minNumberPixels = 0);
 
     // Where a world point lies on the screen as last drawn (pixels, y down); none when behind the
     // camera.

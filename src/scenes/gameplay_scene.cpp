@@ -205,6 +205,7 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
 
     GameObject& initiate = ui::Node(e, &canvas, "InitiatePlayerPanel", false);
     ui::Label(e, &initiate, "InitiateText", "Your tiger is coming back...");
+    gm.killedByText = Handle<Text>(&ui::Label(e, &initiate, "KilledByText"));
     gm.initiatePlayerPanel = Handle<GameObject>(&initiate);
 
     GameObject& loading = ui::Node(e, &canvas, "Loading", false);
@@ -234,8 +235,10 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     gm.player = Handle<GameObject>(&tiger);
     TigerControls& tigerControls = controls.AddComponent<TigerControls>();
     ui::MakeButton(e, &controls, "BiteButton", tigerControls, "Bite");
-    ui::MakeButton(e, &controls, "AttackModeButton", tigerControls, "AttackConfirm");
-    ui::MakeButton(e, &controls, "AttackStopButton", tigerControls, "AttackStop");
+    AttackModeLamp& lamp = controls.AddComponent<AttackModeLamp>();
+    lamp.attackButton =
+        Handle<Button>(&ui::MakeButton(e, &controls, "AttackModeButton", tigerControls, "AttackConfirm"));
+    lamp.stopButton = Handle<Button>(&ui::MakeButton(e, &controls, "AttackStopButton", tigerControls, "AttackStop"));
 
     BuildTerrains(e, hunting);
 

@@ -11,7 +11,8 @@ namespace th {
 namespace {
 
 // The pictures that the game's code puts on images (the scenes' own icons, the rating stars).
-constexpr std::array<std::string_view, 4> kCodeSprites = {"coin", "lock", "star_lit", "star_grey"};
+constexpr std::array<std::string_view, 6> kCodeSprites = {"coin",      "lock",       "star_lit",
+                                                          "star_grey", "icon_heart", "icon_fang"};
 
 // Every sprite name that content or the game's code can put on an image, in a fixed order, each once.
 std::vector<std::string> SpriteNames(const GameContent& content) {

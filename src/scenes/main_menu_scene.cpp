@@ -124,6 +124,8 @@ void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuCont
         ui::MakeButton(e, &panel, "MediumButton", settings, "MediumQuality").GetObject().GetComponent<Image>());
     settings.highQualityText = Handle<Image>(
         ui::MakeButton(e, &panel, "HighButton", settings, "HighQuality").GetObject().GetComponent<Image>());
+    Button& vibration = ui::MakeButton(e, &panel, "VibrationButton", settings, "ToggleVibration");
+    settings.vibrationText = Handle<Text>(&ui::Label(e, &vibration.GetObject(), "Label"));
     MenuButton(e, &panel, "CloseButton", menu, "CloseSettings");
 }
 
@@ -152,7 +154,9 @@ void BuildMainMenu(Engine& e, const GameContent& content) {
     GameObject& controller = ui::Node(e, nullptr, "MainMenu");
     MainMenu& menu = controller.AddComponent<MainMenu>();
     content.menu.mainMenu.ApplyTo(menu);
-    menu.audioClick = Handle<AudioSource>(&ui::Node(e, &controller, "ClickSound").AddComponent<AudioSource>());
+    AudioSource& click = ui::Node(e, &controller, "ClickSound").AddComponent<AudioSource>();
+    click.clip = "button";
+    menu.audioClick = Handle<AudioSource>(&click);
 
     GameObject& canvas = ui::Node(e, nullptr, "Canvas");
     BuildHeader(e, canvas, menu);

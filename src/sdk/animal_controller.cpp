@@ -21,6 +21,7 @@ void AnimalController::Fields(FieldVisitor& v) {
     TH_FIELD(v, strikeDelay);
     TH_STATE(v, jaws);
     TH_STATE(v, dead);
+    TH_STATE(v, lastWoundBy);
 }
 
 float AnimalController::HealthFraction() const {
@@ -43,10 +44,15 @@ void AnimalController::Update() {
     GetObject().euler.y = exact::Atan2(input.x, input.z) * 57.29578f;
 }
 
-void AnimalController::TakeDamage(float amount) {
-    if (dead || amount <= 0) return;
+void AnimalController::TakeDamage(float amount, std::string_view from) {
+    if (dead || !(amount > 0)) return;
     peakHealth = std::max(peakHealth, health.value);
     health.value -= amount;
+    lastWoundBy = from;
+    std::string sound = "wound";
+    if (!from.empty()) sound += " " + std::string(from);
+    sound += " " + std::to_string(std::lround(amount));
+    GetEngine().PlaySound(sound, GetObject().position);
     if (health.value <= 0) Die();
 }
 
@@ -62,7 +68,9 @@ Routine AnimalController::Strike() {
     co_await NextFrame();
     reach(true);
     co_await Wait(strikeDelay);
-    if (!dead) onAttackStrike.Invoke();
+    if (dead) co_return;
+    GetEngine().PlaySound("bite", GetObject().position);
+    onAttackStrike.Invoke();
 }
 
 namespace {
@@ -83,6 +91,7 @@ void AnimalController::Die() {
     health.value = 0;
     input = Vec3{};
     if (GetObject().body) GetObject().body->enabled = false;
+    GetEngine().PlaySound(lastWoundBy.empty() ? std::string("death") : "death " + lastWoundBy, GetObject().position);
     if (const DeathWatch& watch = GetEngine().WorldState<TigerDeathWatch>().watch) watch(*this);
     onDeath.Invoke();
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "engine/binding.h"
 #include "engine/object.h"
@@ -40,8 +42,11 @@ public:
     float HealthFraction() const;
     // The direction the player steers in (x and z, length up to 1); zero stands still.
     void SetMoveInput(Vec3 direction) { input = direction; }
-    // Loses `amount` of health; dies at zero.
-    void TakeDamage(float amount);
+    // Loses `amount` of health to `from` (what wounded it: a creature's name); dies at zero. The
+    // wound is heard ("wound FROM AMOUNT"), and so is a death ("death FROM").
+    void TakeDamage(float amount, std::string_view from = {});
+    // What last wounded it (empty before any wound): once it is dead, what killed it.
+    const std::string& LastWoundBy() const { return lastWoundBy; }
     // Starts an attack action: it strikes `strikeDelay` seconds later.
     void Attack();
     // Dies now (no effect when already dead).
@@ -64,6 +69,7 @@ protected:
 private:
     Routine Strike();
     bool dead = false;
+    std::string lastWoundBy;
     Vec3 input{};
     float peakHealth = 0;  // the highest value the health statistic has held
     float speed = 0, walked = 0;

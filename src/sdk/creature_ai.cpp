@@ -538,7 +538,7 @@ void CreatureAI::Strike(AnimalController* tiger, bool atTiger) {
         FlatDistance(GetObject().position, tiger->GetObject().position) - RadiusOf(GetObject()) -
                 RadiusOf(tiger->GetObject()) <=
             attackRange + kReachSlack)
-        tiger->TakeDamage(static_cast<float>(attackDamage));
+        tiger->TakeDamage(static_cast<float>(attackDamage), creatureName);
 }
 
 void CreatureAI::Update() {
@@ -632,7 +632,8 @@ void CreatureAI::Die() {
 void AttackHitVolume::OnTriggerEnter(GameObject& other) {
     const CreatureAI* ai = attacker.Get();
     if (!ai || ai->IsDead()) return;
-    if (auto* tiger = other.GetComponent<AnimalController>()) tiger->TakeDamage(static_cast<float>(ai->attackDamage));
+    if (auto* tiger = other.GetComponent<AnimalController>())
+        tiger->TakeDamage(static_cast<float>(ai->attackDamage), ai->creatureName);
 }
 
 }  // namespace th

@@ -1,6 +1,7 @@
 // The sound mixer: what it mixes (silence, each effect whole and bounded, overlapping voices, the
-// voice pool, the master volume, the looping ambience), the same samples on every run, the game's
-// sound names, and the real device path through SDL's disk driver.
+// voice pool, placing and distance, the master volume, the live ambience that never repeats, a
+// pause), the same samples on every run, the game's sound names, and the real device path through
+// SDL's disk driver.
 #include "front/audio.h"
 
 #include <SDL.h>
@@ -53,7 +54,7 @@ TEST(Mixer, IsSilentWhenNothingPlays) {
     mixer.Mix(out.data(), 4096);
     EXPECT_EQ(Peak(out), 0.0f);
     mixer.SetAmbient(false);
-    mixer.Play(Effect::Ambient);  // the loop plays only through SetAmbient
+    mixer.Play(Effect::Wound, 0.0f, 0.0f);  // too far to be heard
     EXPECT_EQ(Peak(MixFor(mixer, 10000)), 0.0f);
 }
 
@@ -63,10 +64,10 @@ TEST(Mixer, EachOneShotPlaysWholeWithinRangeAndEnds) {
         int minMs, maxMs;
     };
     const Case cases[] = {
-        {Effect::Button, 30, 50},
-        {Effect::Bite, 120, 180},
+        {Effect::Button, 30, 50},     {Effect::Bite, 120, 180}, {Effect::Hit, 150, 250},
+        {Effect::Wound, 250, 450},    {Effect::Kill, 400, 600}, {Effect::Death, 1000, 1400},
+        {Effect::Mission, 600, 1000}, {Effect::Coin, 250, 350}, {Effect::Purchase, 300, 500},
         {Effect::Roar, 1000, 1400},
-        {Effect::Coin, 250, 350},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.effect));
@@ -180,40 +181,115 @@ TEST(Mixer, GainChangeGlidesThenHoldsExactly) {
     EXPECT_GT(Peak(std::span<const float>(a).subspan(2 * 960)), 0.1f);
 }
 
-TEST(Mixer, AmbientFadesInLoopsSeamlesslyAndFadesOut) {
-    Mixer mixer;
-    const std::span<const float> loop = mixer.Samples(Effect::Ambient);
-    const size_t n = loop.size() / 2;
-    EXPECT_GE(n, 3 * static_cast<size_t>(kRate));
-    EXPECT_LE(n, 5 * static_cast<size_t>(kRate));
-    EXPECT_LT(Peak(loop), 0.5f);
-
-    // The seam: the jump from the last frame to the first is no bigger than the steps around it.
-    for (size_t ch = 0; ch < 2; ++ch) {
-        const auto at = [&](size_t frame) { return loop[2 * (frame % n) + ch]; };
-        float steps = 0;
-        for (size_t i = n - 480; i < n + 480; ++i) {
-            if (i != n) steps = std::max(steps, std::abs(at(i) - at(i - 1)));
-        }
-        EXPECT_GT(steps, 0.0f);
-        EXPECT_LE(std::abs(at(n) - at(n - 1)), 1.5f * steps) << ch;
+TEST(Mixer, PanKeepsPowerAndDistanceLowersTheGain) {
+    Mixer middle;
+    middle.Play(Effect::Wound);
+    const std::vector<float> m = MixFor(middle, Frames(middle, Effect::Wound));
+    const auto side = [](const std::vector<float>& s, size_t ch) {
+        std::vector<float> out;
+        for (size_t i = ch; i < s.size(); i += 2) out.push_back(s[i]);
+        return out;
+    };
+    struct Case {
+        float pan, gain;
+        double left, right;  // each side's gain against the middle
+    };
+    const Case cases[] = {
+        {-1, 1, std::sqrt(2.0), 0},
+        {1, 1, 0, std::sqrt(2.0)},
+        {0, 0.5f, 0.5, 0.5},
+        {-5, 1, std::sqrt(2.0), 0},
+        {NAN, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pan);
+        Mixer mixer;
+        mixer.Play(Effect::Wound, c.pan, c.gain);
+        const std::vector<float> out = MixFor(mixer, Frames(mixer, Effect::Wound));
+        EXPECT_NEAR(Rms(side(out, 0)), c.left * Rms(side(m, 0)), 1e-4);
+        EXPECT_NEAR(Rms(side(out, 1)), c.right * Rms(side(m, 1)), 1e-4);
     }
 
+    struct Far {
+        float distance, gain;
+    };
+    const Far far[] = {{0, 1},      {4, 1},     {8, 0.5f}, {40, 0.1f}, {50, 0.08f},
+                       {80, 0.08f}, {80.5f, 0}, {NAN, 0},  {-1, 1},    {INFINITY, 0}};
+    for (const Far& f : far) EXPECT_NEAR(Mixer::DistanceGain(f.distance), f.gain, 1e-6) << f.distance;
+}
+
+// The ambience's loudness, one value per 50 ms.
+std::vector<double> Envelope(const std::vector<float>& s) {
+    constexpr size_t kWindow = 2 * kRate / 20;
+    std::vector<double> e;
+    for (size_t at = 0; at + kWindow <= s.size(); at += kWindow)
+        e.push_back(Rms(std::span<const float>(s.data() + at, kWindow)));
+    return e;
+}
+
+TEST(Mixer, TheForestFadesInNeverRepeatsAndFadesOut) {
+    Mixer mixer;
     mixer.SetAmbient(true);
-    const std::vector<float> on = MixFor(mixer, static_cast<int>(2 * n) + kRate);
+    const std::vector<float> on = MixFor(mixer, 90 * kRate);
     const std::span<const float> s(on);
     EXPECT_LT(Peak(s.subspan(0, 2 * kRate / 100)), 0.05f * Peak(s.subspan(2 * kRate)));
-    // Faded in, it repeats the loop exactly.
-    const size_t from = 2 * static_cast<size_t>(kRate * 6 / 10);
-    for (size_t i = from; i < from + 2 * n; ++i) ASSERT_EQ(on[i], on[i + 2 * n]) << i;
+    EXPECT_LT(Peak(s), 0.5f);
+    EXPECT_GT(Rms(s.subspan(2 * kRate)), 0.004);  // a quiet bed, but there
+
+    // Its loudness is not a loop: the envelope's correlation with itself shifted by any lag from
+    // 1 s to 30 s stays low (a 4-second loop would give 1 at 4, 8, 12... s).
+    std::vector<double> e = Envelope(on);
+    e.erase(e.begin(), e.begin() + 20);  // past the fade-in
+    double mean = 0;
+    for (double v : e) mean += v;
+    mean /= static_cast<double>(e.size());
+    for (double& v : e) v -= mean;
+    double worst = 0;
+    int worstLag = 0;
+    for (int lag = 20; lag <= 600; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t i = 0; i + static_cast<size_t>(lag) < e.size(); ++i) {
+            xy += e[i] * e[i + static_cast<size_t>(lag)];
+            xx += e[i] * e[i];
+            yy += e[i + static_cast<size_t>(lag)] * e[i + static_cast<size_t>(lag)];
+        }
+        const double r = xy / std::sqrt(xx * yy);
+        if (r > worst) {
+            worst = r;
+            worstLag = lag;
+        }
+    }
+    EXPECT_LE(worst, 0.5) << "the loudness repeats after " << worstLag * 0.05 << " s";
+    // And the two sides are not the same sound.
+    std::vector<float> left, right;
+    for (size_t i = 2 * kRate; i < on.size(); i += 2) {
+        left.push_back(on[i]);
+        right.push_back(on[i + 1]);
+    }
+    EXPECT_NE(left, right);
 
     mixer.SetAmbient(false);
     const std::vector<float> off = MixFor(mixer, kRate);
     const std::span<const float> o(off);
-    // It goes on from where the loop was, only starting to fade: no cut.
-    const size_t next = 2 * ((on.size() / 2) % n);
-    for (size_t i = 0; i < 40; ++i) EXPECT_NEAR(o[i], loop[next + i], 0.01f * std::abs(loop[next + i]) + 1e-6f) << i;
+    // It fades from where it was: the first frames are as loud as the forest was, the end silent.
+    EXPECT_GT(Rms(o.subspan(0, 2 * kRate / 50)), 0.3 * Rms(s.subspan(s.size() - 2 * kRate / 50)));
     EXPECT_EQ(Peak(o.subspan(2 * static_cast<size_t>(kRate * 55 / 100))), 0.0f);
+}
+
+TEST(Mixer, APauseHoldsEverySoundWhereItWas) {
+    Mixer straight, paused;
+    for (Mixer* m : {&straight, &paused}) {
+        m->SetAmbient(true);
+        m->Play(Effect::Death);
+    }
+    const std::vector<float> a = MixFor(straight, 2 * kRate);
+    std::vector<float> b = MixFor(paused, kRate / 2);
+    paused.SetPaused(true);
+    EXPECT_EQ(Peak(MixFor(paused, kRate)), 0.0f);
+    paused.SetPaused(false);
+    const std::vector<float> rest = MixFor(paused, 2 * kRate - kRate / 2);
+    b.insert(b.end(), rest.begin(), rest.end());
+    EXPECT_EQ(a, b);
 }
 
 TEST(Mixer, SameCallsGiveTheSameSamples) {
@@ -243,8 +319,21 @@ TEST(EffectForSound, MapsTheGameSoundsTheMixerHas) {
         std::optional<Effect> effect;
     };
     const Case cases[] = {
-        {"ClickSound", Effect::Button}, {"clicksound", std::nullopt}, {"ClickSound ", std::nullopt},
-        {"Click", std::nullopt},        {"", std::nullopt},           {"RoarSound", std::nullopt},
+        {"button ClickSound", Effect::Button},
+        {"wound bear 12", Effect::Wound},
+        {"wound", Effect::Wound},
+        {"hit 7", Effect::Hit},
+        {"kill Deer", Effect::Kill},
+        {"death rival", Effect::Death},
+        {"mission 2", Effect::Mission},
+        {"coin 40", Effect::Coin},
+        {"purchase skin 1", Effect::Purchase},
+        {"roar", Effect::Roar},
+        {"bite", Effect::Bite},
+        {"ClickSound", std::nullopt},
+        {"Wound bear", std::nullopt},
+        {" wound", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(EffectForSound(c.name), c.effect) << c.name;
 }

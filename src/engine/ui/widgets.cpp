@@ -13,7 +13,10 @@ TH_DEFINE_COMPONENT(InputField)
 TH_DEFINE_COMPONENT(AudioSource)
 TH_DEFINE_COMPONENT(PanelCloser)
 
-void AudioSource::Play() { GetEngine().PlaySound(GetObject()); }
+void AudioSource::Play() {
+    const std::string& name = GetObject().name;
+    GetEngine().PlaySound(clip.empty() ? name : clip + " " + name);
+}
 
 namespace {
 // The player's input reaches a widget only while nothing covers the screen.

@@ -135,7 +135,10 @@ public:
 class AudioSource : public Component {
     TH_COMPONENT(AudioSource)
 public:
+    std::string clip;  // the sound it plays ("button"); the sound event names the clip, then the object
+    // Plays the clip: the sound event "CLIP OBJECT" (the object's name alone without a clip).
     void Play();
+    void Fields(FieldVisitor& v) override { TH_FIELD(v, clip); }
 };
 
 }  // namespace th

@@ -15,6 +15,7 @@ void AiTiger::Fields(FieldVisitor& v) {
 }
 
 void AiTiger::Start() {
+    GetEngine().PlaySound("roar", GetObject().position);  // a rival tiger comes into the forest
     const int32_t coat = GetEngine().RandomRange(0, 3);
     if (static_cast<size_t>(coat) >= materials.size()) {
         GetEngine().LogError("AiTiger: coat " + std::to_string(coat) + " is not among the " +

@@ -25,8 +25,14 @@ void DamageBridge::Damage() {
     if (!creature || creature->IsDead()) return;
     damage = GetEngine().RandomRange(5, 15);
     creature->Damage(damage, CreatureAI::AttackerKind::AI, Handle<GameObject>(&GetObject()), 100, false);
+    Engine& e = GetEngine();
+    const Vec3 at = creature->GetObject().position;
+    e.PlaySound("hit " + std::to_string(damage), at);
     // The player's tiger killed it: the hunt says so (the trace's `hunt` events).
-    if (creature->IsDead()) GetEngine().Emit("hunt", "kill " + creature->creatureName);
+    if (creature->IsDead()) {
+        e.Emit("hunt", "kill " + creature->creatureName);
+        e.PlaySound("kill " + creature->creatureName, at);
+    }
     PlayerDamageComponent.Reset();  // one contact allows one hit
 }
 

@@ -105,6 +105,7 @@ void FreeMode::Kill(int32_t species) {
         if (!Completed(k) && ++Counter(k) == mission->missionKill) {
             Completed(k) = true;
             GetEngine().Emit("hunt", "mission " + std::to_string(k) + " complete");
+            GetEngine().PlaySound("mission " + std::to_string(k));
             GameManager* hunt = GameManager::instance.Get();
             if (hunt) hunt->rewardAmount = mission->missionReward;
             Balance::Coins(GetEngine()).Credit(mission->missionReward, "FreeMode mission reward");

@@ -4,10 +4,16 @@
 
 #include "game/ads/ads_manager.h"
 #include "game/progress/balance.h"
+#include "sdk/animal_controller.h"
 
 namespace th {
 
 TH_DEFINE_COMPONENT(GameManager)
+
+std::string GameManager::KilledByLine(std::string_view killer) {
+    if (killer.empty()) return {};
+    return killer == "rival" ? "A rival tiger killed your tiger" : "A " + std::string(killer) + " killed your tiger";
+}
 
 void GameManager::Describe(TypeBuilder<GameManager>& t) {
     t.Op("SpawnAi", &GameManager::SpawnAi);
@@ -50,6 +56,7 @@ void GameManager::Fields(FieldVisitor& v) {
     TH_FIELD(v, enemySpawnCounter);
     TH_FIELD(v, maxEnemiesinScene);
     TH_FIELD(v, initiatePlayerPanel);
+    TH_FIELD(v, killedByText);
     TH_STATE(v, rand);
     TH_STATE(v, randAnim);
     TH_STATE(v, enemyIndex);
@@ -199,6 +206,12 @@ void GameManager::Restart() {
 void GameManager::OnPlayerDie() { StartCoroutine(WaitTime()); }
 
 Routine GameManager::WaitTime() {
+    // The panel says what killed the tiger (the dead tiger is still there as the respawn begins).
+    if (Text* line = killedByText.Get()) {
+        const GameObject* dead = player.Get();
+        const AnimalController* tiger = dead ? dead->GetComponent<AnimalController>() : nullptr;
+        line->text = tiger ? KilledByLine(tiger->LastWoundBy()) : std::string();
+    }
     Show(initiatePlayerPanel, true);
     co_await Wait(1.0);
     if (AdsManager* ads = AdsManager::Get(GetEngine())) ads->_ShowInterstitialAd();

@@ -40,6 +40,10 @@ public:
     int32_t enemySpawnCounter = 0;                       // prey created by the initial fill
     int32_t maxEnemiesinScene = 0;                       // the fill's target, from device memory
     Handle<GameObject> initiatePlayerPanel;
+    Handle<Text> killedByText;  // the respawn panel's line that names what killed the tiger
+
+    // The respawn panel's line for a tiger killed by `killer` (a creature's name); empty for none.
+    static std::string KilledByLine(std::string_view killer);
 
     // Operations
     void SpawnAi();

@@ -51,6 +51,7 @@ void HuntPublisher::Write(SnapshotCreature& c, const CreatureAI& ai, GameObject&
     c.speed = ai.Speed();
     c.walked = ai.Walked();
     c.health = ai.maxHealth > 0 ? std::clamp(ai.Health() / ai.maxHealth, 0.0f, 1.0f) : 0.0f;
+    c.healthPoints = std::max(0.0f, ai.Health());
     c.mode = static_cast<SnapshotCreature::Mode>(ai.CurrentMode());
     c.flags = static_cast<uint8_t>((c.flags & ~(SnapshotCreature::kStatus | SnapshotCreature::kDead)) |
                                    (ai.StatusShown() ? SnapshotCreature::kStatus : 0));
@@ -141,6 +142,7 @@ void HuntPublisher::Publish() {
         c.speed = controller->Speed();
         c.walked = controller->Walked();
         c.health = controller->HealthFraction();
+        c.healthPoints = std::max(0.0f, controller->health.value);
         c.radius = tiger->body ? tiger->body->radius : 0.5f;
         c.runSpeed = controller->moveSpeed;
         c.flags = SnapshotCreature::kPlayer;

@@ -1,11 +1,14 @@
 #include "game/hunting/presentation.h"
 
 #include "engine/engine.h"
+#include "game/hunting/attack_controller.h"
+#include "game/hunting/game_manager.h"
 
 namespace th {
 
 TH_DEFINE_COMPONENT(FadeOut)
 TH_DEFINE_COMPONENT(Rotate)
+TH_DEFINE_COMPONENT(AttackModeLamp)
 
 void FadeOut::OnEnable() {
     group = Handle<CanvasGroup>(GetObject().GetComponent<CanvasGroup>());
@@ -27,6 +30,29 @@ void FadeOut::Update() {
 void Rotate::Update() {
     angle.y += 100.0f * static_cast<float>(GetEngine().DeltaTime());
     GetObject().euler = angle;
+}
+
+void AttackModeLamp::Fields(FieldVisitor& v) {
+    TH_FIELD(v, attackButton);
+    TH_FIELD(v, stopButton);
+    TH_FIELD(v, litColor);
+    TH_FIELD(v, dimColor);
+    TH_STATE(v, shown);
+}
+
+bool AttackModeLamp::AttackModeOn() {
+    const GameManager* hunt = GameManager::instance.Get();
+    const GameObject* tiger = hunt ? hunt->player.Get() : nullptr;
+    const AttackController* attacks = tiger ? tiger->GetComponent<AttackController>() : nullptr;
+    return attacks && attacks->isAttack;
+}
+
+void AttackModeLamp::Update() {
+    const int on = AttackModeOn() ? 1 : 0;
+    if (on == shown) return;
+    shown = on;
+    if (Button* b = attackButton.Get()) b->colors.normalColor = on ? litColor : dimColor;
+    if (Button* b = stopButton.Get()) b->colors.normalColor = on ? dimColor : litColor;
 }
 
 }  // namespace th

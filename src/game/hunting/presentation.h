@@ -1,4 +1,4 @@
-// Two small presentation effects of the hunting scene.
+// Small presentation effects of the hunting scene.
 #pragma once
 
 #include "engine/object.h"
@@ -31,6 +31,25 @@ public:
 protected:
     void Start() override { angle = GetObject().euler; }
     void Update() override;
+};
+
+// Lights the button of the attack mode the tiger is in (Attack while it is on, Stop while it is
+// off) and dims the other, so the mode is seen at a glance; both stay pressable.
+class AttackModeLamp : public Component {
+    TH_COMPONENT(AttackModeLamp)
+public:
+    Handle<Button> attackButton, stopButton;
+    Color litColor{1, 1, 1, 1};
+    Color dimColor{0.5f, 0.5f, 0.5f, 0.7f};
+    void Fields(FieldVisitor& v) override;
+    // Whether the tiger the hunt follows is in the attack mode (false without a tiger).
+    static bool AttackModeOn();
+
+protected:
+    void Update() override;
+
+private:
+    int shown = -1;  // the mode the buttons show: -1 none yet, 0 off, 1 on
 };
 
 }  // namespace th

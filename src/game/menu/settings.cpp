@@ -16,6 +16,7 @@ void Settings::Describe(TypeBuilder<Settings>& t) {
     t.Op("MediumQuality", &Settings::MediumQuality);
     t.Op("HighQuality", &Settings::HighQuality);
     t.Op("UpdateVolume", &Settings::UpdateVolume);
+    t.Op("ToggleVibration", &Settings::ToggleVibration);
 }
 
 void Settings::Fields(FieldVisitor& v) {
@@ -30,6 +31,7 @@ void Settings::Fields(FieldVisitor& v) {
     TH_FIELD(v, mediumSimple);
     TH_FIELD(v, highHilight);
     TH_FIELD(v, highSimple);
+    TH_FIELD(v, vibrationText);
 }
 
 void Settings::Start() {
@@ -41,6 +43,19 @@ void Settings::Start() {
     if (Slider* s = volumeSlider.Get()) s->SetValueWithoutNotify(volume);
     engine.Log(FormatStoreValue(StoreValue{volume}));
     ShowPercentage(volume);
+    ShowVibration();
+}
+
+bool Settings::VibrationOn(const Engine& engine) { return engine.Store().GetInt(keys::Vibration, 1) != 0; }
+
+void Settings::ToggleVibration() {
+    Engine& engine = GetEngine();
+    engine.Store().SetInt(keys::Vibration, VibrationOn(engine) ? 0 : 1);
+    ShowVibration();
+}
+
+void Settings::ShowVibration() {
+    if (Text* t = vibrationText.Get()) t->text = VibrationOn(GetEngine()) ? "Vibration: On" : "Vibration: Off";
 }
 
 void Settings::Looks(const std::string& low, const std::string& medium, const std::string& high) {

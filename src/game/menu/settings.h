@@ -1,4 +1,5 @@
-// The settings panel: three graphics quality choices and the master volume slider.
+// The settings panel: three graphics quality choices, the master volume slider and whether the
+// phone or the pad buzzes when the tiger is hurt or makes a kill.
 #pragma once
 
 #include <string>
@@ -19,6 +20,10 @@ public:
     std::string lowHiglight, lowSimple;  // sprite names
     std::string mediumHilight, mediumSimple;
     std::string highHilight, highSimple;
+    Handle<Text> vibrationText;  // the vibration button's label: "Vibration: On" or "Vibration: Off"
+
+    // Whether the player lets the game buzz (the stored "Vibration"; on until turned off).
+    static bool VibrationOn(const Engine& engine);
 
     // Applies the stored "Quality" word and "Volume" without storing anything, as every launch and
     // every activation of the menu do, so that a choice holds from the start of a run and not only
@@ -32,6 +37,7 @@ public:
     void MediumQuality();
     void HighQuality();
     void UpdateVolume();
+    void ToggleVibration();
 
     static void Describe(TypeBuilder<Settings>& t);
     void Fields(FieldVisitor& v) override;
@@ -41,6 +47,7 @@ protected:
 
 private:
     void ShowPercentage(float volume);
+    void ShowVibration();
     void Looks(const std::string& low, const std::string& medium, const std::string& high);
 };
 

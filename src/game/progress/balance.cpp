@@ -49,6 +49,7 @@ int32_t Balance::Credit(int32_t amount, std::string_view payer) {
     engine_.Store().SetInt(key_, balance);
     if (const Ledger& ledger = engine_.WorldState<BalanceLedger>().ledger)
         ledger(key_, static_cast<int64_t>(balance) - before, payer);
+    if (key_ == keys::Coins && balance > before) engine_.PlaySound("coin " + std::to_string(balance - before));
     return balance;
 }
 
@@ -62,6 +63,7 @@ Balance::Charge Balance::Spend(int64_t price, std::string_view item) {
     if (balance < price) return Charge::TooFew;
     engine_.Store().SetInt(key_, static_cast<int32_t>(balance - price));  // 0 <= price <= balance
     if (const Ledger& ledger = engine_.WorldState<BalanceLedger>().ledger) ledger(key_, -price, item);
+    if (key_ == keys::Coins) engine_.PlaySound("purchase " + std::string(item));
     return Charge::Charged;
 }
 

@@ -76,6 +76,7 @@ inline constexpr std::string_view Quality = "Quality";  // string: one of the th
 inline constexpr std::string_view kQualityLow = "Low";
 inline constexpr std::string_view kQualityMedium = "Medium";
 inline constexpr std::string_view kQualityHigh = "High";
+inline constexpr std::string_view Vibration = "Vibration";  // integer: 0 when the player turned buzzing off
 
 // Consent and rating (integers unless noted)
 inline constexpr std::string_view PolicyCheck = "PolicyCheck";

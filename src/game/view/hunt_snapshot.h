@@ -30,13 +30,14 @@ struct SnapshotCreature {
     int32_t model = -1;    // how it looks: a number of the content's Looks (-1: no look)
     int32_t species = -1;  // a prey animal's species (a mission's kind); -1 for a tiger
     Vec3 position;
-    float heading = 0;    // degrees, from +z towards +x (its Euler y)
-    float speed = 0;      // units per second it covered over the ground in the frame
-    float walked = 0;     // units it has walked since it came (its legs' phase follows it)
-    float health = 1;     // the share of its full health it has left
-    float deadFor = 0;    // scaled seconds since it died
-    float fade = 1;       // 1, falling to 0 over the last two seconds before its body is removed
-    float radius = 0.5f;  // its body's
+    float heading = 0;       // degrees, from +z towards +x (its Euler y)
+    float speed = 0;         // units per second it covered over the ground in the frame
+    float walked = 0;        // units it has walked since it came (its legs' phase follows it)
+    float health = 1;        // the share of its full health it has left
+    float healthPoints = 0;  // the health it has left, in points
+    float deadFor = 0;       // scaled seconds since it died
+    float fade = 1;          // 1, falling to 0 over the last two seconds before its body is removed
+    float radius = 0.5f;     // its body's
     // What the kind of animal is known for (the autoplayer keeps its distance by them).
     float noticeRadius = 0;
     float calmRadius = 0;

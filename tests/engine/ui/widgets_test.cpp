@@ -182,10 +182,12 @@ TEST_F(WidgetsTest, ADynamicBindingSkipsAValueOfTheWrongKind) {
     EXPECT_THAT(log.Take(), ElementsAre("T.Give 4", "T.Ping"));
 }
 
-TEST_F(WidgetsTest, AnAudioSourceReportsWhichObjectPlayed) {
+TEST_F(WidgetsTest, AnAudioSourceReportsItsClipAndWhichObjectPlayed) {
     AudioSource& a = Widget<AudioSource>("Roar");
     a.Play();
-    EXPECT_THAT(Texts("sound"), ElementsAre("Roar"));
+    a.clip = "roar";
+    a.Play();
+    EXPECT_THAT(Texts("sound"), ElementsAre("Roar", "roar Roar"));
 }
 
 }  // namespace
