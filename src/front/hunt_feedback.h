@@ -68,8 +68,7 @@ private:
     };
     static double Lasts(Kind kind) { return kind == Kind::Count ? kCountSeconds : kHitSeconds; }
     void Add(const Mark& mark);
-    void DrawMark(Painter& painter, const Mark& m, Vec2 at, const CanvasScale& canvas, float minText,
-                  double now) const;
+    void DrawMark(Painter& painter, const Mark& m, Vec2 at, const CanvasScale& canvas, float minText, double now) const;
     void DrawFlash(Painter& painter, int width, int height, double now) const;
 
     std::array<Mark, 24> marks_{};

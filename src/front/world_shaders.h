@@ -1,7 +1,8 @@
 // The 3D world's shaders (GLSL 300 es; 330 core on a desktop context, the version line put before
 // them): one source built three ways by its defines. ANIMATED: a creature, pulled from the creature
 // textures by its vertex's number, whose legs, head and tail move. FADES: seen through when its fade
-// is below 1 (a screen door). ROW_BITS and SLOT_BITS come from the constants below.
+// is below 1 (its fade is its colour's alpha, blended). ROW_BITS and SLOT_BITS come from the
+// constants below.
 #pragma once
 
 namespace th::front::world_shaders {
@@ -37,6 +38,7 @@ out vec3 vNormal;
 out vec4 vColor;
 out float vFog;
 out float vFade;
+out vec3 vToEye;
 
 vec3 turnX(vec3 p, float a) { float c = cos(a), s = sin(a); return vec3(p.x, c * p.y - s * p.z, s * p.y + c * p.z); }
 vec3 turnY(vec3 p, vec2 t) { return vec3(t.x * p.x + t.y * p.z, p.y, -t.y * p.x + t.x * p.z); }
@@ -115,6 +117,7 @@ void main() {
     vNormal = n;
     vColor = colour * tint;
     vFade = motion.w;
+    vToEye = uCamera - world;
     float d = length(world - uCamera);
     vFog = clamp((d - uFogRange.x) / max(1.0, uFogRange.y - uFogRange.x), 0.0, 1.0);
     gl_Position = uViewProj * vec4(world, 1.0);
@@ -126,33 +129,34 @@ inline constexpr const char* kFragment = R"(
 uniform vec3 uSun;
 uniform vec3 uFogColor;
 uniform float uShadow;
+uniform float uOutline;
 in vec3 vNormal;
 in vec4 vColor;
 in float vFog;
 in float vFade;
+in vec3 vToEye;
 out vec4 fragColor;
 void main() {
+    vec3 n = normalize(vNormal);
+    if (uOutline > 0.5) {
+        // The tiger where something hides it: a glowing outline, brightest at its edges.
+        float rim = 1.0 - abs(dot(n, normalize(vToEye)));
+        fragColor = vec4(vec3(1.0, 0.72, 0.2) * (0.75 + 0.4 * rim), 0.45 + 0.5 * rim * rim);
+        return;
+    }
     if (uShadow > 0.5) {
         float a = vColor.a * 0.38 * vFade;
         fragColor = vec4(0.0, 0.0, 0.0, a);
         return;
     }
-#if FADES
-    if (vFade < 0.999) {
-        // Fading out: a screen-door pattern, so no sorting is needed. (Only the creatures and the
-        // trees in the way fade: the program for what stands still keeps the rasteriser's early
-        // depth test.)
-        ivec2 q = ivec2(gl_FragCoord.xy) & 3;
-        int i = q.x + q.y * 4;
-        float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-        if (vFade * 16.0 <= bayer[i] + 0.5) discard;
-    }
-#endif
-    vec3 n = normalize(vNormal);
     float light = max(dot(n, uSun), 0.0);
     vec3 ambient = mix(vec3(0.36, 0.33, 0.30), vec3(0.50, 0.58, 0.68), n.y * 0.5 + 0.5);
     vec3 c = vColor.rgb * (ambient + light * vec3(0.95, 0.88, 0.75));
+#if FADES
+    fragColor = vec4(mix(c, uFogColor, vFog), vFade);
+#else
     fragColor = vec4(mix(c, uFogColor, vFog), 1.0);
+#endif
 }
 )";
 

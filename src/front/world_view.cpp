@@ -27,8 +27,11 @@ constexpr int kPatchTufts = 6;  // grass tufts in a patch (a glade's have more)
 // from the camera), with these shares of the facets.
 constexpr std::array<float, 3> kModelFrom = {0.0f, 15.0f, 28.0f};
 constexpr std::array<float, 3> kModelDetail = {0.8f, 0.3f, 0.12f};
-constexpr float kNearDetail = 40.0f;  // world units: small things beyond are drawn sparser (a tenth of a pixel each) //
-                                      // world units from the camera: creatures beyond are drawn with fewer facets
+constexpr float kNearDetail = 40.0f;  // world units from the camera: small things beyond are drawn sparser
+// How much shows of a creature, and of a tree, right in the way of the tiger.
+constexpr float kSeenThrough = 0.3f, kTreeSeenThrough = 0.12f;
+constexpr float kTigerLift = 1.4f;     // the camera looks at this height over the tiger's feet
+constexpr float kShortestBoom = 0.6f;  // of the camera's boom, when trunks pull it in
 const Color kSky{0.62f, 0.76f, 0.86f, 1};
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -106,6 +109,7 @@ bool WorldView::Attach(bool es, std::string& error) {
         shader.uFogRange = glGetUniformLocation(shader.id, "uFogRange");
         shader.uCamera = glGetUniformLocation(shader.id, "uCamera");
         shader.uSun = glGetUniformLocation(shader.id, "uSun");
+        shader.uOutline = glGetUniformLocation(shader.id, "uOutline");
     }
     glGenBuffers(1, &instanceVbo_);
     if (!BuildCreatures(error)) return false;
@@ -407,11 +411,12 @@ void WorldView::UpdateCamera(const Engine& engine) {
     const SnapshotCreature* tiger = snap ? snap->Player() : nullptr;
     Vec3 focus = tiger ? tiger->position : (haveCamera_ ? target_ : looks_->land.playerStart);
     const float heading = tiger ? tiger->heading * kPi / 180.0f : cameraYaw_;
-    focus.y += 1.4f;
+    focus.y += kTigerLift;
     const int64_t frame = engine.FrameCount();
     // The camera moves with the game's frames: a frame drawn again is the same picture.
     int steps = haveCamera_ ? static_cast<int>(std::min<int64_t>(std::max<int64_t>(frame - cameraFrame_, 0), 240)) : 0;
-    if (!haveCamera_) {
+    const bool first = !haveCamera_;
+    if (first) {
         cameraYaw_ = heading;
         target_ = focus;
     }
@@ -426,11 +431,58 @@ void WorldView::UpdateCamera(const Engine& engine) {
     cameraFrame_ = frame;
     haveCamera_ = true;
     const float back = 9.5f, up = 4.2f;
-    Vec3 eye{target_.x - std::sin(cameraYaw_) * back, target_.y + up, target_.z - std::cos(cameraYaw_) * back};
-    // Never inside the ground.
-    const float ground = engine.GroundHeight(eye.x, eye.z) + 1.5f;
-    if (eye.y < ground) eye.y = ground;
+    const Vec3 full{target_.x - std::sin(cameraYaw_) * back, target_.y + up, target_.z - std::cos(cameraYaw_) * back};
+    // The boom pulls in quickly when a trunk comes between, and lets out slowly once clear.
+    const float clear = ClearBoom(engine, target_, full);
+    for (int i = 0; i < steps; ++i) boom_ += (clear - boom_) * (clear < boom_ ? 0.3f : 0.04f);
+    if (first || steps == 240) boom_ = clear;
+    Vec3 eye = target_ + (full - target_) * boom_;
+    // Never inside the ground, and the ground never between the camera and the tiger: where a rise
+    // would cut the line of sight, the camera goes up over it.
+    eye.y = std::max(eye.y, engine.GroundHeight(eye.x, eye.z) + 1.5f);
+    for (const float t : {0.25f, 0.5f, 0.75f}) {
+        const float x = target_.x + (eye.x - target_.x) * t, z = target_.z + (eye.z - target_.z) * t;
+        const float need = engine.GroundHeight(x, z) + 0.6f;  // the line at this point must clear it
+        if (target_.y + (eye.y - target_.y) * t < need) eye.y = target_.y + (need - target_.y) / t;
+    }
     eye_ = eye;
+}
+
+float WorldView::ClearBoom(const Engine& engine, Vec3 target, Vec3 eye) {
+    const float dx = eye.x - target.x, dz = eye.z - target.z;
+    const float length2 = std::max(1e-3f, dx * dx + dz * dz), length = std::sqrt(length2);
+    float share = 1;
+    for (size_t index = 0; index < engine.Terrains().size(); ++index) {
+        const Terrain& t = *engine.Terrains()[index];
+        const Vec3 c = t.GetPosition();
+        const int nx = static_cast<int>(std::ceil(t.size.x / kChunk)),
+                  nz = static_cast<int>(std::ceil(t.size.z / kChunk));
+        const float reach = length + 2;
+        const int i0 = std::max(0, static_cast<int>(std::floor((target.x - reach - c.x) / kChunk)));
+        const int i1 = std::min(nx - 1, static_cast<int>(std::floor((target.x + reach - c.x) / kChunk)));
+        const int j0 = std::max(0, static_cast<int>(std::floor((target.z - reach - c.z) / kChunk)));
+        const int j1 = std::min(nz - 1, static_cast<int>(std::floor((target.z + reach - c.z) / kChunk)));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                Chunk& chunk = ChunkAt(static_cast<int>(index), i, j);
+                if (!chunk.scattered) {
+                    ScatterChunk(t, i, j, chunk.scatter);
+                    chunk.scattered = true;
+                }
+                for (const Scatter::Item& item : chunk.scatter.items) {
+                    if (item.kind >= kTreeKinds) continue;
+                    // A trunk at the camera's end of the boom (it and a margin) ends the boom before
+                    // it; one nearer the tiger is seen through instead, the view kept wide.
+                    const float along = ((item.x - target.x) * dx + (item.z - target.z) * dz) / length2;
+                    if (along <= kShortestBoom || along > 1.05f) continue;
+                    const float px = target.x + dx * along - item.x, pz = target.z + dz * along - item.z;
+                    const float trunk = item.scale * 0.06f + 0.5f;
+                    if (px * px + pz * pz >= trunk * trunk) continue;
+                    share = std::min(share, std::max(kShortestBoom, along - trunk / length));
+                }
+            }
+    }
+    return share;
 }
 
 bool WorldView::ToScreen(Vec3 p, Vec2& screen) const {
@@ -448,7 +500,7 @@ void WorldView::Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, fl
                                Byte(tint.b), Byte(tint.a), walk, attack, dead, fade, std::cos(yaw), std::sin(yaw)});
 }
 
-bool WorldView::PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint,
+bool WorldView::PutCreature(size_t list, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint,
                             float phase, float walk, float attack, float dead, float fade) {
     const size_t slot = creatureData_.size() / (kCreatureTexels * 4);
     const size_t perRow = (size_t{1} << kRowBits) / kCreatureTexels;
@@ -464,7 +516,7 @@ bool WorldView::PutCreature(size_t far, const CreatureModel& model, Vec3 at, flo
                           bits(dead), bits(fade), bits(model.rig.legTop), bits(model.rig.lunge),  //
                           model.firstVertex, rgba, bits(size), 0});
     // Its model's triangles, numbered for this creature's slot.
-    std::vector<uint32_t>& indices = creatureIndices_[far];
+    std::vector<uint32_t>& indices = creatureIndices_[list];
     const uint32_t base = static_cast<uint32_t>(slot) << kSlotBits;
     const size_t first = indices.size();
     indices.resize(first + model.indices);
@@ -474,7 +526,8 @@ bool WorldView::PutCreature(size_t far, const CreatureModel& model, Vec3 at, flo
     return true;
 }
 
-void WorldView::DrawCreatures() {
+void WorldView::UploadCreatures() {
+    listOffset_.fill(0);
     if (creatureData_.empty()) return;
     // The frame's creatures into their texture, in whole rows.
     const size_t row = size_t{1} << kRowBits;
@@ -498,34 +551,73 @@ void WorldView::DrawCreatures() {
     glActiveTexture(GL_TEXTURE0);
     creatureData_.clear();
 
-    // Their indices, every level's one after another, in a fresh store of the buffer (the driver
+    // Their indices, every list's one after another, in a fresh store of the buffer (the driver
     // hands back one the last frame is done with).
     glBindVertexArray(creatureVao_);
     size_t total = 0;
-    for (const std::vector<uint32_t>& indices : creatureIndices_) total += indices.size();
+    for (size_t list = 0; list < kCreatureLists; ++list) {
+        listOffset_[list] = total;
+        total += creatureIndices_[list].size();
+    }
+    listOffset_[kCreatureLists] = total;
     if (total > creatureIboCapacity_) creatureIboCapacity_ = total + total / 4;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(creatureIboCapacity_ * sizeof(uint32_t)), nullptr,
                  GL_STREAM_DRAW);
-    size_t offset = 0;
-    for (const std::vector<uint32_t>& indices : creatureIndices_) {
+    for (size_t list = 0; list < kCreatureLists; ++list) {
+        std::vector<uint32_t>& indices = creatureIndices_[list];
         if (!indices.empty())
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(uint32_t)),
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(listOffset_[list] * sizeof(uint32_t)),
                             static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
-        offset += indices.size();
-    }
-    // One call a level of detail, every species and coat in it.
-    Use(Program::Creatures);
-    offset = 0;
-    for (std::vector<uint32_t>& indices : creatureIndices_) {
-        if (indices.empty()) continue;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(offset * sizeof(uint32_t)));
-        ++stats_.drawCalls;
-        ++stats_.creatureCalls;
-        stats_.triangles += static_cast<int64_t>(indices.size() / 3);
-        offset += indices.size();
         indices.clear();
     }
+}
+
+void WorldView::DrawCreatureList(size_t list) {
+    const size_t count = listOffset_[list + 1] - listOffset_[list];
+    if (count == 0) return;
+    // Every species and coat of the list in one call.
+    Use(Program::Creatures);
+    glBindVertexArray(creatureVao_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(listOffset_[list] * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    ++stats_.creatureCalls;
+    stats_.triangles += static_cast<int64_t>(count / 3);
+}
+
+void WorldView::DrawSeenThrough() {
+    const bool creatures = listOffset_[kThroughList + 1] > listOffset_[kThroughList];
+    bool trees = false;
+    for (size_t b = creatureFirst_; b + 1 < batches_.size(); ++b) trees = trees || !batches_[b].instances.empty();
+    if (!creatures && !trees) return;
+    // First their depth alone, then their colour where that depth is theirs: each shows its
+    // nearest surface once, blended over what stands behind it, with no sorting.
+    for (const bool colour : {false, true}) {
+        glColorMask(colour, colour, colour, colour);
+        glDepthMask(colour ? GL_FALSE : GL_TRUE);
+        if (colour) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        }
+        DrawCreatureList(kThroughList);
+        for (size_t b = creatureFirst_; b + 1 < batches_.size(); ++b) Flush(batches_[b], !colour);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+float WorldView::SightFade(float x, float z, float radius, bool between, float least) const {
+    const float sightX = target_.x - eye_.x, sightZ = target_.z - eye_.z;
+    const float sight2 = std::max(1e-3f, sightX * sightX + sightZ * sightZ);
+    const float along = ((x - eye_.x) * sightX + (z - eye_.z) * sightZ) / sight2;
+    if (between && (along <= 0 || along >= 1 - radius / std::sqrt(sight2)))
+        return 1;  // behind the camera, by the tiger or past it
+    const float t = std::clamp(along, 0.0f, 1.0f);
+    const float px = eye_.x + sightX * t - x, pz = eye_.z + sightZ * t - z;
+    const float d = std::sqrt(px * px + pz * pz);
+    // Smoothly: the fade follows the distance from the line, which moves as smoothly as they do.
+    const float k = std::clamp((d - radius) / 1.5f, 0.0f, 1.0f);
+    return least + (1 - least) * k * k * (3 - 2 * k);
 }
 
 const WorldView::Shader& WorldView::Use(Program program) {
@@ -560,9 +652,9 @@ void WorldView::Upload() {
                         staging_.data());
 }
 
-void WorldView::Flush(Batch& batch) {
+void WorldView::Flush(Batch& batch, bool keep) {
     const GLsizei instances = static_cast<GLsizei>(batch.instances.size());
-    batch.instances.clear();
+    if (!keep) batch.instances.clear();
     if (instances == 0 || !batch.mesh || !batch.mesh->vao) return;
     glBindVertexArray(batch.mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -660,6 +752,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         glUniform2f(shader.uFogRange, far * 0.45f, far);
         glUniform1f(shader.uBillboard, 0);
         glUniform1f(shader.uShadow, 0);
+        glUniform1f(shader.uOutline, 0);
     }
     current_ = 0;
     Use(Program::Still);
@@ -695,15 +788,6 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     Batch& shadowBatch = batches_.back();
     Batch* throughBatch[kTreeKinds] = {&batches_[batches_.size() - 1 - kTreeKinds],
                                        &batches_[batches_.size() - kTreeKinds]};
-    // A tree that stands between the camera and the tiger is seen through (a screen door), so the
-    // tiger is never lost behind a trunk.
-    const float sightX = target_.x - eye_.x, sightZ = target_.z - eye_.z;
-    const float sight2 = std::max(1e-3f, sightX * sightX + sightZ * sightZ);
-    auto inTheWay = [&](float x, float z, float radius) {
-        const float t = std::clamp(((x - eye_.x) * sightX + (z - eye_.z) * sightZ) / sight2, 0.0f, 1.0f);
-        const float px = eye_.x + sightX * t - x, pz = eye_.z + sightZ * t - z;
-        return px * px + pz * pz < radius * radius;
-    };
     const float focalPixels = static_cast<float>(rh) * 0.5f / std::tan(kFovY * 0.5f);
 
     for (size_t terrainIndex = 0; terrainIndex < engine.Terrains().size(); ++terrainIndex) {
@@ -746,9 +830,20 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                         const bool near = dd <= billboardDistance * billboardDistance;
                         const Vec3 at{item.x, item.y, item.z};
                         const float s = item.scale;
-                        if (near && inTheWay(item.x, item.z, s * 0.32f + 1.0f)) {  // its crown, and half a tiger
+                        // A tree in the way of the tiger (its crown, and half a tiger) is seen
+                        // through, the more the nearer it stands to the line of sight.
+                        // One the camera stands in or next to all but vanishes.
+                        float through =
+                            near ? SightFade(item.x, item.z, s * 0.32f + 1.0f, false, kTreeSeenThrough) : 1.0f;
+                        if (near) {
+                            const float k =
+                                std::clamp((std::sqrt(dd) - s * 0.32f) / 6.0f, 0.0f, 1.0f);  // from its crown's edge
+                            through =
+                                std::min(through, kTreeSeenThrough + (1 - kTreeSeenThrough) * k * k * (3 - 2 * k));
+                        }
+                        if (through < 0.999f) {
                             Put(*throughBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1}, 0, 0, 0, 0,
-                                0.35f);
+                                through);
                             ++stats_.trees;
                         } else if (near) {
                             Put(*treeBatch[item.kind], at, item.yaw, {s, s, s}, Color{1, 1, 1, 1});
@@ -757,9 +852,9 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                             Put(*cardBatch[item.kind], at, 0, {s, s, s}, Color{1, 1, 1, 1});
                             ++stats_.cards;
                         }
-                        if (quality.shadows >= 2 && dd < 80 * 80)
+                        if (quality.shadows >= 2 && dd < 80 * 80)  // as faint as the tree is seen
                             Put(shadowBatch, {item.x + 1.2f, item.y + 0.12f, item.z + 0.8f}, 0,
-                                {s * 0.32f, 1, s * 0.32f}, Color{1, 1, 1, 1});
+                                {s * 0.32f, 1, s * 0.32f}, Color{1, 1, 1, 1}, 0, 0, 0, 0, through);
                         continue;
                     }
                     if (dd > detailDistance * detailDistance || !visible(item.x, item.z, kCell * 0.7f)) continue;
@@ -803,7 +898,12 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             const float walk = dead ? 0 : std::clamp(c.speed / 2.5f, 0.0f, 1.0f);
             const float fall = dead ? std::min(1.0f, c.deadFor * 2) : 0;
             const float yaw = c.heading * kPi / 180.0f;
-            if (!PutCreature(far, model, c.position, yaw, 1, Color{1, 1, 1, 1}, phase, walk, 0, fall, c.fade)) break;
+            // A creature between the camera and the tiger is seen through; so is a body fading away.
+            const float fade = c.Player() ? 1.0f
+                                          : std::min(c.fade, SightFade(c.position.x, c.position.z,
+                                                                       c.radius * 1.2f + 0.4f, true, kSeenThrough));
+            const size_t list = c.Player() && !dead ? kTigerList : fade < 0.999f ? kThroughList : far;
+            if (!PutCreature(list, model, c.position, yaw, 1, Color{1, 1, 1, 1}, phase, walk, 0, fall, fade)) break;
             ++stats_.creatures;
             if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
                 const float r = std::max(0.5f, c.radius * 1.4f);
@@ -813,9 +913,22 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         }
 
     Upload();
+    UploadCreatures();
     for (size_t b = 0; b < creatureFirst_; ++b) Flush(batches_[b]);
-    DrawCreatures();
-    for (size_t b = creatureFirst_; b + 1 < batches_.size(); ++b) Flush(batches_[b]);
+    for (const size_t list : {kNearList, kMidList, kFarList}) DrawCreatureList(list);
+    // The tiger's outline where something hides it: drawn before the tiger, only where the depth is
+    // nearer than its own, then the tiger over it wherever it shows.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_GREATER);
+    glUniform1f(Use(Program::Creatures).uOutline, 1);
+    DrawCreatureList(kTigerList);
+    glUniform1f(Use(Program::Creatures).uOutline, 0);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawCreatureList(kTigerList);
     // The shadows: blended over the ground, writing no depth.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -826,6 +939,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     Flush(shadowBatch);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawSeenThrough();
 
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);

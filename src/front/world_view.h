@@ -96,8 +96,8 @@ private:
         float walk, attack, dead, fade;
         float cosYaw, sinYaw;
     };
-    // The three programs: what stands still, what stands still and is seen through (a screen
-    // door), and the creatures (animated, fading, their vertices fetched from the textures).
+    // The three programs: what stands still, what stands still and is seen through (blended), and
+    // the creatures (animated, fading, their vertices fetched from the textures).
     enum class Program : uint8_t { Still = 0, SeenThrough = 1, Creatures = 2 };
     struct Batch {
         const GpuMesh* mesh = nullptr;
@@ -111,7 +111,7 @@ private:
     struct Shader {
         uint32_t id = 0;
         int uViewProj = -1, uCamRight = -1, uBillboard = -1, uShadow = -1, uFogColor = -1, uFogRange = -1, uCamera = -1,
-            uSun = -1;
+            uSun = -1, uOutline = -1;
     };
     struct Scatter {  // what grows in one chunk of a terrain
         struct Item {
@@ -137,15 +137,28 @@ private:
     void ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& scatter);
     void UpdateCamera(const Engine& engine);
     const Shader& Use(Program program);
-    void Upload();  // the frame's instances, every batch's, into the instance buffer
-    void Flush(Batch& batch);
+    void Upload();                                // the frame's instances, every batch's, into the instance buffer
+    void Flush(Batch& batch, bool keep = false);  // draws its instances (and forgets them unless `keep`)
     void Put(Batch& batch, Vec3 at, float yaw, Vec3 scale, Color tint, float phase = 0, float walk = 0,
              float attack = 0, float dead = 0, float fade = 1);
-    // A creature in `model` of level of detail `far`, for this frame's creature calls; false when the
-    // frame has more creatures than can be drawn.
-    bool PutCreature(size_t far, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint, float phase,
+    // The frame's creatures by how they are drawn: whole, by level of detail; seen through (in the way
+    // of the tiger, or fading away); the player's tiger.
+    enum CreatureList : size_t { kNearList = 0, kMidList, kFarList, kThroughList, kTigerList, kCreatureLists };
+    // A creature in `model`, for this frame's creature calls in `list`; false when the frame has
+    // more creatures than can be drawn.
+    bool PutCreature(size_t list, const CreatureModel& model, Vec3 at, float yaw, float size, Color tint, float phase,
                      float walk, float attack, float dead, float fade);
-    void DrawCreatures();  // the frame's creatures, one call a level of detail
+    void UploadCreatures();              // the frame's creatures and their indices
+    void DrawCreatureList(size_t list);  // one call for every creature of a list
+    // Draws what is seen through, blended over what stands behind it: only its nearest surface.
+    void DrawSeenThrough();
+    // How much of something `radius` wide at `x`, `z` shows, between the camera and the tiger:
+    // 1 clear of the line of sight, down to `least` on it. With `between`, only what stands
+    // between them (not beside or past the tiger) fades.
+    float SightFade(float x, float z, float radius, bool between, float least) const;
+    // The camera's boom as a share of its full length: short enough that no trunk stands between
+    // the tiger and the camera.
+    float ClearBoom(const Engine& engine, Vec3 target, Vec3 eye);
 
     std::shared_ptr<const Looks> looks_;
     bool es_ = true;
@@ -165,11 +178,12 @@ private:
     // (four texels each). The creatures' vertex array has no attributes, only the frame's indices:
     // a vertex's number is its creature's slot in the frame and its own number in the model.
     uint32_t creatureVertices_ = 0, creatureColours_ = 0, creatureTexture_ = 0, creatureVao_ = 0, creatureIbo_ = 0;
-    int creatureRows_ = 0;                                  // the creature texture's
-    int maxRows_ = 0;                                       // the GL's largest texture's
-    size_t creatureIboCapacity_ = 0;                        // indices
-    std::array<std::vector<uint32_t>, 3> creatureIndices_;  // the frame's, by level of detail
-    std::vector<uint32_t> creatureData_;                    // the frame's creatures, the creature texture's words
+    int creatureRows_ = 0;                                               // the creature texture's
+    int maxRows_ = 0;                                                    // the GL's largest texture's
+    size_t creatureIboCapacity_ = 0;                                     // indices
+    std::array<std::vector<uint32_t>, kCreatureLists> creatureIndices_;  // the frame's, by list
+    std::array<size_t, kCreatureLists + 1> listOffset_{};                // each list's first index in the buffer
+    std::vector<uint32_t> creatureData_;  // the frame's creatures, the creature texture's words
     std::array<GpuMesh, kTreeKinds> trees_, cards_;
     GpuMesh grass_, meadow_, stone_, flowers_, shadow_;  // patches of grass (a glade's are thicker), stones, flowers
     std::map<uint64_t, Chunk> chunks_;
@@ -182,6 +196,7 @@ private:
     Vec3 eye_{}, target_{};
     float cameraYaw_ = 0;
     bool haveCamera_ = false;
+    float boom_ = 1;  // the boom's share of its length, following ClearBoom
     int64_t cameraFrame_ = -1;
     Mat4 viewProj_;
     int width_ = 1, height_ = 1;

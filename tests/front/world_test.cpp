@@ -221,8 +221,10 @@ TEST(World, TheCreaturesAreDrawnInAFewCallsWhateverTheirNumber) {
     // of every kind of prey adds no more calls than there are levels of detail.
     EXPECT_LE(crowd.drawCalls, stock.drawCalls + 3 * static_cast<int>(hunt.enemyAi.size()));
     EXPECT_LE(crowd.drawCalls, stock.drawCalls + 3) << "stock " << stock.drawCalls << ", crowd " << crowd.drawCalls;
+    // At most: a call for each level of detail, two for the tiger (its outline where hidden, then
+    // itself) and two for what is seen through (its depth, then its colour).
     EXPECT_GE(crowd.creatureCalls, 1);
-    EXPECT_LE(crowd.creatureCalls, 3);
+    EXPECT_LE(crowd.creatureCalls, 7);
 }
 
 }  // namespace
