@@ -267,6 +267,12 @@ std::variant<Target, std::string> Session::Resolve(const script::Path& path) con
             t = Target{MakeFieldRef(name == "x" ? v->x : name == "y" ? v->y : v->z, false), nullptr, nullptr, where};
             continue;
         }
+        if (t.field->kind == FieldKind::Color && (name == "r" || name == "g" || name == "b" || name == "a")) {
+            auto* c = static_cast<Color*>(t.field->ptr);
+            float& part = name == "r" ? c->r : name == "g" ? c->g : name == "b" ? c->b : c->a;
+            t = Target{MakeFieldRef(part, false), nullptr, nullptr, where};
+            continue;
+        }
         if (t.field->kind == FieldKind::Record) {
             FieldFinder f(name);
             t.field->Record().visit(t.field->ptr, f);

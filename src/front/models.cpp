@@ -126,7 +126,7 @@ ModelRig BuildPrey(MeshBuilder& m, const PreyLook& look, std::string_view kind, 
     return rig;
 }
 
-ModelRig BuildTiger(MeshBuilder& m, const CoatLook& coat, uint32_t stripeSeed, float bodyRadius) {
+ModelRig BuildTiger(MeshBuilder& m, const CoatLook& coat, uint32_t stripeSeed, float bodyRadius, bool rival) {
     const float r = std::max(bodyRadius, 0.2f);
     const float L = r * 2.6f, W = r * 1.05f;
     const float legs = W * 0.85f, ry = W * 0.45f, cy = legs + ry * 0.55f;
@@ -165,6 +165,14 @@ ModelRig BuildTiger(MeshBuilder& m, const CoatLook& coat, uint32_t stripeSeed, f
                     stripe, Part::Head, 5, 3);
         m.Box({s * hr * 0.35f, head.y + hr * 0.78f, head.z + hr * 0.35f}, {hr * 0.05f, hr * 0.06f, hr * 0.3f}, stripe,
               Part::Head);
+    }
+    if (rival) {
+        const Color ruff{0.42f, 0.06f, 0.05f, 1}, crest{0.55f, 0.08f, 0.06f, 1};
+        m.Ellipsoid({0, cy + ry * 0.25f, L * 0.42f}, {W * 0.62f, ry * 1.05f, L * 0.12f}, ruff, Part::Body, 10, 6);
+        for (int i = 0; i < 5; ++i) {
+            const float z = L * (0.3f - 0.15f * static_cast<float>(i));
+            m.Ellipsoid({0, cy + ry * 0.95f, z}, {W * 0.1f, ry * 0.32f, L * 0.05f}, crest, Part::Body, 5, 3);
+        }
     }
     // The tail, striped to a dark tip.
     const int pieces = 5;

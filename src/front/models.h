@@ -21,8 +21,10 @@ struct ModelRig {
 };
 
 ModelRig BuildPrey(MeshBuilder& mesh, const PreyLook& look, std::string_view kind, float bodyRadius);
-// A tiger in `coat`; the stripes' pattern follows `stripeSeed` (one per coat).
-ModelRig BuildTiger(MeshBuilder& mesh, const CoatLook& coat, uint32_t stripeSeed, float bodyRadius);
+// A tiger in `coat`; the stripes' pattern follows `stripeSeed` (one per coat). A rival wears a
+// shaggy dark-red ruff and a crest of dark-red tufts along its back, so that no coat of the
+// player's makes it look like the player's tiger.
+ModelRig BuildTiger(MeshBuilder& mesh, const CoatLook& coat, uint32_t stripeSeed, float bodyRadius, bool rival = false);
 
 enum class TreeKind { Pine, Broadleaf };
 inline constexpr int kTreeKinds = 2;

@@ -42,6 +42,7 @@ void UiView::Draw(Painter& painter, const Engine& engine, const CanvasScale& can
     canvas_ = &canvas;
     interaction_ = &interaction;
     minimap_ = minimap;
+    smallestText_ = 0;
     const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
     ForEachRoot(engine, [&](const GameObject& root) { Visit(painter, root, whole, 1.0f); });
     canvas_ = nullptr;
@@ -136,7 +137,9 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
         // A label inside a button is its caption; it darkens with the press like the button.
         const Button* owner = o.Parent() ? o.Parent()->GetComponent<Button>() : nullptr;
         const Color shown = owner && interaction_->pressed == owner ? Darker(c, 0.85f) : c;
-        painter.ShadowedText(text->text, r, text->fontSize * scale, text->alignment, shown);
+        const float size = std::max(text->fontSize * scale, minText_);
+        if (!text->text.empty()) smallestText_ = smallestText_ > 0 ? std::min(smallestText_, size) : size;
+        painter.ShadowedText(text->text, r, size, text->alignment, shown);
     }
 }
 

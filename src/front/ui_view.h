@@ -57,6 +57,12 @@ public:
     // ---- toasts ------------------------------------------------------------------------------------
     // A short message at the top or bottom, shown for `seconds` from `now` (real seconds).
     void Toast(std::string_view message, bool top, double seconds, double now);
+    // Texts are drawn no smaller than this many pixels (the hunt's on a small screen), from the
+    // next Draw on; 0: as their sizes say.
+    void SetMinTextPixels(float pixels) { minText_ = pixels; }
+    // The smallest text size the last Draw drew, in pixels (0 when it drew none).
+    float SmallestText() const { return smallestText_; }
+
     void DrawToasts(Painter& painter, const CanvasScale& canvas, double now);
 
 private:
@@ -71,6 +77,8 @@ private:
     // The frame's drawing state.
     const CanvasScale* canvas_ = nullptr;
     const UiInteraction* interaction_ = nullptr;
+    float minText_ = 0;
+    float smallestText_ = 0;
     MinimapPainter* minimap_ = nullptr;
 };
 

@@ -55,6 +55,9 @@ std::optional<Vec3> SoundPlace(std::string_view extra) {
     return Vec3{at[0].get<float>(), at[1].get<float>(), at[2].get<float>()};
 }
 
+// How far left or right a sound is placed at most: never in one ear alone.
+constexpr float kWidestPan = 0.8f;
+
 }  // namespace
 
 GameWindow::GameWindow() = default;
@@ -239,7 +242,7 @@ void GameWindow::PlayGameSound(std::string_view text, std::string_view extra, do
         gain = Mixer::DistanceGain(distance);
         if (distance > 1e-3f) {
             const float side = (dx * std::cos(listenerYaw_) - dz * std::sin(listenerYaw_)) / distance;
-            pan = side * std::min(1.0f, distance / 4);
+            pan = side * std::min(1.0f, distance / 4) * kWidestPan;
         }
     }
     mixer_.Play(*effect, pan, gain);
@@ -284,10 +287,11 @@ void GameWindow::Draw(const Platforms& p) {
         const double now = p.engine->RealtimeSinceStartup();
         if (world) {
             hunt_->Follow(*p.engine);  // the minimap
-            world_->DrawOverlays(painter, *p.engine, screen_.canvas.scale, MinTextPixels(10), MinTextPixels(12));
+            world_->DrawOverlays(painter, *p.engine, screen_.canvas.scale, MinTextPixels(kLabelPoints),
+                                 MinTextPixels(kHudTextPoints));
             feedback_.Draw(
                 painter, [this](Vec3 at, Vec2& on) { return world_->ToScreen(at, on); }, screen_.canvas,
-                MinTextPixels(12), w, h, now);
+                MinTextPixels(kHudTextPoints), w, h, now);
         } else if (hunt) {
             hunt_->Draw(painter, *p.engine, w, h);
             feedback_.Draw(
@@ -296,9 +300,10 @@ void GameWindow::Draw(const Platforms& p) {
                     on = hunt_->ToScreen(at);
                     return true;
                 },
-                screen_.canvas, MinTextPixels(12), w, h, now);
+                screen_.canvas, MinTextPixels(kHudTextPoints), w, h, now);
         }
         const UiInteraction interaction = input_.Interaction(now);
+        ui_.SetMinTextPixels(hunt ? MinTextPixels(kHudTextPoints) : 0);
         ui_.Draw(painter, *p.engine, screen_.canvas, interaction, hunt ? hunt_.get() : nullptr);
         const PlayerInput::Stick& stick = input_.TouchStick();
         if (stick.active) {

@@ -89,6 +89,11 @@ public:
     void FocusBack();
     bool HuntIn3D() const { return huntIn3D_ && world_; }
     PlayerInput& Input() { return input_; }
+    // The smallest pixel size at which a capital letter stands `points` tall in the window's own
+    // coordinates (CSS pixels in a browser). The hunt's texts are at least 12 tall, the creatures'
+    // names at least 10, on any screen.
+    float MinTextPixels(float points) const;
+    static constexpr float kHudTextPoints = 12, kLabelPoints = 10;
     Mixer& Audio() { return mixer_; }
     const HuntFeedback& Feedback() const { return feedback_; }
     bool SoundOpen() const { return soundOpen_; }
@@ -96,9 +101,6 @@ public:
 
 private:
     void UpdateScreen();
-    // The smallest pixel size at which a capital letter stands `cssPixels` tall in the window's
-    // own coordinates (CSS pixels in a browser).
-    float MinTextPixels(float cssPixels) const;
     void Sounds(const Platforms& p);
     // A sound the game played: its effect, placed from where the tiger listens, and what it shows.
     void PlayGameSound(std::string_view text, std::string_view extra, double now);

@@ -61,6 +61,7 @@ void main() {
     vec2 turn = uintBitsToFloat(c1.xy);
     vec4 motion = uintBitsToFloat(uvec4(c1.zw, c2.xy));  // walk, attack, dead, fade
     float legTop = uintBitsToFloat(c2.z), lunge = uintBitsToFloat(c2.w);
+    float back = uintBitsToFloat(c3.w);  // the top of its back
     vec4 tint = vec4((uvec4(c3.y) >> uvec4(0u, 8u, 16u, 24u)) & 255u) / 255.0;
     vec3 scale = vec3(uintBitsToFloat(c3.z));
     // The vertex of its model.
@@ -70,26 +71,36 @@ void main() {
     vec3 n = vec3(snorm(fetched.w & 255u), snorm((fetched.w >> 8) & 255u), snorm((fetched.w >> 16) & 255u));
     vec4 colour = texelFetch(uColours, texel, 0);
     int part = int(fetched.w >> 24);
-    float walk = motion.x;
-    if (part >= 1 && part <= 4) {
-        // Legs swing about their hips, opposite pairs together.
-        float swing = sin(phase + ((part == 1 || part == 4) ? 0.0 : 3.14159)) * 0.55 * walk;
+    // Walking up to 1, running beyond: longer swings, and the body bounds.
+    float walk = min(motion.x, 1.0), run = max(motion.x - 1.0, 0.0);
+    float attack = motion.y;
+    float dead = motion.z;
+    bool leg = part >= 1 && part <= 4;
+    if (leg) {
+        // Legs swing about their hips, opposite pairs together; a dead animal's fold in.
+        float swing = sin(phase + ((part == 1 || part == 4) ? 0.0 : 3.14159)) * (0.55 * walk + 0.3 * run);
+        swing += dead * (part <= 2 ? 0.7 : -0.7);
         vec3 hip = vec3(p.x, legTop, p.z);
         p = hip + turnX(p - hip, swing);
         n = turnX(n, swing);
     } else if (part == 5) {
-        p.z += motion.y * lunge;
+        // The head strikes forward, or draws back as it rears for a strike.
+        p.z += attack * lunge * (attack < 0.0 ? 0.6 : 1.0);
         p.y += sin(phase * 2.0) * 0.02 * walk;
     } else if (part == 6) {
         p.x += sin(phase * 0.5 + p.z * 1.5) * (0.08 + 0.06 * walk) * min(1.0, abs(p.z));
     }
-    // A dead creature lies on its side.
-    float lie = motion.z * 1.5708;
+    // Rearing back: the forequarters crouch; running: the body bounds with the stride.
+    float crouch = max(-attack, 0.0);
+    if (!leg) p.y -= crouch * 0.14 * legTop * clamp(0.5 + p.z / max(lunge * 4.0, 0.2), 0.0, 1.0);
+    p.y += abs(sin(phase)) * 0.08 * legTop * run;
+    // A dead creature lies on its side, its flank on the ground.
+    float lie = dead * 1.5708;
     if (lie > 0.0) {
-        vec3 pivot = vec3(0.0, 0.0, 0.0);
+        vec3 pivot = vec3(0.0, legTop, 0.0);
         p = pivot + turnZ(p - pivot, lie);
         n = turnZ(n, lie);
-        p.y += motion.z * legTop * 0.4;
+        p.y -= dead * (legTop - 1.1 * max(back - legTop, 0.05));
     }
 #else
     vec3 place = iPlace.xyz;

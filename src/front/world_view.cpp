@@ -228,7 +228,7 @@ bool WorldView::BuildCreatures(std::string& error) {
         for (const Looks::Species& prey : looks_->prey) add(far, BuildPrey(m, prey.look, prey.name, prey.bodyRadius));
         for (const Looks::Coat& coat : looks_->coats) {
             const bool rival = std::find(rivals.begin(), rivals.end(), coat.material) != rivals.end();
-            add(far, BuildTiger(m, coat.look, NameHash(coat.material), rival ? rivalRadius : tigerRadius));
+            add(far, BuildTiger(m, coat.look, NameHash(coat.material), rival ? rivalRadius : tigerRadius, rival));
         }
         add(far, BuildTiger(m, CoatLook{{0.93f, 0.52f, 0.16f, 1}, {0.1f, 0.07f, 0.05f, 1}}, 1, tigerRadius));
     }
@@ -514,7 +514,7 @@ bool WorldView::PutCreature(size_t list, const CreatureModel& model, Vec3 at, fl
                          {bits(at.x), bits(at.y), bits(at.z), bits(phase),                        //
                           bits(std::cos(yaw)), bits(std::sin(yaw)), bits(walk), bits(attack),     //
                           bits(dead), bits(fade), bits(model.rig.legTop), bits(model.rig.lunge),  //
-                          model.firstVertex, rgba, bits(size), 0});
+                          model.firstVertex, rgba, bits(size), bits(model.rig.height)});
     // Its model's triangles, numbered for this creature's slot.
     std::vector<uint32_t>& indices = creatureIndices_[list];
     const uint32_t base = static_cast<uint32_t>(slot) << kSlotBits;
@@ -895,7 +895,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             // The legs follow the ground they cover; the death pose comes in over half a second.
             const float stride = std::max(0.5f, model.rig.length * 0.9f);
             const float phase = std::fmod(c.walked / stride * 2 * kPi, 2 * kPi * 64);
-            const float walk = dead ? 0 : std::clamp(c.speed / 2.5f, 0.0f, 1.0f);
+            // Up to 1 a walk; beyond, as fast as it flees or charges, a run.
+            const float walk = dead ? 0 : std::clamp(c.speed / 2.5f, 0.0f, 2.2f);
             const float fall = dead ? std::min(1.0f, c.deadFor * 2) : 0;
             const float yaw = c.heading * kPi / 180.0f;
             // A creature between the camera and the tiger is seen through; so is a body fading away.
@@ -903,7 +904,9 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                                           : std::min(c.fade, SightFade(c.position.x, c.position.z,
                                                                        c.radius * 1.2f + 0.4f, true, kSeenThrough));
             const size_t list = c.Player() && !dead ? kTigerList : fade < 0.999f ? kThroughList : far;
-            if (!PutCreature(list, model, c.position, yaw, 1, Color{1, 1, 1, 1}, phase, walk, 0, fall, fade)) break;
+            if (!PutCreature(list, model, c.position, yaw, 1, Color{1, 1, 1, 1}, phase, walk, dead ? 0 : c.attack, fall,
+                             fade))
+                break;
             ++stats_.creatures;
             if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
                 const float r = std::max(0.5f, c.radius * 1.4f);
@@ -994,6 +997,7 @@ void WorldView::DrawOverlays(Painter& painter, const Engine& engine, float scale
         }
         DrawStatusBar(painter, {at.x, at.y + h * 0.5f}, w, h, c.health, bearer, 1, number,
                       std::max(16 * scale, minNumberPixels));
+        if (!name.empty()) stats_.smallestLabel = label;
         if (!name.empty())
             painter.ShadowedText(name, Rect{at.x - label * 5, at.y - label * 1.6f, label * 10, label * 1.2f}, label,
                                  th::Text::Align::Center, Color{1, 1, 1, 0.95f});

@@ -73,6 +73,7 @@ public:
         int creatures = 0, trees = 0, cards = 0, props = 0, chunks = 0;
         float billboardDistance = 0, detailDistance = 0, pixelError = 0;
         int renderWidth = 0, renderHeight = 0;  // the pixels the world is drawn in
+        float smallestLabel = 0;                // the pixel size of the creatures' names drawn (0: none)
         Tier tier = Tier::Medium;
     };
     const Stats& LastFrame() const { return stats_; }

@@ -57,7 +57,17 @@ void AnimalController::TakeDamage(float amount, std::string_view from) {
 }
 
 void AnimalController::Attack() {
-    if (!dead) StartCoroutine(Strike());
+    if (dead) return;
+    attackedAt = GetEngine().Time();
+    StartCoroutine(Strike());
+}
+
+float AnimalController::AttackPose(double now) const {
+    const double t = now - attackedAt;
+    if (t < 0) return 0;
+    const double gather = std::max(static_cast<double>(strikeDelay), 1e-3);
+    if (t < gather) return static_cast<float>(-t / gather);
+    return t < gather + 0.25 ? static_cast<float>(1 - (t - gather) / 0.25) : 0.0f;
 }
 
 Routine AnimalController::Strike() {

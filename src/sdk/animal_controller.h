@@ -55,6 +55,9 @@ public:
     float Speed() const { return speed; }
     float Walked() const { return walked; }
     double DiedAt() const { return diedAt; }  // scaled time, once dead
+    // How its attack looks at scaled time `now`: from 0 down to -1 as it gathers for the bite, 1 as
+    // the bite lands falling back to 0 over a quarter of a second, 0 otherwise.
+    float AttackPose(double now) const;
     // Tools that count what happens in a hunt hear the death of every tiger in `engine`, as it dies;
     // empty by default.
     using DeathWatch = std::function<void(const AnimalController&)>;
@@ -74,6 +77,7 @@ private:
     float peakHealth = 0;  // the highest value the health statistic has held
     float speed = 0, walked = 0;
     double diedAt = 0;
+    double attackedAt = -1e9;  // scaled time of its last attack action
 };
 
 }  // namespace th

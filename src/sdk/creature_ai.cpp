@@ -33,6 +33,9 @@ constexpr float kHuntRest = 8.0f;                // and leaves animals alone thi
 constexpr float kProvokedTime = 6.0f;            // seconds a creature keeps to whoever hit it
 constexpr float kLegLimit = 20.0f;               // a walk that has not arrived by then gives way to the next
 constexpr float kClosestCuriousApproach = 3.0f;  // a curious walk ends no closer to the tiger than this
+constexpr float kWalkWhileTurning = 45.0f;       // degrees off its way within which a turning creature walks on
+constexpr float kStrikeShown = 0.25f;            // seconds a strike's lunge shows
+constexpr float kMissedStrikeRest = 0.5f;        // seconds before it tries again when its quarry stepped out of reach
 constexpr float kReachSlack = 0.5f;              // a rival's strike still lands this far beyond its range
 constexpr float kPassCos = 0.87758256f, kPassSin = 0.47942554f;  // the turn of a step aside: half a radian
 constexpr float kContactGap = 0.05f;                             // an attacker stops this far from the tiger's body
@@ -190,6 +193,8 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_FIELD(v, pounceSpeed);
     TH_FIELD(v, chasePatience);
     TH_FIELD(v, personalSpace);
+    TH_FIELD(v, turnSpeed);
+    TH_FIELD(v, strikeWindUp);
     TH_STATE(v, health);
     TH_STATE(v, dead);
     TH_STATE(v, statusShown);
@@ -198,6 +203,12 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_STATE(v, wanderGoal);
     TH_STATE(v, threat);
     TH_STATE(v, hasTurn);
+    TH_STATE(v, windUp);
+}
+
+float CreatureAI::AttackPose() const {
+    if (windUp > 0.0f && strikeWindUp > 0.0f) return -(1.0f - windUp / strikeWindUp);
+    return sinceStrike < kStrikeShown ? 1.0f - sinceStrike / kStrikeShown : 0.0f;
 }
 
 float CreatureAI::KnockbackSpeed() const { return Length(knockback); }
@@ -237,20 +248,30 @@ void CreatureAI::StepBy(Vec3 velocity, float dt, bool face) {
     Vec3& at = GetObject().position;
     at.x += velocity.x * dt;
     at.z += velocity.z * dt;
-    if (face) Face(velocity.x, velocity.z, std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z));
+    if (face) Face(velocity.x, velocity.z, std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z), dt);
 }
 
-void CreatureAI::Face(float dx, float dz, float length) {
+bool CreatureAI::Face(float dx, float dz, float length, float dt) {
     // The heading is worked out again only when the direction turned by more than half a degree
     // (or something else turned the creature): most steps go straight on.
-    if (!(length > 0.0f)) return;
+    if (!(length > 0.0f)) return true;
     const float ux = dx / length, uz = dz / length;
     float& yaw = GetObject().euler.y;
-    if (yaw == facedYaw && ux * facedX + uz * facedZ > 0.99996f) return;
-    yaw = exact::Atan2(dx, dz) * 57.29578f;
-    facedYaw = yaw;
-    facedX = ux;
-    facedZ = uz;
+    if (yaw == facedYaw && ux * facedX + uz * facedZ > 0.99996f) return true;
+    const float way = exact::Atan2(dx, dz) * 57.29578f;
+    float turn = std::remainder(way - yaw, 360.0f);  // the shorter way round, -180 to 180
+    const float most = turnSpeed * dt;
+    if (turnSpeed <= 0.0f || dt <= 0.0f || std::fabs(turn) <= most) {
+        yaw = way;
+        facedYaw = yaw;
+        facedX = ux;
+        facedZ = uz;
+        return true;
+    }
+    yaw += turn > 0.0f ? most : -most;
+    turn -= turn > 0.0f ? most : -most;
+    facedYaw = yaw + 1.0f;  // not yet facing its way: worked out again next step
+    return std::fabs(turn) <= kWalkWhileTurning;
 }
 
 bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
@@ -258,7 +279,7 @@ bool CreatureAI::StepTowards(Vec3 to, float stopAt, float speed, float dt) {
     const Vec3 d{to.x - at.x, 0.0f, to.z - at.z};
     const float distance = Length(d);
     if (distance <= stopAt + 1e-4f) return true;
-    Face(d.x, d.z, distance);
+    if (!Face(d.x, d.z, distance, dt)) return false;  // it turns first, then walks
     const float step = std::min(speed * dt, distance - stopAt);
     if (step <= 0.0f) return false;
     strides += step;
@@ -465,7 +486,8 @@ void CreatureAI::Flee(float dt) {
     const float distance = FlatDistance(at, them);
     if (distance > calmRadius && provoked <= 0.0f) return Calm();
     const Vec3 away = distance > 1e-3f ? Flat(at - them) * (1.0f / distance) : Bearing(wanderAngle);
-    StepBy(away * moveSpeed, dt, true);
+    if (!Face(away.x, away.z, 1.0f, dt)) return;  // it turns round, then runs
+    StepBy(away * moveSpeed, dt, false);
     strides += moveSpeed * dt;
 }
 
@@ -492,6 +514,16 @@ void CreatureAI::Chase(float dt, AnimalController* tiger) {
     }
     // Reach and stops are measured between the edges of the two bodies.
     const float contact = RadiusOf(GetObject()) + RadiusOf(*quarry);
+    if (windUp > 0.0f) {  // rearing back: it stands, facing its quarry, and strikes at the end
+        Face(them.x - GetObject().position.x, them.z - GetObject().position.z, distance, dt);
+        windUp -= dt;
+        if (windUp > 0.0f) return;
+        windUp = 0.0f;
+        if (FlatDistance(GetObject().position, them) - contact <= attackRange + kReachSlack)
+            return Strike(tiger, atTiger);
+        cooldownLeft = kMissedStrikeRest;  // the quarry stepped away in time
+        return;
+    }
     if (mode == Mode::Pounce) {
         pounceLeft -= dt;
         StepTowards(them, contact + kContactGap, pounceSpeed, dt);
@@ -507,8 +539,10 @@ void CreatureAI::Chase(float dt, AnimalController* tiger) {
             StepTowards(them, contact + kContactGap, moveSpeed, dt);
         }
     }
-    if (cooldownLeft <= 0.0f && FlatDistance(GetObject().position, them) - contact <= attackRange)
-        Strike(tiger, atTiger);
+    if (cooldownLeft <= 0.0f && windUp <= 0.0f && FlatDistance(GetObject().position, them) - contact <= attackRange) {
+        if (strikeWindUp <= 0.0f) return Strike(tiger, atTiger);
+        windUp = strikeWindUp;  // it rears back, and strikes once the wind-up is over
+    }
 }
 
 void CreatureAI::WaitForTurn(const GameObject& tiger, float dt) {
@@ -527,6 +561,7 @@ void CreatureAI::WaitForTurn(const GameObject& tiger, float dt) {
 
 void CreatureAI::Strike(AnimalController* tiger, bool atTiger) {
     cooldownLeft = attackCooldown;
+    sinceStrike = 0.0f;
     if (!atTiger) {  // a stalker has caught up with an animal: the herd scatters, the stalker rests
         huntRest = kHuntRest;
         Calm();
@@ -563,6 +598,7 @@ void CreatureAI::Update() {
     AnimalController* tiger = roster.tiger.Get();
     age += dt;
     cooldownLeft -= dt;
+    sinceStrike += dt;
     pounceReady -= dt;
     huntRest -= dt;
     tigerRest -= dt;

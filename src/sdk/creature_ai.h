@@ -81,6 +81,9 @@ public:
     float chasePatience = 0.0f;  // seconds it keeps after the player's tiger before it lets it go, and
                                  // then leaves it alone (0: it never lets go)
     float personalSpace = 0.0f;  // a fighter or stalker goes for a tiger this close to its body's edge
+    float turnSpeed = 360.0f;    // degrees a second it turns; it sets off once it faces within 45 degrees
+                                 // of its way (0: it turns at once)
+    float strikeWindUp = 0.3f;   // seconds it rears back, standing, before its attack lands (0: none)
 
     Signal onAttack;  // the creature strikes
     Signal onDeath;   // raised once, when health reaches zero or the creature is killed
@@ -106,6 +109,9 @@ public:
     static std::span<const Handle<CreatureAI>> RunCreatures(Engine& engine, uint64_t* version = nullptr);
     // The speed of the knock-back under way (zero when none is).
     float KnockbackSpeed() const;
+    // How its attack looks now: from 0 down to -1 as it rears back for a strike, 1 as the strike
+    // lands falling back to 0 over a quarter of a second, 0 otherwise.
+    float AttackPose() const;
     // Whether it holds one of the turns to attack the player's tiger.
     bool HasTurn() const { return hasTurn; }
     // The rules the creatures of `engine`'s run share the tiger by, from now on.
@@ -157,7 +163,9 @@ private:
     // Steps towards `to` at `speed`, stopping `stopAt` short of it; true when it is there.
     bool StepTowards(Vec3 to, float stopAt, float speed, float dt);
     void StepBy(Vec3 velocity, float dt, bool face);
-    void Face(float dx, float dz, float length);  // turns it to head along (dx, dz)
+    // Turns it towards heading along (dx, dz), as far as its turn speed allows in `dt` seconds
+    // (all the way with no `dt`); true once it faces within 45 degrees of that way.
+    bool Face(float dx, float dz, float length, float dt = 0);
 
     float health = 100.0f;
     bool dead = false;
@@ -173,6 +181,8 @@ private:
     float legTime = 0.0f;      // seconds on the current walk
     float age = 0.0f;          // seconds since it started
     float cooldownLeft = 0.0f;
+    float windUp = 0.0f;       // seconds left of the rearing back before a strike
+    float sinceStrike = 1.0f;  // seconds since its last strike
     float pounceLeft = 0.0f;   // seconds of the leap under way
     float pounceReady = 0.0f;  // seconds until it may leap again
     float chaseTime = 0.0f;    // seconds on the current chase

@@ -95,7 +95,8 @@ TEST(Sight, ABearBetweenTheCameraAndTheTigerShowsItsOutline) {
     ASSERT_NE(bearKind, nullptr);
     p.Capture();
     const float yaw = p.window.World()->CameraYaw();
-    const Vec3 behind{tiger.position.x - std::sin(yaw) * 3.5f, tiger.position.y, tiger.position.z - std::cos(yaw) * 3.5f};
+    const Vec3 behind{tiger.position.x - std::sin(yaw) * 3.5f, tiger.position.y,
+                      tiger.position.z - std::cos(yaw) * 3.5f};
     GameObject& bear = p.E().Instantiate(*bearKind, behind, Vec3{0, yaw * 57.29578f + 90, 0});
     bear.SetActive(true);
     p.Step(1);

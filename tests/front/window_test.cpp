@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
+#include <string>
+#include <utility>
 
 #include "front/hunt_view.h"
 #include "game/hunting/game_manager.h"
@@ -173,6 +176,121 @@ TEST(WindowPictures, EveryControlStaysOnTheCanvasFromFourThirdsToTwentyOneNinths
             EXPECT_GT(checked, 2) << scene;
         }
     }
+}
+
+// The hunt's sound events in the window: a wound flashes the screen's edges red and is heard at the
+// game's master volume; a creature's sound to the camera's left is louder on the left.
+TEST(WindowFeedback, AWoundFlashesTheEdgesAndIsHeardAtTheMasterVolume) {
+    Played p("GamePlay");
+    REQUIRE_WINDOW(p);
+    p.Step(30);
+    p.E().SetMasterVolume(0.5f);
+    const std::vector<uint8_t> before = p.Capture();  // the mixer takes the volume as the frame is drawn
+    const HuntSnapshot& snap = *hunt::Snapshot(p.E());
+    const Vec3 tiger = snap.Player()->position;
+    const std::string at =
+        "\"at\":[" + std::to_string(tiger.x) + "," + std::to_string(tiger.y) + "," + std::to_string(tiger.z) + "]";
+    const double now = p.E().RealtimeSinceStartup();
+    p.window.OnEvent("sound", "wound bear 9", at, now);
+    const std::vector<uint8_t> flashed = p.Capture();
+    // Redder along the edges, the middle as it was.
+    const auto redness = [](const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* c = Pixel(px, 1280, x, y);
+        return static_cast<int>(c[0]) - static_cast<int>(c[1]);
+    };
+    for (const auto& [x, y] : {std::pair{4, 360}, {1275, 360}, {640, 4}, {640, 715}})
+        EXPECT_GT(redness(flashed, x, y), redness(before, x, y) + 40) << x << ", " << y;
+    EXPECT_LE(std::abs(redness(flashed, 640, 200) - redness(before, 640, 200)), 8);
+    EXPECT_GT(p.window.Feedback().FlashAt(now), 0.5f);
+
+    // The wound's effect, from where the tiger stands, at half the volume.
+    front::Mixer& mixer = p.window.Audio();
+    const std::span<const float> wound = mixer.Samples(front::Effect::Wound);
+    std::vector<float> heard(wound.size());
+    mixer.Mix(heard.data(), static_cast<int>(wound.size() / 2));
+    float peak = 0, made = 0;
+    for (size_t i = 0; i < wound.size(); ++i) {
+        peak = std::max(peak, std::abs(heard[i]));
+        made = std::max(made, std::abs(wound[i]));
+    }
+    EXPECT_NEAR(peak, 0.5f * made, 0.02f * made);
+
+    // A hit six units to the camera's left: louder on the left than the right.
+    std::vector<float> silence(2 * 48000);
+    mixer.Mix(silence.data(), 48000);  // what was playing has ended
+    mixer.SetAmbient(false);
+    mixer.Mix(silence.data(), 48000);
+    const float yaw = p.window.World()->CameraYaw();
+    const Vec3 left{tiger.x - std::cos(yaw) * 6, tiger.y, tiger.z + std::sin(yaw) * 6};
+    p.window.OnEvent(
+        "sound", "hit 7",
+        "\"at\":[" + std::to_string(left.x) + "," + std::to_string(left.y) + "," + std::to_string(left.z) + "]", now);
+    std::vector<float> hit(2 * 24000);
+    mixer.Mix(hit.data(), 24000);
+    double l = 0, r = 0;
+    for (size_t i = 0; i < hit.size(); i += 2) l += hit[i] * hit[i], r += hit[i + 1] * hit[i + 1];
+    EXPECT_GT(l, 4 * r) << "a sound on the left";
+    EXPECT_GT(r, 0) << "still heard on the right";
+}
+
+// On a phone held sideways (844 × 390 points), the hunt's texts stand at least 12 points tall and the
+// creatures' names 10, and every control of the hunt takes a press within 44 × 44 points of its
+// middle, however small it is drawn.
+TEST(WindowFeedback, OnAPhoneTheHuntsTextsAndTargetsAreBigEnough) {
+    Played p("GamePlay", 844, 390);
+    REQUIRE_WINDOW(p);
+    p.Step(60);
+    // A deer a few steps ahead of the tiger, its name shown.
+    GameManager& hunt = *GameManager::instance.Get();
+    const Vec3 tiger = hunt.player->position;
+    p.Capture();
+    const float yaw = p.window.World()->CameraYaw();
+    for (const auto& prefab : hunt.enemyAi)
+        if (prefab->name == "deer")
+            p.E().Instantiate(*prefab, tiger + Vec3{std::sin(yaw) * 6, 0, std::cos(yaw) * 6}, Vec3{}).SetActive(true);
+    p.Step(1);
+    p.E().ForEach<CreatureAI>([](CreatureAI& c) { c.ShowStatus(true); });
+    p.Capture();
+    const float cap = p.window.MinTextPixels(1);  // pixels of text size per point of capital letter
+    ASSERT_GT(cap, 1.0f);
+    EXPECT_GE(p.window.Ui().SmallestText() / cap, 12.0f - 1e-3f);
+    ASSERT_GT(p.window.World()->LastFrame().smallestLabel, 0) << "no creature's name was drawn";
+    EXPECT_GE(p.window.World()->LastFrame().smallestLabel / cap, 10.0f - 1e-3f);
+
+    const front::Screen& screen = p.window.CurrentScreen();
+    int small = 0;
+    for (const char* name : {"PauseButton", "BiteButton", "AttackModeButton", "AttackStopButton"}) {
+        SCOPED_TRACE(name);
+        GameObject* o = p.Shown(name);
+        ASSERT_NE(o, nullptr);
+        const Rect r = p.ScreenRect(*o);
+        small += r.w < 44 || r.h < 44;
+        const Vec2 c = Played::Centre(r);
+        for (const Vec2 d : {Vec2{-21, 0}, Vec2{21, 0}, Vec2{0, -21}, Vec2{0, 21}, Vec2{0, 0}}) {
+            const front::UiView::Hit hit =
+                p.window.Ui().HitTest(p.E(), screen.canvas, {c.x + d.x, c.y + d.y}, 44 / screen.canvas.scale);
+            ASSERT_NE(hit.button, nullptr) << d.x << ", " << d.y;
+            EXPECT_EQ(&hit.button->GetObject(), o) << d.x << ", " << d.y;
+            EXPECT_GE(hit.rect.w, 44 - 1e-3f);
+            EXPECT_GE(hit.rect.h, 44 - 1e-3f);
+        }
+    }
+    EXPECT_GE(small, 1) << "no control was drawn smaller than a target: the case is not tried";
+    // Where the targets of two controls overlap (here with a target far bigger than either), a press
+    // goes to the nearer one.
+    GameObject* attack = p.Shown("AttackModeButton");
+    GameObject* stop = p.Shown("AttackStopButton");
+    const Rect a = p.ScreenRect(*attack), b = p.ScreenRect(*stop);
+    ASSERT_LT(b.y + b.h, a.y) << "Stop stands above Attack";
+    const float seam = (b.y + b.h + a.y) * 0.5f;
+    const auto pressAt = [&](float y) {
+        return p.window.Ui().HitTest(p.E(), screen.canvas, {a.x + a.w * 0.5f, y}, 300).button;
+    };
+    ASSERT_NE(pressAt(seam + 1), nullptr);
+    EXPECT_EQ(&pressAt(seam + 1)->GetObject(), attack);
+    const Button* nearStop = pressAt(seam - 1);
+    ASSERT_NE(nearStop, nullptr);
+    EXPECT_EQ(&nearStop->GetObject(), stop);
 }
 
 // ---- the player's hands -----------------------------------------------------------------------------

@@ -52,6 +52,7 @@ void HuntPublisher::Write(SnapshotCreature& c, const CreatureAI& ai, GameObject&
     c.walked = ai.Walked();
     c.health = ai.maxHealth > 0 ? std::clamp(ai.Health() / ai.maxHealth, 0.0f, 1.0f) : 0.0f;
     c.healthPoints = std::max(0.0f, ai.Health());
+    c.attack = ai.AttackPose();
     c.mode = static_cast<SnapshotCreature::Mode>(ai.CurrentMode());
     c.flags = static_cast<uint8_t>((c.flags & ~(SnapshotCreature::kStatus | SnapshotCreature::kDead)) |
                                    (ai.StatusShown() ? SnapshotCreature::kStatus : 0));
@@ -143,6 +144,7 @@ void HuntPublisher::Publish() {
         c.walked = controller->Walked();
         c.health = controller->HealthFraction();
         c.healthPoints = std::max(0.0f, controller->health.value);
+        c.attack = controller->AttackPose(now);
         c.radius = tiger->body ? tiger->body->radius : 0.5f;
         c.runSpeed = controller->moveSpeed;
         c.flags = SnapshotCreature::kPlayer;

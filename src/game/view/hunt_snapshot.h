@@ -35,6 +35,7 @@ struct SnapshotCreature {
     float walked = 0;        // units it has walked since it came (its legs' phase follows it)
     float health = 1;        // the share of its full health it has left
     float healthPoints = 0;  // the health it has left, in points
+    float attack = 0;        // its attack's pose: 0 to -1 rearing back, then 1 falling to 0 as it strikes
     float deadFor = 0;       // scaled seconds since it died
     float fade = 1;          // 1, falling to 0 over the last two seconds before its body is removed
     float radius = 0.5f;     // its body's

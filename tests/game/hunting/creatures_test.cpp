@@ -86,27 +86,45 @@ protected:
     AnimalController* tiger = nullptr;
 };
 
-// A timid animal that notices the tiger runs: from then on, for as long as it runs, its distance only
-// grows, at about its full speed.
-TEST_F(Creatures, TheTimidRunFromATigerTheyNotice) {
+// A timid animal that notices the tiger turns round where it stands, then runs: once it is off, for
+// as long as it runs, its distance only grows, at about its full speed.
+TEST_F(Creatures, TheTimidTurnAndRunFromATigerTheyNotice) {
     constexpr float kStart = 5.5f;  // within the notice of each
     for (const char* kind : {"rabbit", "deer", "rat"}) {
         SCOPED_TRACE(kind);
         Alone();
         CreatureAI& animal = Bring(kind, Vec3{kStart, 0, 0});
+        animal.GetObject().euler.y = -90;  // facing the tiger, at the origin
         int frame = 0;
         for (; frame < 30 && animal.CurrentMode() != CreatureAI::Mode::Flee; ++frame) Frames(1);
         ASSERT_EQ(animal.CurrentMode(), CreatureAI::Mode::Flee) << "it never noticed a tiger " << kStart << " away";
         const float noticedAt = Apart(animal);
+        // It turns round where it stands: it sets off only once it faces within 45 degrees of away
+        // (+x, a heading of 90 degrees).
+        const auto offAway = [&] { return std::abs(std::remainder(animal.GetObject().euler.y - 90.0f, 360.0f)); };
+        ASSERT_GT(offAway(), 90.0f);
+        int turning = 0;
+        while (Apart(animal) == noticedAt && turning < 60) {
+            Frames(1);
+            ++turning;
+        }
+        EXPECT_GE(turning, 2) << "it ran off without turning";
+        EXPECT_LE(offAway(), 45.0f + animal.turnSpeed / 60.0f) << "it moved before it had turned";
         float last = noticedAt;
+        int still = 0;
         for (int running = 0; running < 120; ++running) {  // two seconds
             Frames(1);
             ASSERT_EQ(animal.CurrentMode(), CreatureAI::Mode::Flee)
                 << "it stopped running after " << running << " frames";
-            ASSERT_GT(Apart(animal), last) << "it came no further at frame " << running;
+            if (Apart(animal) == last) {
+                ASSERT_LT(++still, 4) << "it came no further at frame " << running;
+            } else {
+                ASSERT_GT(Apart(animal), last) << "it came back at frame " << running;
+            }
             last = Apart(animal);
         }
         EXPECT_GT(last - noticedAt, 0.9f * animal.moveSpeed * 2.0f) << "it ran slower than it can";
+        EXPECT_GT(std::cos((animal.GetObject().euler.y - 90) / 57.29578f), 0.99f) << "it runs facing away";
         EXPECT_EQ(tiger->health.value, 500.0f);
     }
 }
@@ -152,6 +170,47 @@ TEST_F(Creatures, FightersGoForATigerInTheirPersonalSpaceAndStrikeThroughTheirHi
             EXPECT_GE(wounds, 1);
             EXPECT_LE(wounds, attacks.count) << "one wound per attack at most";
         }
+    }
+}
+
+// A fighter in reach rears back, standing, for its wind-up before its strike lands (the view shows
+// the pose), and a tiger that steps out of reach in that time is not struck.
+TEST_F(Creatures, AStrikeIsWoundUpAndATigerThatStepsAwayInTimeIsMissed) {
+    for (const bool stepsAway : {false, true}) {
+        SCOPED_TRACE(stepsAway ? "the tiger steps away" : "the tiger stays");
+        Alone();
+        CreatureAI& bear = Bring("bear", Vec3{60, 0, 0});
+        ASSERT_GT(bear.strikeWindUp, 0.2f);
+        bear.GetObject().position = kGlade + Vec3{Contact(bear) + 0.2f, 0, 0};  // in its reach, in its space
+        EventCounter& strikes = bear.GetObject().AddComponent<EventCounter>();
+        bear.onAttack.Add(strikes, "Count");
+        int frame = 0;
+        while (bear.AttackPose() >= 0.0f && frame < 120) {
+            Frames(1);
+            ++frame;
+        }
+        ASSERT_LT(bear.AttackPose(), 0.0f) << "it never wound up";
+        const Vec3 standing = bear.GetObject().position;
+        float deepest = 0;
+        int windUp = 0;
+        while (strikes.count == 0 && windUp < 120) {
+            if (stepsAway && windUp == 3) tiger->GetObject().position = tiger->GetObject().position - Vec3{6, 0, 0};
+            deepest = std::min(deepest, bear.AttackPose());
+            if (!stepsAway) {
+                ASSERT_EQ(bear.GetObject().position, standing) << "it moved while winding up";
+            }
+            Frames(1);
+            ++windUp;
+            if (stepsAway && bear.AttackPose() == 0.0f) break;  // the wind-up is over
+        }
+        if (stepsAway) {
+            EXPECT_EQ(strikes.count, 0) << "it struck a tiger out of its reach";
+            continue;
+        }
+        EXPECT_EQ(strikes.count, 1);
+        EXPECT_NEAR(windUp / 60.0, bear.strikeWindUp, 2.0 / 60) << "the wind-up's length";
+        EXPECT_LT(deepest, -0.8f);
+        EXPECT_GT(bear.AttackPose(), 0.5f) << "the strike's lunge shows";
     }
 }
 
