@@ -883,8 +883,14 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     }
 
     // The creatures, as the hunt's last frame left them.
+    bool closeBy = false;  // a creature stands close enough to the tiger to hide some of it
     if (const HuntSnapshot* snap = hunt::Snapshot(engine))
         for (const SnapshotCreature& c : snap->creatures) {
+            if (const SnapshotCreature* tiger = snap->Player(); tiger && !c.Player() && !closeBy) {
+                const float dx = c.position.x - tiger->position.x, dz = c.position.z - tiger->position.z;
+                const float near = c.radius + tiger->radius + 3.0f;
+                closeBy = dx * dx + dz * dz < near * near;
+            }
             if (!visible(c.position.x, c.position.z, 3) || c.model < 0 || c.model >= looks_->ModelCount()) continue;
             const bool dead = c.Dead();
             // Fewer facets the farther it is.
@@ -920,17 +926,22 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
     for (size_t b = 0; b < creatureFirst_; ++b) Flush(batches_[b]);
     for (const size_t list : {kNearList, kMidList, kFarList}) DrawCreatureList(list);
     // The tiger's outline where something hides it: drawn before the tiger, only where the depth is
-    // nearer than its own, then the tiger over it wherever it shows.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_GREATER);
-    glUniform1f(Use(Program::Creatures).uOutline, 1);
-    DrawCreatureList(kTigerList);
-    glUniform1f(Use(Program::Creatures).uOutline, 0);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    // nearer than its own, then the tiger over it wherever it shows. Only when something may hide
+    // it: what is seen through stands in the way, or a creature stands close by.
+    bool mayHide = closeBy || listOffset_[kThroughList + 1] > listOffset_[kThroughList];
+    for (size_t b = creatureFirst_; b + 1 < batches_.size(); ++b) mayHide = mayHide || !batches_[b].instances.empty();
+    if (mayHide) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_GREATER);
+        glUniform1f(Use(Program::Creatures).uOutline, 1);
+        DrawCreatureList(kTigerList);
+        glUniform1f(Use(Program::Creatures).uOutline, 0);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
     DrawCreatureList(kTigerList);
     // The shadows: blended over the ground, writing no depth.
     glEnable(GL_BLEND);
