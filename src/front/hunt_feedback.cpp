@@ -32,8 +32,7 @@ std::string_view Signed(char sign, int amount, std::array<char, 16>& out) {
 
 }  // namespace
 
-void HuntFeedback::OnSound(std::string_view text, std::optional<Vec3> at, double now, uint32_t wanted,
-                           const Looks& looks) {
+void HuntFeedback::OnSound(std::string_view text, std::optional<Vec3> at, double now, bool counted) {
     const std::string_view word = FirstWord(text);
     if (word == "hit" && at) {
         Add({Kind::Hit, {at->x, at->y + 1.3f, at->z}, now, LastNumber(text), {}});
@@ -51,18 +50,15 @@ void HuntFeedback::OnSound(std::string_view text, std::optional<Vec3> at, double
     } else if (word == "kill") {
         buzz_.strength = std::max(buzz_.strength, 0.35f);
         buzz_.milliseconds = std::max(buzz_.milliseconds, 70);
-        // "+1 Deer" when a mission counted it: its species was still wanted before the kill.
+        // "+1 Deer" over the body when a mission counted it.
         const std::string_view name = text.size() > word.size() ? text.substr(word.size() + 1) : std::string_view();
-        for (size_t s = 0; s < looks.prey.size() && s < 32 && at; ++s) {
-            if (looks.prey[s].name != name || !((wanted >> s) & 1u)) continue;
-            Mark m{Kind::Count, {at->x, at->y + 2.2f, at->z}, now, 1, {}};
-            const size_t n = std::min(name.size(), m.label.size() - 4);
-            m.label[0] = '+', m.label[1] = '1', m.label[2] = ' ';
-            std::copy_n(name.data(), n, m.label.data() + 3);
-            if (m.label[3] >= 'a' && m.label[3] <= 'z') m.label[3] = static_cast<char>(m.label[3] - 'a' + 'A');
-            Add(m);
-            break;
-        }
+        if (!counted || !at || name.empty()) return;
+        Mark m{Kind::Count, {at->x, at->y + 2.2f, at->z}, now, 1, {}};
+        const size_t n = std::min(name.size(), m.label.size() - 4);
+        m.label[0] = '+', m.label[1] = '1', m.label[2] = ' ';
+        std::copy_n(name.data(), n, m.label.data() + 3);
+        if (m.label[3] >= 'a' && m.label[3] <= 'z') m.label[3] = static_cast<char>(m.label[3] - 'a' + 'A');
+        Add(m);
     }
 }
 

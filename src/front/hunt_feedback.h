@@ -14,7 +14,6 @@
 #include "engine/math.h"
 #include "engine/ui/rect_transform.h"
 #include "front/painter.h"
-#include "game/view/looks.h"
 
 namespace th::front {
 
@@ -24,9 +23,8 @@ public:
     static constexpr double kHitSeconds = 0.9, kCountSeconds = 1.6, kFlashSeconds = 0.45;
 
     // A sound the game played (its text, "hit 12", "wound bear 9", "kill deer", "death bear"), heard
-    // at `at` when it has a place; `wanted` is the hunt's wanted species (a bit for each) as the
-    // last frame drawn showed them, before this sound's frame counted anything.
-    void OnSound(std::string_view text, std::optional<Vec3> at, double now, uint32_t wanted, const Looks& looks);
+    // at `at` when it has a place; `counted`: a mission counted the kill that this sound is of.
+    void OnSound(std::string_view text, std::optional<Vec3> at, double now, bool counted = false);
     // A new hunt or launch: nothing left over shows.
     void Clear();
 

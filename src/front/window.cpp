@@ -47,7 +47,12 @@ double ToastSeconds(std::string_view extra) {
 // The place of a sound's details ("at":[x,y,z]), if it has one.
 std::optional<Vec3> SoundPlace(std::string_view extra) {
     if (extra.find("\"at\"") == std::string_view::npos) return std::nullopt;
-    const nlohmann::json j = nlohmann::json::parse("{" + std::string(extra) + "}", nullptr, false);
+    std::string object;
+    object.reserve(extra.size() + 2);
+    object.push_back('{');
+    object.append(extra);
+    object.push_back('}');
+    const nlohmann::json j = nlohmann::json::parse(object, nullptr, false);
     if (j.is_discarded() || !j.contains("at")) return std::nullopt;
     const nlohmann::json& at = j["at"];
     if (!at.is_array() || at.size() != 3 || !at[0].is_number() || !at[1].is_number() || !at[2].is_number())
@@ -136,7 +141,7 @@ void GameWindow::Attach(std::shared_ptr<const Looks> looks) {
     }
     input_.Reset();
     feedback_.Clear();
-    wantedSeen_ = 0;
+    counted_ = false;
 }
 
 void GameWindow::UpdateScreen() {
@@ -207,6 +212,7 @@ void GameWindow::FocusLost() {
 void GameWindow::FocusBack() { focused_ = true; }
 
 void GameWindow::BeforeStep(const Platforms& p, bool play) {
+    counted_ = false;  // a count belongs to the step it came in
     if (!p.engine || !p.engine->Running()) return;
     const double now = p.engine->RealtimeSinceStartup();
     overlay_.Update(p.ads, now);
@@ -225,12 +231,16 @@ void GameWindow::OnEvent(std::string_view kind, std::string_view text, std::stri
         ui_.Toast(text, ToastAtTop(extra), ToastSeconds(extra), now);
     } else if (kind == "sound") {
         PlayGameSound(text, extra, now);
+    } else if (kind == "hunt" && text.starts_with("mission ") && text.find(" counts ") != std::string_view::npos) {
+        counted_ = true;  // the kill's own sound follows in the same step
     }
 }
 
 void GameWindow::PlayGameSound(std::string_view text, std::string_view extra, double now) {
     const std::optional<Vec3> at = SoundPlace(extra);
-    if (looks_) feedback_.OnSound(text, at, now, wantedSeen_, *looks_);
+    const bool kill = text.starts_with("kill ");
+    feedback_.OnSound(text, at, now, kill && counted_);
+    if (kill) counted_ = false;
     const std::optional<Effect> effect = EffectForSound(text);
     if (!effect) return;
     float pan = 0, gain = 1;
@@ -258,10 +268,7 @@ void GameWindow::Sounds(const Platforms& p) {
     const bool fullScreenAd = p.ads && p.ads->AdOnScreen() && p.ads->FormatOnScreen() != AdFormat::Banner;
     mixer_.SetPaused(p.engine->Held() || fullScreenAd);
     mixer_.SetAmbient(HuntView::Shows(*p.engine));
-    if (const HuntSnapshot* snap = hunt::Snapshot(*p.engine)) {
-        listener_ = snap->cameraTarget;
-        wantedSeen_ = snap->wantedSpecies;
-    }
+    if (const HuntSnapshot* snap = hunt::Snapshot(*p.engine)) listener_ = snap->cameraTarget;
     listenerYaw_ = HuntIn3D() ? world_->CameraYaw() : 0.0f;
     // The buzz of a wound or a kill, unless the player turned it off.
     if (const std::optional<HuntFeedback::Buzz> buzz = feedback_.TakeBuzz(); buzz && Settings::VibrationOn(*p.engine)) {

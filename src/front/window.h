@@ -131,11 +131,11 @@ private:
     Screen screen_;
     std::shared_ptr<const Looks> looks_;
     HuntFeedback feedback_;
-    // Where the last frame drawn listened from (the tiger) and looked (radians), and which species
-    // a mission still wanted: a sound of the next step is placed and marked by them.
+    // Where the last frame drawn listened from (the tiger) and looked (radians): a sound of the
+    // next step is placed by them.
     Vec3 listener_{};
     float listenerYaw_ = 0;
-    uint32_t wantedSeen_ = 0;
+    bool counted_ = false;  // a mission counted a kill in this step: its kill sound shows "+1"
 };
 
 }  // namespace th::front

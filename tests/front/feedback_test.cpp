@@ -12,30 +12,23 @@
 namespace th::front {
 namespace {
 
-Looks DeerAndBear() {
-    Looks looks;
-    looks.prey = {{"deer", {}, 1}, {"bear", {}, 2}};
-    return looks;
-}
 constexpr Vec3 kAt{10, 0, 20};
 
 TEST(HuntFeedback, AHitShowsAMarkForItsTimeAndBuzzesNothing) {
-    const Looks looks = DeerAndBear();
     HuntFeedback f;
-    f.OnSound("hit 12", kAt, 5.0, 0, looks);
+    f.OnSound("hit 12", kAt, 5.0);
     EXPECT_EQ(f.MarksAt(5.0), 1);
     EXPECT_EQ(f.MarksAt(5.0 + HuntFeedback::kHitSeconds - 0.01), 1);
     EXPECT_EQ(f.MarksAt(5.0 + HuntFeedback::kHitSeconds + 0.01), 0);
     EXPECT_EQ(f.FlashAt(5.0), 0.0f);
     EXPECT_FALSE(f.TakeBuzz());
-    f.OnSound("hit 3", std::nullopt, 6.0, 0, looks);  // nowhere to put it
+    f.OnSound("hit 3", std::nullopt, 6.0);  // nowhere to put it
     EXPECT_EQ(f.MarksAt(6.0), 0);
 }
 
 TEST(HuntFeedback, AWoundFlashesFadingAndBuzzesOnce) {
-    const Looks looks = DeerAndBear();
     HuntFeedback f;
-    f.OnSound("wound bear 9", kAt, 2.0, 0, looks);
+    f.OnSound("wound bear 9", kAt, 2.0);
     EXPECT_GE(f.FlashAt(2.0), 0.7f);
     EXPECT_GT(f.FlashAt(2.1), f.FlashAt(2.2));
     EXPECT_EQ(f.FlashAt(2.0 + HuntFeedback::kFlashSeconds), 0.0f);
@@ -46,37 +39,34 @@ TEST(HuntFeedback, AWoundFlashesFadingAndBuzzesOnce) {
     EXPECT_GT(buzz->milliseconds, 50);
     EXPECT_FALSE(f.TakeBuzz()) << "a buzz is taken once";
     // The tiger's death flashes fully and buzzes hardest.
-    f.OnSound("death bear", kAt, 3.0, 0, looks);
+    f.OnSound("death bear", kAt, 3.0);
     EXPECT_EQ(f.FlashAt(3.0), 1.0f);
     EXPECT_EQ(f.TakeBuzz()->strength, 1.0f);
     f.Clear();
     EXPECT_EQ(f.FlashAt(3.0), 0.0f);
 }
 
-TEST(HuntFeedback, AKillIsCountedOverTheBodyOnlyWhenAMissionWantedItsSpecies) {
-    const Looks looks = DeerAndBear();
+TEST(HuntFeedback, AKillIsCountedOverTheBodyOnlyWhenAMissionCountedIt) {
     struct Case {
         const char* sound;
-        uint32_t wanted;
+        bool counted;
         int marks;
     };
     const Case cases[] = {
-        {"kill deer", 1u << 0, 1}, {"kill bear", 1u << 1, 1}, {"kill deer", 1u << 1, 0},
-        {"kill bear", 0, 0},       {"kill wolf", ~0u, 0},     {"kills deer", 1u << 0, 0},
+        {"kill deer", true, 1}, {"kill deer", false, 0}, {"kills deer", true, 0}, {"kill", true, 0}, {"hit 4", true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sound);
         HuntFeedback f;
-        f.OnSound(c.sound, kAt, 1.0, c.wanted, looks);
+        f.OnSound(c.sound, kAt, 1.0, c.counted);
         EXPECT_EQ(f.MarksAt(1.0), c.marks);
         EXPECT_EQ(f.MarksAt(1.0 + HuntFeedback::kCountSeconds + 0.01), 0);
     }
 }
 
 TEST(HuntFeedback, AFlurryOverwritesTheOldestMarks) {
-    const Looks looks = DeerAndBear();
     HuntFeedback f;
-    for (int i = 0; i < 100; ++i) f.OnSound("hit 5", kAt, 1.0, 0, looks);
+    for (int i = 0; i < 100; ++i) f.OnSound("hit 5", kAt, 1.0);
     EXPECT_EQ(f.MarksAt(1.0), 24);
 }
 

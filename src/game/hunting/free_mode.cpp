@@ -102,7 +102,11 @@ void FreeMode::Kill(int32_t species) {
         const QuestMissions* mission = SlotMission(k);
         if (!mission || mission->missionType != species) continue;
         // The first slot that asks for the species is the slot, completed or not.
-        if (!Completed(k) && ++Counter(k) == mission->missionKill) {
+        if (Completed(k)) break;
+        ++Counter(k);
+        GetEngine().Emit("hunt", "mission " + std::to_string(k) + " counts " + std::to_string(Counter(k)) + "/" +
+                                     std::to_string(mission->missionKill));
+        if (Counter(k) == mission->missionKill) {
             Completed(k) = true;
             GetEngine().Emit("hunt", "mission " + std::to_string(k) + " complete");
             GetEngine().PlaySound("mission " + std::to_string(k));
