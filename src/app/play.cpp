@@ -125,6 +125,8 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         return 3;
     }
 
+    // A script's or a counted run opens no browser: its links stay events, as headless.
+    if (options.script || options.frames) window.SetUrlOpener({});
     if (options.script) {
         WindowPresenter presenter(window, options.screenshot, err);
         run.presenter = &presenter;

@@ -4,6 +4,7 @@
 // window reads the game's state and acts on it only through the player's operations.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,13 @@ public:
     // Once per game step, before it: the steering reaches the tiger and a rewarded video that has
     // played long enough gives its reward (with `play`); the overlays follow the platforms.
     void BeforeStep(const Platforms& p, bool play);
-    // An event of the game (toasts show, sounds play).
+    // Opens a web address in the platform's browser (SDL's URL opening: the desktop's browser, a new
+    // tab in the browser build); tests put a fake one here. True when it opened.
+    using UrlOpener = std::function<bool(std::string_view url)>;
+    void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
+    // Whether the game may open `url`: an http or https address with no control characters.
+    static bool OpensAsLink(std::string_view url);
+    // An event of the game (toasts show, sounds play, links open).
     void OnEvent(std::string_view kind, std::string_view text, std::string_view extra, double now);
 
     // Draws a frame of the game's state into the back buffer, and shows it.
@@ -131,6 +138,7 @@ private:
     Screen screen_;
     std::shared_ptr<const Looks> looks_;
     HuntFeedback feedback_;
+    UrlOpener openUrl_;
     // Where the last frame drawn listened from (the tiger) and looked (radians): a sound of the
     // next step is placed by them.
     Vec3 listener_{};

@@ -51,6 +51,11 @@ struct Played {
         look.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
         std::string error;
         opened = window.Open(look, error);
+        // The platform's browser, faked: the addresses the game opened.
+        window.SetUrlOpener([this](std::string_view url) {
+            urlsOpened.emplace_back(url);
+            return true;
+        });
         openError = error;
         if (setup) setup(*session);
         if (opened) launchError = session->Launch(scene);
@@ -121,6 +126,7 @@ struct Played {
     std::unique_ptr<run::Session> session;
     bool opened = false;
     std::string openError;
+    std::vector<std::string> urlsOpened;
     run::Result launchError;
 };
 

@@ -295,6 +295,36 @@ TEST(WindowFeedback, OnAPhoneTheHuntsTextsAndTargetsAreBigEnough) {
 
 // ---- the player's hands -----------------------------------------------------------------------------
 
+// The menu's links open their addresses in the platform's browser (faked here); an address that is
+// not a web address is never opened.
+TEST(WindowInput, TheMenusLinksOpenInTheBrowser) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(5);
+    // The day's calendar comes first: closed.
+    GameObject* close = nullptr;
+    p.E().ForEachObject([&](GameObject& o) {
+        if (o.name == "CloseButton" && o.Parent() && o.Parent()->name == "RewardsCanvas" && o.ActiveInHierarchy())
+            close = &o;
+    });
+    if (close) p.Click(Played::Centre(p.ScreenRect(*close)));
+    for (const char* name : {"PolicyButton", "RateUsButton", "MoreGamesButton"}) {
+        GameObject* button = p.Shown(name);
+        ASSERT_NE(button, nullptr) << name;
+        p.Click(Played::Centre(p.ScreenRect(*button)));
+    }
+    const std::vector<std::string> expected = {"https://tigerhunt.example/privacy-policy",
+                                               "https://play.google.com/store/apps/details?id=com.tigerhunt.game",
+                                               "https://play.google.com/store/apps/developer?id=Tigerhunt+Studio"};
+    EXPECT_EQ(p.urlsOpened, expected);
+
+    p.urlsOpened.clear();
+    for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "https://a.example/x y", "http://"})
+        p.window.OnEvent("url", url, "", 0);
+    p.window.OnEvent("url", "HTTPS://tigerhunt.example/", "", 0);
+    EXPECT_EQ(p.urlsOpened, std::vector<std::string>{"HTTPS://tigerhunt.example/"});
+}
+
 TEST(WindowInput, ClicksAtButtonsCentresPauseTheHuntAndGoHome) {
     Played p("GamePlay");
     REQUIRE_WINDOW(p);
