@@ -66,8 +66,7 @@ constexpr float kWidestPan = 0.8f;
 
 }  // namespace
 
-GameWindow::GameWindow()
-    : openUrl_([](std::string_view url) { return SDL_OpenURL(std::string(url).c_str()) == 0; }) {}
+GameWindow::GameWindow() : openUrl_([](std::string_view url) { return SDL_OpenURL(std::string(url).c_str()) == 0; }) {}
 
 bool GameWindow::OpensAsLink(std::string_view url) {
     const auto starts = [url](std::string_view scheme) {
@@ -77,7 +76,8 @@ bool GameWindow::OpensAsLink(std::string_view url) {
         return true;
     };
     if (!starts("https://") && !starts("http://")) return false;  // no file:, javascript: or the like
-    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+    return std::none_of(url.begin(), url.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
 GameWindow::~GameWindow() {
@@ -246,11 +246,11 @@ void GameWindow::OnEvent(std::string_view kind, std::string_view text, std::stri
         PlayGameSound(text, extra, now);
     } else if (kind == "url") {
         if (!OpensAsLink(text)) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "not opened: not a web address: %.*s", static_cast<int>(text.size()),
-                        text.data());
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "not opened: not a web address: %.*s",
+                        static_cast<int>(text.size()), text.data());
         } else if (openUrl_ && !openUrl_(text)) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "the browser did not open %.*s: %s", static_cast<int>(text.size()),
-                        text.data(), SDL_GetError());
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "the browser did not open %.*s: %s",
+                        static_cast<int>(text.size()), text.data(), SDL_GetError());
         }
     } else if (kind == "hunt" && text.starts_with("mission ") && text.find(" counts ") != std::string_view::npos) {
         counted_ = true;  // the kill's own sound follows in the same step

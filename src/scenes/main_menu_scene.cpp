@@ -14,6 +14,13 @@ namespace th {
 
 namespace {
 
+// A button under `panel` that hides it.
+Button& Closer(Engine& e, GameObject& panel, std::string name) {
+    PanelCloser& closer = panel.AddComponent<PanelCloser>();
+    closer.panel = Handle<GameObject>(&panel);
+    return ui::MakeButton(e, &panel, std::move(name), closer, "Close");
+}
+
 // A button that also plays the menu's click sound.
 Button& MenuButton(Engine& e, GameObject* parent, std::string name, MainMenu& menu, std::string_view op,
                    OpArg arg = {}) {
@@ -145,6 +152,10 @@ void BuildRateUs(Engine& e, GameObject& canvas, GameObject& bar, MainMenu& menu,
     GameObject& ok = ui::Node(e, &panel, "OkButton");
     ok.AddComponent<Image>();
     screen.okayButton = Handle<Button>(&ok.AddComponent<Button>());
+    // The dialog asks; it does not insist: its close control leaves it without a rating.
+    ui::Label(e, &panel, "Title", "Do you like Tiger Hunt?");
+    ui::Label(e, &panel, "Hint", "Tap a star, then OK");
+    Closer(e, panel, "CloseButton").onClick.Add(menu, "ClickAudio");
     ui::MakeButton(e, &bar, "RateTheGameButton", screen, "ShowRateUs").onClick.Add(menu, "ClickAudio");
 }
 
@@ -189,12 +200,11 @@ void BuildMainMenu(Engine& e, const GameContent& content) {
     VideoCoinOffer& offer = offerObject.AddComponent<VideoCoinOffer>();
     GameObject& rewardPanel = ui::Node(e, &canvas, "RewardPanel", false);
     ui::Label(e, &rewardPanel, "RewardText", "You got 50 coins!");
-    PanelCloser& closer = rewardPanel.AddComponent<PanelCloser>();
-    closer.panel = Handle<GameObject>(&rewardPanel);
-    ui::MakeButton(e, &rewardPanel, "CloseButton", closer, "Close").onClick.Add(menu, "UpdateText");
+    Closer(e, rewardPanel, "CloseButton").onClick.Add(menu, "UpdateText");
     offer.RewardPenal = Handle<GameObject>(&rewardPanel);
     GameObject& notAvailable = ui::Node(e, &canvas, "AdNotAvailablePanel", false);
     ui::Label(e, &notAvailable, "NotAvailableText", "No video is available right now.");
+    Closer(e, notAvailable, "CloseButton").onClick.Add(menu, "ClickAudio");
     offer.adnotavailable = Handle<GameObject>(&notAvailable);
     ui::MakeButton(e, &bar, "FreeCoinsButton", offer, "WatchVideoForReward").onClick.Add(menu, "ClickAudio");
 
@@ -208,6 +218,8 @@ void BuildMainMenu(Engine& e, const GameContent& content) {
     menu.lowCoinsPanel = Handle<GameObject>(&lowCoins);
     ui::Label(e, &lowCoins, "LowCoinsText", "Not enough coins!");
     MenuButton(e, &lowCoins, "CloseButton", menu, "CloseLowCoinsPanel");
+    // A way to earn them: the coin video, from the panel itself.
+    MenuButton(e, &lowCoins, "CoinVideoButton", menu, "WatchAdToGetCoins").onClick.Add(menu, "CloseLowCoinsPanel");
 
     BuildSettings(e, canvas, menu, content.menu);
     BuildMenuLoadingScreens(e, canvas, menu, content);

@@ -325,6 +325,47 @@ TEST(WindowInput, TheMenusLinksOpenInTheBrowser) {
     EXPECT_EQ(p.urlsOpened, std::vector<std::string>{"HTTPS://tigerhunt.example/"});
 }
 
+// Every panel and dialog of the menu that need not be answered is left by Esc and by the pad's B,
+// as by its own close control.
+TEST(WindowInput, EscAndThePadsBLeaveEveryMenuPanel) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(5);
+    GameObject* calendar = p.Shown("RewardsCanvas");
+    ASSERT_NE(calendar, nullptr) << "the day's calendar is up on a first run";
+    Played::Key(SDLK_ESCAPE, true);
+    Played::Key(SDLK_ESCAPE, false);
+    p.Step(2);
+    EXPECT_FALSE(calendar->ActiveInHierarchy()) << "Esc left the calendar up";
+    struct Case {
+        const char* opener;
+        const char* panel;
+        bool pad;
+    };
+    for (const Case& c :
+         {Case{"RateTheGameButton", "RateUsDialog", false}, Case{"SettingButton", "SettingsPanel", true},
+          Case{"QuestButton", "QuestPanel", false}, Case{"FreeCoinsButton", "AdNotAvailablePanel", true}}) {
+        SCOPED_TRACE(c.panel);
+        GameObject* opener = p.Shown(c.opener);
+        ASSERT_NE(opener, nullptr);
+        p.Click(Played::Centre(p.ScreenRect(*opener)));
+        p.Step(2);
+        GameObject* panel = p.Shown(c.panel);
+        ASSERT_NE(panel, nullptr) << "it did not open";
+        if (c.pad) {
+            SDL_Event e{};
+            e.cbutton.type = SDL_CONTROLLERBUTTONDOWN;
+            e.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+            Played::Push(e);
+        } else {
+            Played::Key(SDLK_ESCAPE, true);
+            Played::Key(SDLK_ESCAPE, false);
+        }
+        p.Step(2);
+        EXPECT_FALSE(panel->ActiveInHierarchy()) << "still up";
+    }
+}
+
 TEST(WindowInput, ClicksAtButtonsCentresPauseTheHuntAndGoHome) {
     Played p("GamePlay");
     REQUIRE_WINDOW(p);
