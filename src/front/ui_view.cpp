@@ -38,8 +38,9 @@ Rect UiView::ScreenRect(const GameObject& object, const CanvasScale& canvas) {
 }
 
 void UiView::Draw(Painter& painter, const Engine& engine, const CanvasScale& canvas, const UiInteraction& interaction,
-                  MinimapPainter* minimap) {
+                  MinimapPainter* minimap, ModelPainter* models) {
     canvas_ = &canvas;
+    models_ = models;
     interaction_ = &interaction;
     minimap_ = minimap;
     smallestText_ = 0;
@@ -48,6 +49,7 @@ void UiView::Draw(Painter& painter, const Engine& engine, const CanvasScale& can
     canvas_ = nullptr;
     interaction_ = nullptr;
     minimap_ = nullptr;
+    models_ = nullptr;
 }
 
 void UiView::Visit(Painter& painter, const GameObject& o, const Rect& parent, float alpha) {
@@ -105,6 +107,7 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
         }
     }
     if (const Minimap* map = o.GetComponent<Minimap>(); map && minimap_) minimap_->DrawMinimap(painter, *map, r);
+    if (models_ && o.GetComponent<ModelView>()) models_->DrawModel(painter, o, r, alpha);
     if (const Slider* slider = o.GetComponent<Slider>()) {
         const float span = slider->maxValue - slider->minValue;
         const float t = span > 0 ? std::clamp((slider->Value() - slider->minValue) / span, 0.0f, 1.0f) : 0.0f;

@@ -31,13 +31,20 @@ public:
     virtual void DrawMinimap(Painter& painter, const Minimap& map, const Rect& screen) = 0;
 };
 
+// A 3D model drawn inside an interface rectangle by another view (the menu's tiger).
+class ModelPainter {
+public:
+    virtual ~ModelPainter() = default;
+    virtual void DrawModel(Painter& painter, const GameObject& object, const Rect& screen, float alpha) = 0;
+};
+
 class UiView {
 public:
     // The text an empty name field shows.
     static constexpr std::string_view kPlaceholder = "Name your tiger";
 
     void Draw(Painter& painter, const Engine& engine, const CanvasScale& canvas, const UiInteraction& interaction,
-              MinimapPainter* minimap);
+              MinimapPainter* minimap, ModelPainter* models = nullptr);
 
     struct Hit {
         GameObject* object = nullptr;  // the topmost object drawn under the point; null: none
@@ -77,6 +84,7 @@ private:
     // The frame's drawing state.
     const CanvasScale* canvas_ = nullptr;
     const UiInteraction* interaction_ = nullptr;
+    ModelPainter* models_ = nullptr;
     float minText_ = 0;
     float smallestText_ = 0;
     MinimapPainter* minimap_ = nullptr;

@@ -309,6 +309,8 @@ void GameWindow::Draw(const Platforms& p) {
     const bool hunt = running && hunt_ && HuntView::Shows(*p.engine);
     const bool world = hunt && HuntIn3D();
     if (world) world_->Draw(*p.engine, w, h);
+    stageObject_ = 0;
+    if (running && !hunt && world_) PrepareModel(*p.engine);
     renderer_->Begin(w, h, Color{0, 0, 0, 1}, !world);
     Painter& painter = *painter_;
     if (running) {
@@ -332,7 +334,7 @@ void GameWindow::Draw(const Platforms& p) {
         }
         const UiInteraction interaction = input_.Interaction(now);
         ui_.SetMinTextPixels(hunt ? MinTextPixels(kHudTextPoints) : 0);
-        ui_.Draw(painter, *p.engine, screen_.canvas, interaction, hunt ? hunt_.get() : nullptr);
+        ui_.Draw(painter, *p.engine, screen_.canvas, interaction, hunt ? hunt_.get() : nullptr, this);
         const PlayerInput::Stick& stick = input_.TouchStick();
         if (stick.active) {
             painter.Disc(stick.base, stick.radius, Color{1, 1, 1, 0.16f});
@@ -350,6 +352,28 @@ void GameWindow::Draw(const Platforms& p) {
         }
     }
     renderer_->End();
+}
+
+void GameWindow::PrepareModel(const Engine& engine) {
+    const ModelView* shown = nullptr;
+    const_cast<Engine&>(engine).ForEach<ModelView>([&](ModelView& m) {
+        if (!shown && m.GetObject().ActiveInHierarchy()) shown = &m;
+    });
+    if (!shown) return;
+    const int model = looks_->CoatModel(shown->material);
+    const Rect r = UiView::ScreenRect(shown->GetObject(), screen_.canvas);
+    const int w = static_cast<int>(std::lround(r.w)), h = static_cast<int>(std::lround(r.h));
+    // It turns with the game's real time: the same frame drawn twice is the same picture.
+    const float yaw =
+        static_cast<float>(std::fmod(engine.RealtimeSinceStartup() * shown->turnSpeed, 360.0)) * 3.14159265f / 180.0f;
+    stageTexture_ = world_->DrawStage(model, 0.6f + yaw, w, h);
+    if (stageTexture_) stageObject_ = shown->GetObject().Id();
+}
+
+void GameWindow::DrawModel(Painter& painter, const GameObject& object, const Rect& screen, float alpha) {
+    if (object.Id() != stageObject_ || !stageTexture_) return;
+    painter.gl.Quad(stageTexture_, screen, Rect{0, 1, 1, -1},
+                    Color{1, 1, 1, alpha});  // the texture's rows run bottom up
 }
 
 void GameWindow::Present() { SDL_GL_SwapWindow(window_); }

@@ -43,7 +43,7 @@ struct Platforms {
     ConsentModule* consent = nullptr;
 };
 
-class GameWindow {
+class GameWindow : private ModelPainter {
 public:
     GameWindow();
     ~GameWindow();
@@ -108,6 +108,10 @@ public:
 
 private:
     void UpdateScreen();
+    // The menu's tiger: the first model view shown, drawn on its stage before the interface, and
+    // put in its rectangle as the interface is drawn.
+    void PrepareModel(const Engine& engine);
+    void DrawModel(Painter& painter, const GameObject& object, const Rect& screen, float alpha) override;
     void Sounds(const Platforms& p);
     // A sound the game played: its effect, placed from where the tiger listens, and what it shows.
     void PlayGameSound(std::string_view text, std::string_view extra, double now);
@@ -139,6 +143,8 @@ private:
     std::shared_ptr<const Looks> looks_;
     HuntFeedback feedback_;
     UrlOpener openUrl_;
+    uint64_t stageObject_ = 0;  // the object whose model the stage's picture shows this frame
+    uint32_t stageTexture_ = 0;
     // Where the last frame drawn listened from (the tiger) and looked (radians): a sound of the
     // next step is placed by them.
     Vec3 listener_{};

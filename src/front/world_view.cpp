@@ -71,7 +71,12 @@ WorldView::~WorldView() {
         if (*texture) glDeleteTextures(1, texture);
     for (GpuMesh& m : trees_) Free(m);
     for (GpuMesh& m : cards_) Free(m);
-    Free(grass_), Free(meadow_), Free(stone_), Free(flowers_), Free(shadow_);
+    Free(grass_), Free(meadow_), Free(stone_), Free(flowers_), Free(shadow_), Free(stage_);
+    if (stageFbo_) {
+        glDeleteFramebuffers(1, &stageFbo_);
+        glDeleteTextures(1, &stageColor_);
+        glDeleteRenderbuffers(1, &stageDepth_);
+    }
     for (auto& [key, chunk] : chunks_)
         for (GpuMesh& m : chunk.meshes) Free(m);
     glDeleteBuffers(1, &instanceVbo_);
@@ -128,6 +133,11 @@ bool WorldView::Attach(bool es, std::string& error) {
     m.Clear(), BuildStone(m), stone_ = Upload(m);
     m.Clear(), BuildFlowerPatch(m, 2, kCell * 0.3f), flowers_ = Upload(m);
     m.Clear(), m.ShadowDisc(1.0f), shadow_ = Upload(m);
+    // The menu's stage: a low round platform of weathered stone with a paler rim.
+    m.Clear();
+    m.Cylinder({0, -0.3f, 0}, {0, -0.04f, 0}, 1.0f, 1.0f, Color{0.36f, 0.33f, 0.3f, 1}, Part::Body, 32);
+    m.Cylinder({0, -0.04f, 0}, {0, 0, 0}, 1.0f, 0.96f, Color{0.55f, 0.51f, 0.45f, 1}, Part::Body, 32);
+    stage_ = Upload(m, false);
 
     // One batch per model, in drawing order; the shadows last.
     auto batch = [&](const GpuMesh* mesh, bool billboard = false, bool shadow = false,
@@ -485,6 +495,102 @@ float WorldView::ClearBoom(const Engine& engine, Vec3 target, Vec3 eye) {
     return share;
 }
 
+void WorldView::SetView(const Mat4& proj, const Mat4& view, float fogFrom, float fogTo, Color fog) {
+    viewProj_ = proj * view;
+    const Vec3 forward = Normalized(target_ - eye_);
+    const Vec3 right = Normalized(Cross(forward, {0, 1, 0}));
+    const Vec3 sun = Normalized({0.45f, 0.8f, 0.35f});
+    for (const Shader& shader : shaders_) {
+        glUseProgram(shader.id);
+        glUniformMatrix4fv(shader.uViewProj, 1, GL_FALSE, viewProj_.m);
+        glUniform3f(shader.uCamRight, right.x, right.y, right.z);
+        glUniform3f(shader.uCamera, eye_.x, eye_.y, eye_.z);
+        glUniform3f(shader.uSun, sun.x, sun.y, sun.z);
+        glUniform3f(shader.uFogColor, fog.r, fog.g, fog.b);
+        glUniform2f(shader.uFogRange, fogFrom, fogTo);
+        glUniform1f(shader.uBillboard, 0);
+        glUniform1f(shader.uShadow, 0);
+        glUniform1f(shader.uOutline, 0);
+    }
+    current_ = 0;
+    Use(Program::Still);
+}
+
+uint32_t WorldView::DrawStage(int model, float yaw, int width, int height) {
+    if (model < 0 || static_cast<size_t>(model) >= creatureModels_[0].size() || width <= 0 || height <= 0) return 0;
+    if (!stageFbo_) {
+        glGenFramebuffers(1, &stageFbo_);
+        glGenTextures(1, &stageColor_);
+        glGenRenderbuffers(1, &stageDepth_);
+    }
+    if (width != stageW_ || height != stageH_) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, stageColor_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, stageDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, stageFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stageColor_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stageDepth_);
+        stageW_ = width;
+        stageH_ = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, stageFbo_);
+    glViewport(0, 0, width, height);
+    const Color mist{0.2f, 0.3f, 0.26f, 1};
+    glClearColor(mist.r, mist.g, mist.b, 1);
+    glClearDepthf(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    // The camera frames the creature a little from above, the forest behind it in the mist.
+    const CreatureModel& creature = creatureModels_[0][static_cast<size_t>(model)];
+    const float size = std::max(creature.rig.length, creature.rig.height * 1.6f);
+    target_ = {0, creature.rig.height * 0.5f, 0};
+    eye_ = {0, creature.rig.height * 0.5f + size * 0.55f, size * 2.7f};
+    const Mat4 proj =
+        Mat4::Perspective(kFovY * 0.8f, static_cast<float>(width) / static_cast<float>(height), 0.1f, size * 30);
+    SetView(proj, Mat4::LookAt(eye_, target_, {0, 1, 0}), size * 3, size * 14, mist);
+
+    // The forest behind: trees in a crescent, farther ones misty.
+    for (int i = 0; i < 7; ++i) {
+        const float a = (static_cast<float>(i) - 3.0f) * 0.42f;
+        const float d = size * (3.2f + 0.9f * static_cast<float>(i % 3));
+        const float s = size * (2.2f + 0.5f * static_cast<float>((i * 5) % 3));
+        Put(batches_[static_cast<size_t>(i % kTreeKinds)], {std::sin(a) * d, 0, -std::cos(a) * d}, a * 3, {s, s, s},
+            Color{1, 1, 1, 1});
+    }
+    // The stage, and the creature on it, turning.
+    const float radius = creature.rig.length * 0.75f;
+    Use(Program::Still);
+    glVertexAttrib4f(3, 0, 0, 0, 0);
+    glVertexAttrib4f(4, radius, 1, radius, 0);
+    glVertexAttrib4f(5, 1, 1, 1, 1);
+    glVertexAttrib4f(6, 0, 0, 0, 1);
+    glVertexAttrib2f(7, 1, 0);
+    glBindVertexArray(stage_.vao);
+    glDrawElements(GL_TRIANGLES, stage_.count, GL_UNSIGNED_INT, nullptr);
+    PutCreature(kNearList, creature, {0, 0, 0}, yaw, 1, Color{1, 1, 1, 1}, 0, 0, 0, 0, 1);
+    Upload();
+    UploadCreatures();
+    for (int k = 0; k < kTreeKinds; ++k) Flush(batches_[static_cast<size_t>(k)]);
+    DrawCreatureList(kNearList);
+
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    haveCamera_ = false;  // the hunt's camera starts afresh
+    return stageColor_;
+}
+
 bool WorldView::ToScreen(Vec3 p, Vec2& screen) const {
     float c[4];
     viewProj_.Apply(p, c);
@@ -737,25 +843,8 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
 
     const Mat4 proj =
         Mat4::Perspective(kFovY, static_cast<float>(width_) / static_cast<float>(height_), 0.3f, far + 40);
-    const Mat4 view = Mat4::LookAt(eye_, target_, {0, 1, 0});
-    viewProj_ = proj * view;
+    SetView(proj, Mat4::LookAt(eye_, target_, {0, 1, 0}), far * 0.45f, far, kSky);
     const Vec3 forward = Normalized(target_ - eye_);
-    const Vec3 right = Normalized(Cross(forward, {0, 1, 0}));
-    const Vec3 sun = Normalized({0.45f, 0.8f, 0.35f});
-    for (const Shader& shader : shaders_) {
-        glUseProgram(shader.id);
-        glUniformMatrix4fv(shader.uViewProj, 1, GL_FALSE, viewProj_.m);
-        glUniform3f(shader.uCamRight, right.x, right.y, right.z);
-        glUniform3f(shader.uCamera, eye_.x, eye_.y, eye_.z);
-        glUniform3f(shader.uSun, sun.x, sun.y, sun.z);
-        glUniform3f(shader.uFogColor, kSky.r, kSky.g, kSky.b);
-        glUniform2f(shader.uFogRange, far * 0.45f, far);
-        glUniform1f(shader.uBillboard, 0);
-        glUniform1f(shader.uShadow, 0);
-        glUniform1f(shader.uOutline, 0);
-    }
-    current_ = 0;
-    Use(Program::Still);
     // A terrain chunk's instance: where it stands, unturned, untinted.
     glVertexAttrib4f(3, 0, 0, 0, 0);
     glVertexAttrib4f(4, 1, 1, 1, 0);

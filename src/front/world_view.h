@@ -58,6 +58,12 @@ public:
     void DrawOverlays(Painter& painter, const Engine& engine, float scale = 1, float minLabelPixels = 0,
                       float minNumberPixels = 0);
 
+    // The creature of `model` (a number of the looks: a tiger's coat), turned by `yaw` radians, on a
+    // small lit stage before a misty forest, drawn into a texture of `width` × `height` pixels (its
+    // rows bottom up): the texture, 0 when there is none to draw. Leaves the GL state for the 2D
+    // renderer as Draw does.
+    uint32_t DrawStage(int model, float yaw, int width, int height);
+
     // Where a world point lies on the screen as last drawn (pixels, y down); none when behind the
     // camera.
     bool ToScreen(Vec3 world, Vec2& screen) const;
@@ -137,6 +143,8 @@ private:
     Chunk& ChunkAt(int terrainIndex, int cx, int cz);
     void ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& scatter);
     void UpdateCamera(const Engine& engine);
+    // The frame's camera and light, into every program.
+    void SetView(const Mat4& proj, const Mat4& view, float fogFrom, float fogTo, Color fog);
     const Shader& Use(Program program);
     void Upload();                                // the frame's instances, every batch's, into the instance buffer
     void Flush(Batch& batch, bool keep = false);  // draws its instances (and forgets them unless `keep`)
@@ -169,6 +177,8 @@ private:
     size_t instanceCapacity_ = 0;  // instances the buffer holds
     uint32_t fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
     int fboW_ = 0, fboH_ = 0;
+    uint32_t stageFbo_ = 0, stageColor_ = 0, stageDepth_ = 0;  // the stage's picture: a texture and its depth
+    int stageW_ = 0, stageH_ = 0;
 
     // The creatures' models by distance: near with most facets, far with fewer, distant with
     // fewest. Each level's are the prey in content's order, the tigers' coats, the fallback tiger.
@@ -186,7 +196,8 @@ private:
     std::array<size_t, kCreatureLists + 1> listOffset_{};                // each list's first index in the buffer
     std::vector<uint32_t> creatureData_;  // the frame's creatures, the creature texture's words
     std::array<GpuMesh, kTreeKinds> trees_, cards_;
-    GpuMesh grass_, meadow_, stone_, flowers_, shadow_;  // patches of grass (a glade's are thicker), stones, flowers
+    GpuMesh grass_, meadow_, stone_, flowers_, shadow_,
+        stage_;  // patches of grass (a glade's are thicker), stones, flowers
     std::map<uint64_t, Chunk> chunks_;
 
     std::vector<Batch> batches_;  // reused every frame: one per mesh drawn

@@ -31,6 +31,7 @@ Button& MenuButton(Engine& e, GameObject* parent, std::string name, MainMenu& me
 
 void BuildHeader(Engine& e, GameObject& canvas, MainMenu& menu) {
     GameObject& header = ui::Node(e, &canvas, "Header");
+    ui::Label(e, &header, "Title", "Tiger Hunt");
     menu.coinsText = Handle<Text>(&ui::Label(e, &header, "CoinsText", "0"));
     menu.levelTextM = Handle<Text>(&ui::Label(e, &header, "LevelText", "0"));
     menu.experienceText = Handle<Text>(&ui::Label(e, &header, "ExperienceText", "0"));
@@ -45,7 +46,7 @@ void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vec
     menu.tigerMainObj = Handle<GameObject>(&display);
     for (size_t i = 0; i < skins.size(); ++i) {
         GameObject& model = ui::Node(e, &display, "Tiger" + std::to_string(i), false);
-        model.AddComponent<Image>().sprite = skins[i].sprite;
+        model.AddComponent<ModelView>().material = skins[i].material;
         menu.tigers.emplace_back(&model);
     }
     MenuButton(e, &tab, "SkinTab", menu, "Skin");

@@ -10,7 +10,9 @@
 
 #include "front/hunt_view.h"
 #include "game/hunting/game_manager.h"
+#include "game/menu/main_menu.h"
 #include "game/progress/keys.h"
+#include "game/rewards/daily_rewards.h"
 #include "played.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
@@ -27,6 +29,46 @@ const uint8_t* Pixel(const std::vector<uint8_t>& px, int width, int x, int y) {
     ASSERT_FALSE((p).launchError) << *(p).launchError
 
 // ---- pictures ---------------------------------------------------------------------------------------
+
+// The menu's chosen tiger stands in 3D on its stage, in its coat, where the skin panel shows it;
+// Next turns the stage to the next skin's tiger, and a panel that hides the tigers hides it.
+TEST(WindowPictures, TheChosenTigerStandsInTheMenuIn3D) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(5);
+    ASSERT_TRUE(p.session->engine);
+    MainMenu* menu = MainMenu::instance.Get();
+    ASSERT_NE(menu, nullptr);
+    if (Zell_DailyRewards* calendar = Zell_DailyRewards::instance.Get()) calendar->CloseDailyRewards();
+    menu->Play();
+    p.Step(2);
+    GameObject* tiger = menu->tigers[0].Get();
+    ASSERT_TRUE(tiger && tiger->ActiveInHierarchy());
+    const Rect r = p.ScreenRect(*tiger);
+    const auto orange = [&](const std::vector<uint8_t>& px) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+                const uint8_t* c = Pixel(px, 1280, x, y);
+                n += c[0] > 150 && c[0] > c[1] + 50 && c[1] > c[2] + 20;
+            }
+        return n;
+    };
+    const std::vector<uint8_t> first = p.Capture();
+    EXPECT_GT(orange(first), 2000) << "no orange coat on the stage";
+    EXPECT_EQ(first, p.Capture()) << "the same frame twice";
+    p.Step(30);
+    EXPECT_NE(first, p.Capture()) << "the tiger does not turn";
+    menu->Next();
+    p.Step(1);
+    EXPECT_TRUE(menu->tigers[1]->ActiveInHierarchy());
+    const std::vector<uint8_t> next = p.Capture();
+    EXPECT_NE(orange(next), orange(first)) << "the next skin looks the same";
+    menu->SettingButton();
+    p.Step(1);
+    EXPECT_LT(orange(p.Capture()), orange(first) / 10)
+        << "the settings panel left a tiger shown";  // the panel's own gold
+}
 
 TEST(WindowPictures, EveryButtonOnTopStandsOutFromWhatIsAroundIt) {
     Played p("MainMenu");

@@ -12,6 +12,7 @@ TH_DEFINE_COMPONENT(CanvasGroup)
 TH_DEFINE_COMPONENT(InputField)
 TH_DEFINE_COMPONENT(AudioSource)
 TH_DEFINE_COMPONENT(PanelCloser)
+TH_DEFINE_COMPONENT(ModelView)
 
 void AudioSource::Play() {
     const std::string& name = GetObject().name;

@@ -131,6 +131,19 @@ public:
     void Fields(FieldVisitor& v) override { TH_FIELD(v, panel); }
 };
 
+// A tiger in the coat of `material` standing in its object's rectangle on a small lit stage before
+// a forest, turning slowly (the window draws it in 3D; headless it is only there).
+class ModelView : public Component {
+    TH_COMPONENT(ModelView)
+public:
+    std::string material;     // the coat, as the skins and rival tigers name it
+    float turnSpeed = 24.0f;  // degrees a second
+    void Fields(FieldVisitor& v) override {
+        TH_FIELD(v, material);
+        TH_FIELD(v, turnSpeed);
+    }
+};
+
 // Plays a sound on its object; the engine reports which object played.
 class AudioSource : public Component {
     TH_COMPONENT(AudioSource)
