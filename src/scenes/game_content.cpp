@@ -201,6 +201,7 @@ MenuContent ReadMenu(const Content& content, const std::vector<SkinContent>& ski
         s.name = entry["name"].String();
         s.icon = entry["icon"].String();
         s.price = entry["price"].Int(0);
+        s.about = entry["about"].String();
         entry.Done();
         m.skills.push_back(std::move(s));
     }

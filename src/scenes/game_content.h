@@ -145,6 +145,7 @@ struct SkillContent {
     std::string name;
     std::string icon;
     int32_t price = 0;
+    std::string about;  // what the skill is, for the player
 };
 
 struct MenuContent {

@@ -5,6 +5,7 @@
 #include "game/ads/anr_handler.h"
 #include "game/ads/video_coin_offer.h"
 #include "game/menu/main_menu.h"
+#include "game/menu/menu_guide.h"
 #include "game/menu/settings.h"
 #include "game/startup/rate_us_screen.h"
 #include "scenes/scenes.h"
@@ -63,11 +64,19 @@ void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vec
     menu.priceText = Handle<Text>(&ui::Label(e, &buy, "PriceText"));
     menu.aboutImage = Handle<Image>(&ui::Node(e, &skinPanel, "AboutImage").AddComponent<Image>());
     menu.aboutText = Handle<Text>(&ui::Label(e, &skinPanel, "AboutText"));
+    MenuGuide& guide = tab.AddComponent<MenuGuide>();
+    for (const SkinContent& skin : skins) guide.skinNames.push_back(skin.name);
+    for (const SkillContent& skill : skills) {
+        guide.skillNames.push_back(skill.name);
+        guide.skillAbout.push_back(skill.about);
+    }
+    guide.skinName = Handle<Text>(&ui::Label(e, &skinPanel, "SkinName"));
     GameObject& name = ui::Node(e, &skinPanel, "NameInput");
     InputField& field = name.AddComponent<InputField>();
     field.onValueChanged.Add(menu, "UpdateInput");
     menu.nameInput = Handle<InputField>(&field);
     MenuButton(e, &skinPanel, "PlayButton", menu, "PlayCharacterSelection");
+    guide.skinLock = Handle<Text>(&ui::Label(e, &skinPanel, "LockedHint"));
 
     // Attributes
     GameObject& atribute = ui::Node(e, &tab, "AtributePanel", false);
@@ -77,12 +86,17 @@ void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vec
         Handle<Text>* level;
         Handle<Text>* price;
         const char* op;
+        Handle<Text>* hint;
     };
-    for (const Row& r : {Row{"Health", &menu.healthMultiplier, &menu.healthPurchaseCoinText, "HealthPlus"},
-                         Row{"Defence", &menu.defenceMultiplier, &menu.defencePurchaseCoinText, "DefencePlus"},
-                         Row{"Attack", &menu.attackMultiplier, &menu.attackPurchaseCoinText, "AttackPlus"},
-                         Row{"Speed", &menu.speedMultiplier, &menu.speedPurchaseCoinText, "SpeedPlus"}}) {
+    ui::Label(e, &atribute, "LevelHeading", "Level");
+    ui::Label(e, &atribute, "PriceHeading", "Price");
+    for (const Row& r :
+         {Row{"Health", &menu.healthMultiplier, &menu.healthPurchaseCoinText, "HealthPlus", &guide.healthHint},
+          Row{"Defence", &menu.defenceMultiplier, &menu.defencePurchaseCoinText, "DefencePlus", &guide.defenceHint},
+          Row{"Attack", &menu.attackMultiplier, &menu.attackPurchaseCoinText, "AttackPlus", &guide.attackHint},
+          Row{"Speed", &menu.speedMultiplier, &menu.speedPurchaseCoinText, "SpeedPlus", &guide.speedHint}}) {
         GameObject& row = ui::Node(e, &atribute, std::string(r.name) + "Row");
+        *r.hint = Handle<Text>(&ui::Label(e, &row, "Hint"));
         *r.level = Handle<Text>(&ui::Label(e, &row, std::string(r.name) + "Level", "0"));
         *r.price = Handle<Text>(&ui::Label(e, &row, std::string(r.name) + "Price", "20"));
         MenuButton(e, &row, std::string(r.name) + "PlusButton", menu, r.op);
@@ -109,9 +123,13 @@ void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vec
         menu.skillButtons.emplace_back(&b.GetObject());
     }
     menu.skilImage = Handle<Image>(&ui::Node(e, &skilPanel, "SelectedSkill").AddComponent<Image>());
+    guide.skillName = Handle<Text>(&ui::Label(e, &skilPanel, "SkillName"));
+    guide.skillPrice = Handle<Text>(&ui::Label(e, &skilPanel, "SkillPrice"));
+    guide.skillAboutText = Handle<Text>(&ui::Label(e, &skilPanel, "SkillAbout"));
     GameObject& unlock = ui::Node(e, &canvas, "SkillUnlockPanel", false);
     menu.skillUnlockPanel = Handle<GameObject>(&unlock);
     ui::Label(e, &unlock, "UnlockText", "Unlock this skill?");
+    guide.unlockDetail = Handle<Text>(&ui::Label(e, &unlock, "UnlockDetail"));
     MenuButton(e, &unlock, "UnlockButton", menu, "SkillUnlocked");
     MenuButton(e, &unlock, "CloseButton", menu, "CloseSkillUnlockPanel");
 }
@@ -132,6 +150,11 @@ void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuCont
         ui::MakeButton(e, &panel, "MediumButton", settings, "MediumQuality").GetObject().GetComponent<Image>());
     settings.highQualityText = Handle<Image>(
         ui::MakeButton(e, &panel, "HighButton", settings, "HighQuality").GetObject().GetComponent<Image>());
+    ui::Label(e, &panel, "VolumeLabel", "Volume");
+    ui::Label(e, &panel, "QualityLabel", "Graphics quality");
+    ui::Label(e, &panel, "LowLabel", "Low");
+    ui::Label(e, &panel, "MediumLabel", "Medium");
+    ui::Label(e, &panel, "HighLabel", "High");
     Button& vibration = ui::MakeButton(e, &panel, "VibrationButton", settings, "ToggleVibration");
     settings.vibrationText = Handle<Text>(&ui::Label(e, &vibration.GetObject(), "Label"));
     MenuButton(e, &panel, "CloseButton", menu, "CloseSettings");

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/menu/main_menu.h"
+#include "game/rewards/calendar_marks.h"
 #include "game/rewards/custom_reward_methods.h"
 #include "game/rewards/daily_reward_button.h"
 #include "game/rewards/daily_rewards.h"
@@ -51,6 +52,8 @@ void BuildDailyRewards(Engine& e, GameObject& canvas, const GameContent& content
 
     GameObject& calendarCanvas = ui::Node(e, &canvas, "RewardsCanvas", false);
     scheduler.rewardsCanvas = Handle<GameObject>(&calendarCanvas);
+    CalendarMarks& marks = calendarCanvas.AddComponent<CalendarMarks>();
+    marks.scheduler = Handle<Zell_DailyRewards>(&scheduler);
     for (size_t i = 0; i < rewards.calendar.size(); ++i) {
         GameObject& dayObject = ui::Node(e, &calendarCanvas, "Day" + std::to_string(i + 1));
         Button& button = dayObject.AddComponent<Button>();
@@ -60,6 +63,14 @@ void BuildDailyRewards(Engine& e, GameObject& canvas, const GameContent& content
         day.rewardIcon = Handle<Image>(&ui::Node(e, &dayObject, "Icon").AddComponent<Image>());
         day.rewardText = Handle<Text>(&ui::Label(e, &dayObject, "RewardText"));
         day.dayText = Handle<Text>(&ui::Label(e, &dayObject, "DayText"));
+        GameObject& claimed = ui::Node(e, &dayObject, "Claimed", false);
+        claimed.AddComponent<Image>();
+        ui::Label(e, &claimed, "Tick", "\u2713 Claimed");
+        marks.claimed.emplace_back(&claimed);
+        GameObject& today = ui::Node(e, &dayObject, "Today", false);
+        today.AddComponent<Image>();
+        ui::Label(e, &today, "TodayText", "Today");
+        marks.today.emplace_back(&today);
         scheduler.rewardsButton.emplace_back(&button);
     }
     GameObject& claim = ui::MakeButton(e, &calendarCanvas, "ClaimButton", scheduler, "ClaimReward").GetObject();

@@ -373,14 +373,18 @@ void MainMenu::BuyLevel(const AttributeRow& row) {
     UpdateText();
 }
 
-void MainMenu::HealthPlus() { BuyLevel({"health", keys::HealthMultiplier, keys::Health, 31, &MainMenu::healthCoins}); }
+void MainMenu::HealthPlus() {
+    BuyLevel({"health", keys::HealthMultiplier, keys::Health, kHealthRaise, &MainMenu::healthCoins});
+}
 void MainMenu::DefencePlus() {
-    BuyLevel({"defence", keys::DefenceMultiplier, keys::Defence, 2, &MainMenu::defenceCoins});
+    BuyLevel({"defence", keys::DefenceMultiplier, keys::Defence, kDefenceRaise, &MainMenu::defenceCoins});
 }
 void MainMenu::AttackPlus() {
-    BuyLevel({"attack", keys::AttackMultiplier, keys::AttackSpeed, 3, &MainMenu::attackCoins});
+    BuyLevel({"attack", keys::AttackMultiplier, keys::AttackSpeed, kAttackRaise, &MainMenu::attackCoins});
 }
-void MainMenu::SpeedPlus() { BuyLevel({"speed", keys::SpeedMultiplier, keys::MoveSpeed, 3, &MainMenu::speedCoins}); }
+void MainMenu::SpeedPlus() {
+    BuyLevel({"speed", keys::SpeedMultiplier, keys::MoveSpeed, kSpeedRaise, &MainMenu::speedCoins});
+}
 
 void MainMenu::UpdateSkill() {
     const PreferenceStore& store = GetEngine().Store();
@@ -397,6 +401,7 @@ void MainMenu::UpdateSkill() {
 
 void MainMenu::SkilButtoon(int32_t index) {
     skilIndex = index;
+    skilPressed = true;
     PreferenceStore& store = GetEngine().Store();
     if (store.GetString(keys::SkilOwned(index)) != keys::kUnlocked) {
         Show(skillUnlockPanel, true);

@@ -98,6 +98,13 @@ public:
     void SkilButtoon(int32_t index);
     void SkillUnlocked();
 
+    // What one level of each attribute raises its statistic by.
+    static constexpr int32_t kHealthRaise = 31, kDefenceRaise = 2, kAttackRaise = 3, kSpeedRaise = 3;
+    // The displayed skin, and the skill whose button was pressed last (once one was).
+    int32_t PlayerIndex() const { return playerIndex; }
+    int32_t SkilIndex() const { return skilIndex; }
+    bool SkilIndexPressed() const { return skilPressed; }
+
     static void Describe(TypeBuilder<MainMenu>& t);
     void Fields(FieldVisitor& v) override;
 
@@ -115,6 +122,7 @@ private:
     int32_t playerIndex = 0;
     int32_t healthCoins = 20, defenceCoins = 20, attackCoins = 20, speedCoins = 20;
     int32_t skilIndex = 0;
+    bool skilPressed = false;
 };
 
 }  // namespace th
