@@ -368,6 +368,7 @@ private:
     std::vector<uint32_t> bodyIds_, lastBodyIds_;
     uint64_t physicsPass_ = 1;  // the first pass is 2: an object that never held every body says 0
     uint64_t hierarchyVersion_ = 0, lastHierarchyVersion_ = 0;  // changes when an object changes parent
+    uint64_t shownCount_ = 0;                                   // objects switched on so far: each one's ShownSerial
     // The objects that have a body or a trigger volume, in the order they got one, and the objects
     // to look at for one at the next physics pass (created, given a component or shown since).
     std::vector<Handle<GameObject>> physical_, touched_;

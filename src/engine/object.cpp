@@ -76,6 +76,7 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool was = ActiveInHierarchy();
     activeSelf_ = active;
+    if (active) shownSerial_ = ++engine_->shownCount_;
     RefreshActive();
     if (!scene_->Live() || pendingDestroy_) return;
     const bool now = ActiveInHierarchy();

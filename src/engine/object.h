@@ -187,6 +187,9 @@ public:
     uint32_t Order() const { return order_; }
 
     bool ActiveSelf() const { return activeSelf_; }
+    // When it was last switched on, in the engine's count of objects switched on (0: never since it
+    // was made, shown from the start): views draw the later-shown of two siblings above the other.
+    uint64_t ShownSerial() const { return shownSerial_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
@@ -225,6 +228,7 @@ private:
     uint32_t order_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    uint64_t shownSerial_ = 0;
     bool pendingDestroy_ = false;
     bool removed_ = false;      // taken out of its scene by the frame's flush
     bool physical_ = false;     // listed by the engine as having a body or a trigger volume

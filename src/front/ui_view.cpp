@@ -59,7 +59,7 @@ void UiView::Visit(Painter& painter, const GameObject& o, const Rect& parent, fl
     if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     if (alpha <= 0.002f) return;  // a faded-out group draws nothing
     DrawWidgets(painter, o, canvas_->ToScreen(rect), alpha);
-    for (const GameObject* child : o.Children()) Visit(painter, *child, rect, alpha);
+    ForEachChildInDrawingOrder(o, [&](const GameObject& child) { Visit(painter, child, rect, alpha); });
 }
 
 void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, float alpha) {
@@ -185,7 +185,7 @@ UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec
                     nearest = d;
                 }
             }
-            for (GameObject* child : o.Children()) Visit(*child, rect, alpha);
+            ForEachChildInDrawingOrder(o, [&](GameObject& child) { Visit(child, rect, alpha); });
         }
     } walker{p, target};
     const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
@@ -216,6 +216,26 @@ UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec
         hit.rect = Rect{grown.x * s, grown.y * s, grown.w * s, grown.h * s};
     }
     return hit;
+}
+
+void UiView::ShownControls(const Engine& engine, const CanvasScale& canvas, std::vector<ShownControl>& out) {
+    out.clear();
+    struct Walker {
+        const CanvasScale& canvas;
+        std::vector<ShownControl>& out;
+        void Visit(const GameObject& o, const Rect& parent, float alpha) {
+            if (!o.ActiveSelf() || o.PendingDestroy()) return;
+            const RectTransform* rt = o.GetComponent<RectTransform>();
+            const Rect rect = rt ? rt->Place(parent) : parent;
+            if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+            if (alpha <= 0.002f) return;
+            if (rt && (o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>()))
+                out.push_back({&o, canvas.ToScreen(rect)});
+            ForEachChildInDrawingOrder(o, [&](const GameObject& child) { Visit(child, rect, alpha); });
+        }
+    } walker{canvas, out};
+    const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
+    ForEachRoot(engine, [&](const GameObject& root) { walker.Visit(root, whole, 1.0f); });
 }
 
 void UiView::Toast(std::string_view message, bool top, double seconds, double now) {

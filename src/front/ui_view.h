@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/ui/rect_transform.h"
@@ -38,6 +39,27 @@ public:
     virtual void DrawModel(Painter& painter, const GameObject& object, const Rect& screen, float alpha) = 0;
 };
 
+// The children of `o` in the order they are drawn (and pressed, the last on top): those shown from
+// the start in their order, then those shown since in the order they were shown, so that a panel
+// opened later covers one opened before it. Allocates nothing.
+template <typename F>
+void ForEachChildInDrawingOrder(const GameObject& o, F&& f) {
+    const std::vector<GameObject*>& children = o.Children();
+    for (GameObject* child : children)
+        if (child->ShownSerial() == 0) f(*child);
+    uint64_t last = 0;
+    for (;;) {
+        GameObject* next = nullptr;
+        for (GameObject* child : children) {
+            const uint64_t serial = child->ShownSerial();
+            if (serial > last && (!next || serial < next->ShownSerial())) next = child;
+        }
+        if (!next) return;
+        last = next->ShownSerial();
+        f(*next);
+    }
+}
+
 class UiView {
 public:
     // The text an empty name field shows.
@@ -60,6 +82,14 @@ public:
 
     // Where `object` lies on the screen.
     static Rect ScreenRect(const GameObject& object, const CanvasScale& canvas);
+
+    // Every control shown (a button, a slider or an input field that is drawn), with its rectangle
+    // on the screen, in the order they are drawn: a later one lies above an earlier one.
+    struct ShownControl {
+        const GameObject* object = nullptr;
+        Rect screen;
+    };
+    static void ShownControls(const Engine& engine, const CanvasScale& canvas, std::vector<ShownControl>& out);
 
     // ---- toasts ------------------------------------------------------------------------------------
     // A short message at the top or bottom, shown for `seconds` from `now` (real seconds).

@@ -3,6 +3,7 @@
 // rectangle, the tiger's coat is where the tiger is), never against a whole-image hash.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/menu/main_menu.h"
 #include "game/progress/keys.h"
 #include "game/rewards/daily_rewards.h"
+#include "game/startup/rate_us_screen.h"
 #include "played.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
@@ -405,6 +407,76 @@ TEST(WindowInput, EscAndThePadsBLeaveEveryMenuPanel) {
         }
         p.Step(2);
         EXPECT_FALSE(panel->ActiveInHierarchy()) << "still up";
+    }
+}
+
+// Every panel of the menu, opened over the menu at 4:3, 16:9 and 21:9: every control shown lies on
+// the canvas, and none of the opened panel's controls is covered by a control drawn above it
+// outside that panel, or by another of its own. A panel opened later lies above one opened before.
+TEST(WindowPictures, NoMenuPanelsControlIsCoveredOrOffTheCanvasAtAnyAspect) {
+    struct Opening {
+        const char* name;
+        std::function<void(MainMenu&)> open;
+        const char* panel;
+    };
+    const std::vector<Opening> openings = {
+        {"skins", [](MainMenu& m) { m.Play(); }, "SkinPanel"},
+        {"attributes", [](MainMenu& m) { m.Atribute(); }, "AtributePanel"},
+        {"skills", [](MainMenu& m) { m.Skil(); }, "SkilPanel"},
+        {"unlock", [](MainMenu& m) { m.Skil(), m.SkilButtoon(1); }, "SkillUnlockPanel"},
+        {"low coins", [](MainMenu& m) { m.Play(), m.Next(), m.BuyTigerSkin(); }, "LowCoinsPanel"},
+        {"missions", [](MainMenu& m) { m.QuestButton(); }, "QuestPanel"},
+        {"settings", [](MainMenu& m) { m.SettingButton(); }, "SettingsPanel"},
+        {"rating", [](MainMenu&) { RateUsScreen::instance.Get()->ShowRateUs(); }, "RateUsDialog"},
+        {"calendar", [](MainMenu&) { Zell_DailyRewards::instance.Get()->OpenDailyRewards(); }, "RewardsCanvas"},
+        // The video's reward message opens over the calendar that was open: it lies above it.
+        {"reward over the calendar",
+         [](MainMenu& m) {
+             Zell_DailyRewards::instance.Get()->OpenDailyRewards();
+             m.GetEngine().ForEachObject([](GameObject& o) {
+                 if (o.name == "RewardPanel") o.SetActive(true);
+             });
+         },
+         "RewardPanel"},
+    };
+    for (const auto& [w, h] : {std::pair{960, 720}, {1280, 720}, {1680, 720}}) {
+        for (const Opening& opening : openings) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + ", " + opening.name);
+            Played p("MainMenu", w, h);
+            REQUIRE_WINDOW(p);
+            p.Step(3);
+            if (Zell_DailyRewards* calendar = Zell_DailyRewards::instance.Get()) calendar->CloseDailyRewards();
+            opening.open(*MainMenu::instance.Get());
+            p.Step(2);
+            p.Capture();
+            GameObject* panel = p.Shown(opening.panel);
+            ASSERT_NE(panel, nullptr) << "it did not open";
+            std::vector<front::UiView::ShownControl> controls;
+            const front::Screen& screen = p.window.CurrentScreen();
+            front::UiView::ShownControls(p.E(), screen.canvas, controls);
+            const Rect v = screen.canvas.viewport;
+            const auto within = [](const GameObject* o, const GameObject* root) {
+                for (; o; o = o->Parent())
+                    if (o == root) return true;
+                return false;
+            };
+            const auto overlap = [](const Rect& a, const Rect& b) {
+                return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) > 1 &&
+                       std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y) > 1;
+            };
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const auto& [o, r] = controls[i];
+                EXPECT_TRUE(r.x >= v.x - 1 && r.y >= v.y - 1 && r.x + r.w <= v.x + v.w + 1 &&
+                            r.y + r.h <= v.y + v.h + 1)
+                    << o->name << " lies off the canvas";
+                if (!within(o, panel)) continue;
+                for (size_t j = i + 1; j < controls.size(); ++j) {
+                    const auto& [above, ar] = controls[j];
+                    if (within(above, o) || !overlap(r, ar)) continue;
+                    ADD_FAILURE() << panel->name << "'s " << o->name << " is covered by " << above->name;
+                }
+            }
+        }
     }
 }
 

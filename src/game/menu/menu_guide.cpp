@@ -60,21 +60,19 @@ void MenuGuide::Update() {
     shown_ = now;
 
     Write(skinName, At(skinNames, now.skin));
-    Write(skinLock, now.skinOwned ? std::string()
-                                  : "Locked: buy it, or hunt as " + At(skinNames, now.selectedSkin));
+    Write(skinLock, now.skinOwned ? std::string() : "Locked: buy it, or hunt as " + At(skinNames, now.selectedSkin));
     const int32_t price = now.skill >= 0 && static_cast<size_t>(now.skill) < menu->skillPrice.size()
                               ? menu->skillPrice[static_cast<size_t>(now.skill)]
                               : 0;
     Write(skillName, At(skillNames, now.skill));
-    Write(skillPrice, !now.skillOwned                     ? std::to_string(price) + " coins to unlock"
+    Write(skillPrice, !now.skillOwned                  ? std::to_string(price) + " coins to unlock"
                       : now.skill == now.selectedSkill ? std::string("Your skill")
                                                        : std::string("Owned: tap it to choose it"));
     Write(skillAboutText, At(skillAbout, now.skill));
     Write(unlockDetail, At(skillNames, now.skill) + " for " + std::to_string(price) + " coins");
     // The selected skill's picture, before the player has pressed one.
-    if (Image* picture = menu->skilImage.Get();
-        picture && picture->sprite.empty() && now.selectedSkill >= 0 &&
-        static_cast<size_t>(now.selectedSkill) < menu->skillButtons.size())
+    if (Image* picture = menu->skilImage.Get(); picture && picture->sprite.empty() && now.selectedSkill >= 0 &&
+                                                static_cast<size_t>(now.selectedSkill) < menu->skillButtons.size())
         if (const GameObject* button = menu->skillButtons[static_cast<size_t>(now.selectedSkill)].Get())
             if (const Image* icon = button->GetComponent<Image>()) picture->sprite = icon->sprite;
 }
