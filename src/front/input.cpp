@@ -34,6 +34,8 @@ void PlayerInput::Reset() {
     padStick_ = {};
     steered_ = {};
     steerSent_ = false;
+    navFocus_ = {};
+    padFlick_ = 0;
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
@@ -176,6 +178,27 @@ void PlayerInput::Key(SDL_Keycode key, bool down, bool repeat, const Context& c)
             return Focus(nullptr, c.now);
         return;
     }
+    if (MenuKeys(c)) {
+        left_ = right_ = up_ = down_ = false;
+        if (!down) return;
+        switch (key) {
+            case SDLK_LEFT:
+            case SDLK_a: return Navigate(-1, 0, c);
+            case SDLK_RIGHT:
+            case SDLK_d: return Navigate(1, 0, c);
+            case SDLK_UP:
+            case SDLK_w: return Navigate(0, -1, c);
+            case SDLK_DOWN:
+            case SDLK_s: return Navigate(0, 1, c);
+            case SDLK_TAB: return NavigateInOrder((SDL_GetModState() & KMOD_SHIFT) != 0, c);
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE:
+                if (!repeat) PressFocus(c);
+                return;
+            default: break;
+        }
+    }
     switch (key) {
         case SDLK_LEFT:
         case SDLK_a: left_ = down; return;
@@ -209,6 +232,16 @@ void PlayerInput::Key(SDL_Keycode key, bool down, bool repeat, const Context& c)
 }
 
 void PlayerInput::Pad(uint8_t button, const Context& c) {
+    if (MenuKeys(c)) {
+        switch (button) {
+            case SDL_CONTROLLER_BUTTON_A: PressFocus(c); return;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Navigate(-1, 0, c);
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Navigate(1, 0, c);
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: return Navigate(0, -1, c);
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Navigate(0, 1, c);
+            default: break;
+        }
+    }
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
             if (ClickShown(c.engine, "BiteButton", &feedback_)) ++feedback_.bites;
@@ -218,6 +251,100 @@ void PlayerInput::Pad(uint8_t button, const Context& c) {
         case SDL_CONTROLLER_BUTTON_START: Key(SDLK_p, true, false, c); break;
         default: break;
     }
+}
+
+void PlayerInput::Candidates(const Context& c) {
+    UiView::ShownControls(c.engine, c.screen.canvas, shown_);
+    candidates_.clear();
+    for (const UiView::ShownControl& s : shown_) {
+        const Button* b = s.object->GetComponent<Button>();
+        if (!b || !b->interactable) continue;
+        // On top where it lies: a press at its middle reaches it.
+        const UiView::Hit hit =
+            c.ui.HitTest(c.engine, c.screen.canvas, {s.screen.x + s.screen.w * 0.5f, s.screen.y + s.screen.h * 0.5f});
+        if (hit.button == b) candidates_.push_back(b);
+    }
+}
+
+namespace {
+Vec2 MiddleOf(const Button& b, const CanvasScale& canvas) {
+    const Rect r = UiView::ScreenRect(b.GetObject(), canvas);
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
+// The panel a control belongs to: its ancestor just under the root.
+const GameObject* PanelOf(const GameObject& o) {
+    const GameObject* p = &o;
+    while (p->Parent() && p->Parent()->Parent()) p = p->Parent();
+    return p;
+}
+}  // namespace
+
+bool PlayerInput::FocusTopPanel() {
+    if (candidates_.empty()) return false;
+    const Button* focus = navFocus_.Get();
+    const GameObject* top = PanelOf(candidates_.back()->GetObject());
+    // Kept where it is while it is on a control that can be pressed and no panel has opened above
+    // its own since.
+    if (focus && std::find(candidates_.begin(), candidates_.end(), focus) != candidates_.end() &&
+        top->ShownSerial() <= PanelOf(focus->GetObject())->ShownSerial())
+        return false;
+    // The first control of the topmost panel (the one drawn last).
+    for (const Button* b : candidates_)
+        if (PanelOf(b->GetObject()) == top) {
+            navFocus_ = Handle<Button>(const_cast<Button*>(b));
+            return true;
+        }
+    return false;
+}
+
+void PlayerInput::Navigate(int dx, int dy, const Context& c) {
+    Candidates(c);
+    if (candidates_.empty() || FocusTopPanel()) return;
+    const Button* focus = navFocus_.Get();
+    const Vec2 from = MiddleOf(*focus, c.screen.canvas);
+    const Button* best = nullptr;
+    float bestScore = 0;
+    for (const Button* b : candidates_) {
+        if (b == focus) continue;
+        const Vec2 to = MiddleOf(*b, c.screen.canvas);
+        const float ex = to.x - from.x, ey = to.y - from.y;
+        const float along = ex * static_cast<float>(dx) + ey * static_cast<float>(dy);
+        if (along <= 1) continue;  // not that way
+        const float aside = std::abs(ex * static_cast<float>(dy) - ey * static_cast<float>(dx));
+        const float score = along + 2 * aside;
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    if (best) navFocus_ = Handle<Button>(const_cast<Button*>(best));
+}
+
+void PlayerInput::NavigateInOrder(bool back, const Context& c) {
+    Candidates(c);
+    if (candidates_.empty() || FocusTopPanel()) return;
+    const auto at = std::find(candidates_.begin(), candidates_.end(), navFocus_.Get());
+    size_t i = 0;
+    if (at == candidates_.end()) {
+        i = back ? candidates_.size() - 1 : 0;
+    } else {
+        const size_t here = static_cast<size_t>(at - candidates_.begin());
+        i = back ? (here + candidates_.size() - 1) % candidates_.size() : (here + 1) % candidates_.size();
+    }
+    navFocus_ = Handle<Button>(const_cast<Button*>(candidates_[i]));
+}
+
+bool PlayerInput::PressFocus(const Context& c) {
+    Button* focus = navFocus_.Get();
+    if (!focus) {
+        Navigate(0, 0, c);  // a first press shows where the focus is
+        return false;
+    }
+    Candidates(c);
+    if (FocusTopPanel()) return false;  // a panel opened over it: the focus moves there first
+    if (!focus->Click()) return false;
+    ++feedback_.clicks;
+    return true;
 }
 
 void PlayerInput::TypeText(const char* text) {
@@ -283,6 +410,19 @@ void PlayerInput::OnEvent(const SDL_Event& e, const Context& c) {
             const float v = static_cast<float>(e.caxis.value) / 32767.0f;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_.x = v;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_.y = -v;  // the stick's y runs down
+            if (MenuKeys(c)) {
+                // In a menu a flick of the stick moves the focus once; it moves again after the
+                // stick has come back towards the middle.
+                const int flick = padStick_.x > 0.6f    ? 1
+                                  : padStick_.x < -0.6f ? 2
+                                  : padStick_.y > 0.6f  ? 3
+                                  : padStick_.y < -0.6f ? 4
+                                                        : 0;
+                if (flick != 0 && flick != padFlick_) {
+                    Navigate(flick == 1 ? 1 : flick == 2 ? -1 : 0, flick == 3 ? -1 : flick == 4 ? 1 : 0, c);
+                }
+                if (flick != 0 || (std::abs(padStick_.x) < 0.3f && std::abs(padStick_.y) < 0.3f)) padFlick_ = flick;
+            }
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN: Pad(e.cbutton.button, c); break;
@@ -325,6 +465,7 @@ UiInteraction PlayerInput::Interaction(double now) const {
         if (p.down && p.holds == Holds::Button && p.inside) i.pressed = p.button.Get();
     i.focused = focused_.Get();
     i.caretOn = std::fmod(std::max(0.0, now - focusedAt_), 1.0) < 0.55;
+    i.navFocus = navFocus_.Get();
     return i;
 }
 

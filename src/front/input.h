@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/engine.h"
 #include "front/overlay_view.h"
@@ -59,6 +60,8 @@ public:
     void Reset();
 
     UiInteraction Interaction(double now) const;
+    // The control the keys and pad are on in a menu, if any.
+    const Button* NavFocus() const { return navFocus_.Get(); }
     struct Stick {
         bool active = false;
         Vec2 base, knob;
@@ -92,6 +95,19 @@ private:
     void Key(SDL_Keycode key, bool down, bool repeat, const Context& c);
     void Pad(uint8_t button, const Context& c);
     void Back(const Context& c);
+    // Menus by keys and pad: whether the keys move a focus over the controls (a menu, or the hunt
+    // standing still under its pause panel) rather than steer.
+    static bool MenuKeys(const Context& c) { return !c.hunt || c.engine.TimeScale() == 0; }
+    // Moves the focus to the nearest control that way (dx, dy each -1, 0 or 1, y down), or along
+    // the drawing order (Tab); a first move focuses the topmost panel's first control.
+    void Navigate(int dx, int dy, const Context& c);
+    void NavigateInOrder(bool back, const Context& c);
+    bool PressFocus(const Context& c);  // Enter, or the pad's A: the focused control is pressed
+    // The controls a focus can be on now (shown, on top where they lie, pressable).
+    void Candidates(const Context& c);
+    // Moves the focus to the topmost panel's first control when it is on none that can be pressed,
+    // or a panel has opened above its own; true when it moved.
+    bool FocusTopPanel();
     void TypeText(const char* text);
     void Backspace();
     void Focus(InputField* field, double now);
@@ -108,6 +124,10 @@ private:
     bool steerSent_ = false;
     SDL_GameController* pad_ = nullptr;
     InputFeedback feedback_;
+    Handle<Button> navFocus_;                  // the control the keys and pad are on in a menu
+    std::vector<UiView::ShownControl> shown_;  // reused: the controls shown
+    std::vector<const Button*> candidates_;    // reused: those a focus can be on
+    int padFlick_ = 0;                         // the stick's last flick direction, for the menus
 };
 
 }  // namespace th::front

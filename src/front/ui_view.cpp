@@ -108,6 +108,15 @@ void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, f
     }
     if (const Minimap* map = o.GetComponent<Minimap>(); map && minimap_) minimap_->DrawMinimap(painter, *map, r);
     if (models_ && o.GetComponent<ModelView>()) models_->DrawModel(painter, o, r, alpha);
+    if (button && interaction_->navFocus == button) {
+        // The keys' and pad's focus: a bright ring just outside the control.
+        const float t = std::max(2.0f, 3.0f * scale), g = t + 2 * scale;
+        const Color ring{1, 0.86f, 0.3f, alpha};
+        painter.Fill(Rect{r.x - g, r.y - g, r.w + 2 * g, t}, ring);
+        painter.Fill(Rect{r.x - g, r.y + r.h + g - t, r.w + 2 * g, t}, ring);
+        painter.Fill(Rect{r.x - g, r.y - g + t, t, r.h + 2 * g - 2 * t}, ring);
+        painter.Fill(Rect{r.x + r.w + g - t, r.y - g + t, t, r.h + 2 * g - 2 * t}, ring);
+    }
     if (const Slider* slider = o.GetComponent<Slider>()) {
         const float span = slider->maxValue - slider->minValue;
         const float t = span > 0 ? std::clamp((slider->Value() - slider->minValue) / span, 0.0f, 1.0f) : 0.0f;

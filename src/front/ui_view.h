@@ -23,6 +23,7 @@ struct UiInteraction {
     const Button* pressed = nullptr;  // held down, and the pointer still over it
     const InputField* focused = nullptr;
     bool caretOn = false;
+    const Button* navFocus = nullptr;  // the control the keys and pad are on: ringed
 };
 
 // Something drawn inside an interface rectangle by another view (the minimap's map).

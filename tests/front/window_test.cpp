@@ -480,6 +480,68 @@ TEST(WindowPictures, NoMenuPanelsControlIsCoveredOrOffTheCanvasAtAnyAspect) {
     }
 }
 
+// Menus by keys and pad: Tab and the arrows move a ringed focus over the controls on top, the pad's
+// D-pad and stick too; Enter and the pad's A press the focused control; Esc goes back.
+TEST(WindowInput, MenusByKeysAndPad) {
+    Played p("MainMenu");
+    REQUIRE_WINDOW(p);
+    p.Step(3);
+    const auto key = [&](SDL_Keycode k) {
+        Played::Key(k, true);
+        Played::Key(k, false);
+        p.Step(1);
+    };
+    const auto pad = [&](uint8_t button) {
+        SDL_Event e{};
+        e.cbutton.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = button;
+        Played::Push(e);
+        p.Step(1);
+    };
+    const auto focused = [&]() -> std::string {
+        const Button* b = p.window.Input().NavFocus();
+        return b ? b->GetObject().name : "";
+    };
+    // The calendar is up: the first Tab focuses one of its controls, not the menu's under it.
+    key(SDLK_TAB);
+    ASSERT_NE(focused(), "");
+    GameObject* calendar = p.Shown("RewardsCanvas");
+    ASSERT_NE(calendar, nullptr);
+    const GameObject* onCalendar = &p.window.Input().NavFocus()->GetObject();
+    while (onCalendar && onCalendar != calendar) onCalendar = onCalendar->Parent();
+    EXPECT_EQ(onCalendar, calendar) << focused() << " is not the calendar's";
+    key(SDLK_ESCAPE);
+    ASSERT_FALSE(calendar->ActiveInHierarchy());
+
+    // Tab walks to the Settings button; Right and the D-pad move along the bar.
+    for (int i = 0; i < 60 && focused() != "SettingButton"; ++i) key(SDLK_TAB);
+    ASSERT_EQ(focused(), "SettingButton");
+    const std::vector<uint8_t> ringed = p.Capture();
+    const Rect r = p.ScreenRect(*p.Shown("SettingButton"));
+    const uint8_t* above = Pixel(ringed, 1280, static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(r.y) - 3);
+    EXPECT_GT(above[0], 200) << "no ring over the focused button";
+    EXPECT_GT(above[1], 160);
+    key(SDLK_RIGHT);
+    EXPECT_EQ(focused(), "CoinVideoButton");
+    pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(focused(), "SettingButton");
+    // Enter opens the settings; their controls take the focus; Esc closes them.
+    key(SDLK_RETURN);
+    GameObject* settings = p.Shown("SettingsPanel");
+    ASSERT_NE(settings, nullptr) << "Enter did not press the focused button";
+    key(SDLK_DOWN);
+    const GameObject* inSettings = p.window.Input().NavFocus() ? &p.window.Input().NavFocus()->GetObject() : nullptr;
+    while (inSettings && inSettings != settings) inSettings = inSettings->Parent();
+    EXPECT_EQ(inSettings, settings) << focused() << " is under the settings panel";
+    pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(settings->ActiveInHierarchy());
+    // The pad's A presses too.
+    for (int i = 0; i < 60 && focused() != "QuestButton"; ++i) key(SDLK_TAB);
+    ASSERT_EQ(focused(), "QuestButton");
+    pad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_NE(p.Shown("QuestPanel"), nullptr);
+}
+
 TEST(WindowInput, ClicksAtButtonsCentresPauseTheHuntAndGoHome) {
     Played p("GamePlay");
     REQUIRE_WINDOW(p);
