@@ -140,6 +140,7 @@ void ReadTerrains(Reader& file, HuntingContent& h) {
         h.terrains.push_back(std::move(t));
     }
     h.terrainDetail.Read(file["AdjustTerrainDetail"]);
+    h.firstHuntHints.Read(file["FirstHuntHints"]);
     for (Reader entry : file["optimizationVolumes"].List()) {
         OptimizationVolumeContent v;
         v.name = entry["name"].String();

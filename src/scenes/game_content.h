@@ -20,6 +20,7 @@
 #include "game/ads/ads_manager.h"
 #include "game/hunting/ai_tiger.h"
 #include "game/hunting/game_manager.h"
+#include "game/hunting/presentation.h"
 #include "game/hunting/quest_missions.h"
 #include "game/menu/main_menu.h"
 #include "game/menu/settings.h"
@@ -136,6 +137,7 @@ struct HuntingContent {
     std::vector<PreyTemplate> prey;        // one per species, in MissionType order
     std::vector<TerrainContent> terrains;  // at least one
     DesignerValues<AdjustTerrainDetail> terrainDetail;
+    DesignerValues<FirstHuntHints> firstHuntHints;  // a new player's first hunt
     std::vector<OptimizationVolumeContent> optimizationVolumes;
     std::map<std::string, CoatLook, std::less<>> coats;  // every skin's and rival's material has one
 };

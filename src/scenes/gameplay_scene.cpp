@@ -203,6 +203,14 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     ui::MakeButton(e, &missionComplete, "DoubleRewardButton", gm, "WatchAd2X");
     gm.missionComplete = Handle<GameObject>(&missionComplete);
 
+    // A new player's first hunt: its hints across the top.
+    FirstHuntHints& hints = canvas.AddComponent<FirstHuntHints>();
+    hunting.firstHuntHints.ApplyTo(hints);
+    GameObject& hintPanel = ui::Node(e, &canvas, "HintPanel", false);
+    hints.panel = Handle<GameObject>(&hintPanel);
+    hints.hintText = Handle<Text>(&ui::Label(e, &hintPanel, "HintText"));
+    ui::MakeButton(e, &hintPanel, "SkipHintsButton", hints, "Skip");
+
     GameObject& initiate = ui::Node(e, &canvas, "InitiatePlayerPanel", false);
     ui::Label(e, &initiate, "InitiateText", "Your tiger is coming back...");
     gm.killedByText = Handle<Text>(&ui::Label(e, &initiate, "KilledByText"));

@@ -1,14 +1,17 @@
 #include "game/hunting/presentation.h"
 
 #include "engine/engine.h"
+#include "engine/store/preference_store.h"
 #include "game/hunting/attack_controller.h"
 #include "game/hunting/game_manager.h"
+#include "game/progress/keys.h"
 
 namespace th {
 
 TH_DEFINE_COMPONENT(FadeOut)
 TH_DEFINE_COMPONENT(Rotate)
 TH_DEFINE_COMPONENT(AttackModeLamp)
+TH_DEFINE_COMPONENT(FirstHuntHints)
 
 void FadeOut::OnEnable() {
     group = Handle<CanvasGroup>(GetObject().GetComponent<CanvasGroup>());
@@ -53,6 +56,46 @@ void AttackModeLamp::Update() {
     shown = on;
     if (Button* b = attackButton.Get()) b->colors.normalColor = on ? litColor : dimColor;
     if (Button* b = stopButton.Get()) b->colors.normalColor = on ? dimColor : litColor;
+}
+
+void FirstHuntHints::Describe(TypeBuilder<FirstHuntHints>& t) { t.Op("Skip", &FirstHuntHints::Skip); }
+
+void FirstHuntHints::Fields(FieldVisitor& v) {
+    TH_FIELD(v, hints);
+    TH_FIELD(v, secondsEach);
+    TH_FIELD(v, panel);
+    TH_FIELD(v, hintText);
+    TH_STATE(v, index);
+    TH_STATE(v, shownFor);
+}
+
+void FirstHuntHints::Start() {
+    const bool seen = GetEngine().Store().GetInt(keys::HuntHints) != 0;
+    index = seen || hints.empty() ? -1 : 0;
+    ShowHint();
+}
+
+void FirstHuntHints::ShowHint() {
+    const bool showing = index >= 0 && static_cast<size_t>(index) < hints.size();
+    Show(panel, showing);
+    if (Text* t = hintText.Get(); t && showing) t->text = hints[static_cast<size_t>(index)];
+    shownFor = 0;
+}
+
+void FirstHuntHints::Update() {
+    if (index < 0) return;
+    shownFor += static_cast<float>(GetEngine().DeltaTime());  // the hunt's time: a pause holds the hint
+    if (shownFor < secondsEach) return;
+    ++index;
+    if (static_cast<size_t>(index) >= hints.size()) return Skip();  // all read: never again
+    ShowHint();
+}
+
+void FirstHuntHints::Skip() {
+    if (index < 0) return;
+    GetEngine().Store().SetInt(keys::HuntHints, 1);
+    index = -1;
+    ShowHint();
 }
 
 }  // namespace th

@@ -1,6 +1,9 @@
 // Small presentation effects of the hunting scene.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
 
@@ -50,6 +53,31 @@ protected:
 
 private:
     int shown = -1;  // the mode the buttons show: -1 none yet, 0 off, 1 on
+};
+
+// A new player's first hunt: short hints, one after another across the top of the screen (how to
+// steer, how to bite, what the missions ask), each for a few seconds of the hunt's time, shown once
+// on a device (the store's "HuntHints" remembers it) and skippable. They cover nothing the hunt
+// needs and never stop it.
+class FirstHuntHints : public Component {
+    TH_COMPONENT(FirstHuntHints)
+public:
+    std::vector<std::string> hints;  // content
+    float secondsEach = 6.0f;
+    Handle<GameObject> panel;
+    Handle<Text> hintText;
+    void Skip();  // the player has read enough: no more hints, now or in later hunts
+    static void Describe(TypeBuilder<FirstHuntHints>& t);
+    void Fields(FieldVisitor& v) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void ShowHint();
+    int32_t index = -1;  // the hint shown; -1 none
+    float shownFor = 0;
 };
 
 }  // namespace th

@@ -76,6 +76,8 @@ inline constexpr std::string_view Quality = "Quality";  // string: one of the th
 inline constexpr std::string_view kQualityLow = "Low";
 inline constexpr std::string_view kQualityMedium = "Medium";
 inline constexpr std::string_view kQualityHigh = "High";
+inline constexpr std::string_view HuntHints =
+    "HuntHints";  // integer: 1 once the first hunt's hints were read or skipped
 inline constexpr std::string_view Vibration = "Vibration";  // integer: 0 when the player turned buzzing off
 
 // Consent and rating (integers unless noted)
