@@ -127,6 +127,8 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 
     // A script's or a counted run opens no browser: its links stay events, as headless.
     if (options.script || options.frames) window.SetUrlOpener({});
+    // A script's pictures are the same on every machine: English unless its store says otherwise.
+    if (options.script) window.SetLocales({});
     if (options.script) {
         WindowPresenter presenter(window, options.screenshot, err);
         run.presenter = &presenter;

@@ -178,10 +178,7 @@ float Font::Measure(std::string_view text, float pixelSize) {
     return w;
 }
 
-void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align,
-                Color color) {
-    if (text.empty() || !atlas_.texture) return;
-    const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
+float Font::Wrap(std::string_view text, float boxWidth, int size) {
     // Lines: the text's own line breaks, and words wrapped at the box's width.
     lines_.clear();
     size_t lineStart = 0, lastBreak = std::string_view::npos;
@@ -198,7 +195,7 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
         }
         if (cp == ' ') lastBreak = at;
         width += GlyphOf(cp, size).advance;
-        if (width > box.w && lastBreak != std::string_view::npos && lastBreak > lineStart) {
+        if (width > boxWidth && lastBreak != std::string_view::npos && lastBreak > lineStart) {
             lines_.emplace_back(lineStart, lastBreak);
             lineStart = lastBreak + 1;
             i = lineStart;
@@ -207,6 +204,25 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
         }
     }
     lines_.emplace_back(lineStart, text.size());
+    float widest = 0;
+    for (const auto& [from, to] : lines_)
+        widest = std::max(widest, Measure(text.substr(from, to - from), static_cast<float>(size)));
+    return widest;
+}
+
+bool Font::Fits(std::string_view text, const Rect& box, float pixelSize) {
+    if (text.empty() || !atlas_.texture) return true;
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    const float widest = Wrap(text, box.w, size);
+    const float lineHeight = LineHeight(static_cast<float>(size));
+    return widest <= box.w + 1 && lineHeight * static_cast<float>(lines_.size()) <= box.h + lineHeight * 0.3f;
+}
+
+bool Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align,
+                Color color) {
+    if (text.empty() || !atlas_.texture) return true;
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    Wrap(text, box.w, size);
 
     const float scale = stbtt_ScaleForPixelHeight(&impl_->info, static_cast<float>(size));
     const float ascent = static_cast<float>(impl_->ascent) * scale;
@@ -214,9 +230,11 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
     const float total = lineHeight * static_cast<float>(lines_.size());
     float baseline =
         std::round(box.y + (box.h - total) * 0.5f + (lineHeight - static_cast<float>(size)) * 0.5f + ascent);
+    float widest = 0;
     for (const auto& [from, to] : lines_) {
         const std::string_view line = text.substr(from, to - from);
         const float w = Measure(line, static_cast<float>(size));
+        widest = std::max(widest, w);
         float pen = align == Text::Align::Left    ? box.x
                     : align == Text::Align::Right ? box.x + box.w - w
                                                   : box.x + (box.w - w) * 0.5f;
@@ -234,6 +252,7 @@ void Font::Draw(Renderer& renderer, std::string_view text, const Rect& box, floa
         }
         baseline += lineHeight;
     }
+    return widest <= box.w + 1 && total <= box.h + lineHeight * 0.3f;
 }
 
 }  // namespace th::front

@@ -29,9 +29,11 @@ public:
     void Attach(Renderer& renderer);
 
     // Draws `text` inside `box` (screen pixels) at `pixelSize`, wrapped at word boundaries to the
-    // box's width, aligned, and centred vertically.
-    void Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align,
+    // box's width, aligned, and centred vertically; false when it does not fit in the box.
+    bool Draw(Renderer& renderer, std::string_view text, const Rect& box, float pixelSize, Text::Align align,
               Color color);
+    // Whether `text` at `pixelSize` fits in `box`, wrapped as Draw wraps it.
+    bool Fits(std::string_view text, const Rect& box, float pixelSize);
     // The width of one line of `text`.
     float Measure(std::string_view text, float pixelSize);
     float LineHeight(float pixelSize) const;
@@ -45,6 +47,8 @@ private:
         float advance = 0;
     };
     const Glyph& GlyphOf(uint32_t codepoint, int pixelSize);
+    // Breaks `text` into lines_ for a box `boxWidth` wide at `size`; the widest line's width.
+    float Wrap(std::string_view text, float boxWidth, int size);
     void Clear();
 
     struct Impl;

@@ -148,14 +148,30 @@ void Painter::SpriteTurned(const SpriteAtlas::Sprite& s, const Rect& r, float an
     Turned(s.texture, s.uv, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, r.w * 0.5f, r.h * 0.5f, angle, tint);
 }
 
+float Painter::FittedSize(std::string_view text, const Rect& box, float pixelSize) {
+    // Drawn a little smaller, down to seven tenths, when it would not fit its box (a longer
+    // translation, a larger text size).
+    for (const float shrink : {1.0f, 0.9f, 0.8f, 0.7f})
+        if (font.Fits(text, box, pixelSize * shrink)) return pixelSize * shrink;
+    return pixelSize * 0.7f;
+}
+
 void Painter::Text(std::string_view text, const Rect& box, float pixelSize, th::Text::Align align, Color c) {
-    font.Draw(gl, text, box, pixelSize, align, c);
+    if (translator) text = translator->Translate(text);
+    if (!font.Draw(gl, text, box, FittedSize(text, box, pixelSize * textScale), align, c)) Overflowed(text);
 }
 
 void Painter::ShadowedText(std::string_view text, const Rect& box, float pixelSize, th::Text::Align align, Color c) {
+    if (translator) text = translator->Translate(text);
+    pixelSize = FittedSize(text, box, pixelSize * textScale);
     const float d = std::max(1.0f, std::round(pixelSize / 18.0f));
     font.Draw(gl, text, Rect{box.x + d, box.y + d, box.w, box.h}, pixelSize, align, Color{0, 0, 0, c.a * 0.6f});
-    font.Draw(gl, text, box, pixelSize, align, c);
+    if (!font.Draw(gl, text, box, pixelSize, align, c)) Overflowed(text);
+}
+
+void Painter::Overflowed(std::string_view text) {
+    ++overflows;
+    lastOverflow.assign(text);
 }
 
 }  // namespace th::front

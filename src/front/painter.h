@@ -4,11 +4,13 @@
 // and crisp at any size.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "front/font.h"
 #include "front/gl_renderer.h"
 #include "front/sprites.h"
+#include "front/translator.h"
 
 namespace th::front {
 
@@ -22,6 +24,11 @@ public:
     Renderer& gl;
     Font& font;
     const SpriteAtlas& sprites;
+    Translator* translator = nullptr;  // every text drawn is in its language
+    float textScale = 1;               // every text is drawn this much larger (the player's text size)
+    // The texts that did not fit their boxes since the count was last cleared, and the last of them.
+    int overflows = 0;
+    std::string lastOverflow;
 
     void Fill(const Rect& r, Color c);
     // A rectangle with corners of `radius` pixels (at most half its shorter side).
@@ -45,6 +52,8 @@ public:
     void ShadowedText(std::string_view text, const Rect& box, float pixelSize, th::Text::Align align, Color c);
 
 private:
+    void Overflowed(std::string_view text);
+    float FittedSize(std::string_view text, const Rect& box, float pixelSize);
     void Turned(TextureId texture, const Rect& uv, Vec2 centre, float rx, float ry, float angle, Color c);
     Rect CellUv(int cell, float inset = 0) const;
     TexturePlace sheet_;

@@ -10,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/store/preference_store.h"
 #include "front/gl.h"
 #include "game/menu/settings.h"
+#include "game/progress/keys.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
@@ -131,6 +133,13 @@ bool GameWindow::Open(const WindowOptions& options, std::string& error) {
     painter_ = std::make_unique<Painter>(*renderer_, font_, sprites_,
                                          Place(kPage / 2, kPage / 2, Painter::kSheetWidth, Painter::kSheetHeight));
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // The system's (or the browser's) languages, best first.
+    locales_.clear();
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        for (const SDL_Locale* l = locales; l->language; ++l)
+            locales_.push_back(l->country ? std::string(l->language) + "-" + l->country : std::string(l->language));
+        SDL_free(locales);
+    }
     if (options.sound) {
         std::string why;
         soundOpen_ = mixer_.Open(why);
@@ -311,6 +320,7 @@ void GameWindow::Draw(const Platforms& p) {
     if (world) world_->Draw(*p.engine, w, h);
     stageObject_ = 0;
     if (running && !hunt && world_) PrepareModel(*p.engine);
+    if (running) ChooseLanguage(*p.engine);
     renderer_->Begin(w, h, Color{0, 0, 0, 1}, !world);
     Painter& painter = *painter_;
     if (running) {
@@ -374,6 +384,21 @@ void GameWindow::DrawModel(Painter& painter, const GameObject& object, const Rec
     if (object.Id() != stageObject_ || !stageTexture_) return;
     painter.gl.Quad(stageTexture_, screen, Rect{0, 1, 1, -1},
                     Color{1, 1, 1, alpha});  // the texture's rows run bottom up
+}
+
+void GameWindow::ChooseLanguage(const Engine& engine) {
+    const PreferenceStore& store = engine.Store();
+    const std::string& chosen = store.GetString(keys::Language);
+    const Looks::Language* language = nullptr;
+    if (looks_) {
+        for (const Looks::Language& l : looks_->languages)
+            if (!chosen.empty() && l.code == chosen) language = &l;
+        if (!language) language = Translator::Choose(looks_->languages, locales_);
+    }
+    translator_.Use(language);
+    painter_->translator = &translator_;
+    static constexpr float kTextScale[Settings::kTextSizes] = {1.0f, 1.15f, 1.3f};
+    painter_->textScale = kTextScale[std::clamp(store.GetInt(keys::TextSize), 0, Settings::kTextSizes - 1)];
 }
 
 void GameWindow::Present() { SDL_GL_SwapWindow(window_); }

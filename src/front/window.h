@@ -20,6 +20,7 @@
 #include "front/overlay_view.h"
 #include "front/painter.h"
 #include "front/sprites.h"
+#include "front/translator.h"
 #include "front/ui_view.h"
 #include "front/world_view.h"
 
@@ -66,6 +67,20 @@ public:
     // tab in the browser build); tests put a fake one here. True when it opened.
     using UrlOpener = std::function<bool(std::string_view url)>;
     void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
+    // The player's locales, best first ("es-MX"): the game is drawn in the first of content's
+    // languages they ask for, unless the store's "Language" chooses one. The window starts with the
+    // system's; a script's run with none (English), so its pictures do not depend on the machine.
+    void SetLocales(std::vector<std::string> locales) { locales_ = std::move(locales); }
+    Translator& Language() { return translator_; }
+    // The texts drawn since the last call that did not fit their boxes (the last of them).
+    int TakeTextOverflows(std::string* last = nullptr) {
+        const int n = painter_ ? painter_->overflows : 0;
+        if (painter_) {
+            if (last) *last = painter_->lastOverflow;
+            painter_->overflows = 0;
+        }
+        return n;
+    }
     // Whether the game may open `url`: an http or https address with no control characters.
     static bool OpensAsLink(std::string_view url);
     // An event of the game (toasts show, sounds play, links open).
@@ -143,6 +158,10 @@ private:
     std::shared_ptr<const Looks> looks_;
     HuntFeedback feedback_;
     UrlOpener openUrl_;
+    Translator translator_;
+    std::vector<std::string> locales_;
+    // Chooses the language and the text size the frame is drawn with (the store's, or the locales').
+    void ChooseLanguage(const Engine& engine);
     uint64_t stageObject_ = 0;  // the object whose model the stage's picture shows this frame
     uint32_t stageTexture_ = 0;
     // Where the last frame drawn listened from (the tiger) and looked (radians): a sound of the

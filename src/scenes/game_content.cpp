@@ -214,7 +214,7 @@ MenuContent ReadMenu(const Content& content, const std::vector<SkinContent>& ski
     }
     for (const SkillContent& s : m.skills) menu.skillPrice.push_back(s.price);
     menu.quest = missions;
-    m.settings.Read(file["Settings"]);
+    m.settings.Read(file["Settings"], {"languageCodes", "languageNames"});  // strings.json's
     m.huntLoadingTips = file["huntLoadingTips"].Strings(1);
     m.rateUs.Read(file["RateUsScreen"]);
     file.Done();
@@ -385,6 +385,32 @@ AdsContent ReadAdsContent(const Content& content) {
     return a;
 }
 
+// ---- strings.json ---------------------------------------------------------------------------------------
+
+std::vector<Looks::Language> ReadLanguages(const Content& content) {
+    Reader file = FileReader(content, kStringsFile);
+    const nlohmann::json* doc = content.File(kStringsFile);
+    std::vector<Looks::Language> languages;
+    const std::vector<Reader> entries = file["languages"].List(1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Reader entry = entries[i];
+        Looks::Language& l = languages.emplace_back();
+        l.code = entry["code"].String();
+        l.name = entry["name"].String();
+        Reader strings = entry["strings"];
+        const nlohmann::json& table = (*doc)["languages"][i]["strings"];
+        if (table.is_object())
+            for (auto it = table.begin(); it != table.end(); ++it)
+                l.strings.emplace_back(it.key(), strings[it.key()].String());
+        strings.Done();
+        entry.Done();
+        if (i == 0 && (l.code != "en" || !l.strings.empty()))
+            entry.Fail("expected English first, with no strings: the game's texts are English");
+    }
+    file.Done();
+    return languages;
+}
+
 GameContent ReadGameContent(const Content& content) {
     GameContent c;
     c.ads = ReadAdsContent(content);
@@ -399,6 +425,7 @@ GameContent ReadGameContent(const Content& content) {
             throw ContentError(std::string(kHuntingFile), "/coats",
                                "expected a coat for the skin material \"" + c.skins[i].material + "\"");
     c.layout = ReadLayout(content);
+    c.languages = ReadLanguages(content);
     c.looks = std::make_shared<const Looks>(MakeLooks(c));
     return c;
 }

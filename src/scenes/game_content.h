@@ -56,6 +56,7 @@ inline constexpr std::string_view kAdsFile = "ads.json";            // ad units 
 inline constexpr std::string_view kStartupFile = "startup.json";    // the splash and the consent gate
 inline constexpr std::string_view kMenuFile = "menu.json";          // the main menu's settings and skills
 inline constexpr std::string_view kRewardsFile = "rewards.json";    // the daily reward calendar
+inline constexpr std::string_view kStringsFile = "strings.json";    // the languages the game is drawn in
 inline constexpr std::string_view kLayoutFile = "layout.json";      // where each interface object stands, and its look
 
 struct Pose {
@@ -201,6 +202,7 @@ struct GameContent {
     RewardsContent rewards;
     StartupContent startup;
     LayoutContent layout;
+    std::vector<Looks::Language> languages;  // English first (drawn as written), then translations
     // How it all looks, for the views and the painters (scenes/looks.h).
     std::shared_ptr<const Looks> looks;
 };

@@ -55,6 +55,7 @@ Looks MakeLooks(const GameContent& content) {
     looks.rivalBodyRadius = hunting.rivalTiger.bodyRadius;
     for (const SkinContent& skin : content.skins) looks.skins.push_back({skin.sprite, skin.material});
     looks.sprites = SpriteNames(content);
+    looks.languages = content.languages;
     for (const TerrainContent& t : hunting.terrains) looks.land.terrains.push_back({t.position, t.terrain->size});
     for (const OptimizationVolumeContent& v : hunting.optimizationVolumes)
         looks.land.glades.push_back({v.position.x, v.position.z, v.halfExtents.x, v.halfExtents.z});

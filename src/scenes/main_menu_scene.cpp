@@ -134,7 +134,8 @@ void BuildTigerTab(Engine& e, GameObject& canvas, MainMenu& menu, const std::vec
     MenuButton(e, &unlock, "CloseButton", menu, "CloseSkillUnlockPanel");
 }
 
-void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuContent& content) {
+void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuContent& content,
+                   const std::vector<Looks::Language>& languages) {
     GameObject& panel = ui::Node(e, &canvas, "SettingsPanel", false);
     menu.setting = Handle<GameObject>(&panel);
     Settings& settings = panel.AddComponent<Settings>();
@@ -157,6 +158,14 @@ void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuCont
     ui::Label(e, &panel, "HighLabel", "High");
     Button& vibration = ui::MakeButton(e, &panel, "VibrationButton", settings, "ToggleVibration");
     settings.vibrationText = Handle<Text>(&ui::Label(e, &vibration.GetObject(), "Label"));
+    for (const Looks::Language& language : languages) {
+        settings.languageCodes.push_back(language.code);
+        settings.languageNames.push_back(language.name);
+    }
+    Button& language = ui::MakeButton(e, &panel, "LanguageButton", settings, "NextLanguage");
+    settings.languageText = Handle<Text>(&ui::Label(e, &language.GetObject(), "Label"));
+    Button& textSize = ui::MakeButton(e, &panel, "TextSizeButton", settings, "NextTextSize");
+    settings.textSizeText = Handle<Text>(&ui::Label(e, &textSize.GetObject(), "Label"));
     MenuButton(e, &panel, "CloseButton", menu, "CloseSettings");
 }
 
@@ -245,7 +254,7 @@ void BuildMainMenu(Engine& e, const GameContent& content) {
     // A way to earn them: the coin video, from the panel itself.
     MenuButton(e, &lowCoins, "CoinVideoButton", menu, "WatchAdToGetCoins").onClick.Add(menu, "CloseLowCoinsPanel");
 
-    BuildSettings(e, canvas, menu, content.menu);
+    BuildSettings(e, canvas, menu, content.menu, content.languages);
     BuildMenuLoadingScreens(e, canvas, menu, content);
     BuildDailyRewards(e, canvas, content);
 }

@@ -51,6 +51,7 @@ struct Played {
         look.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
         std::string error;
         opened = window.Open(look, error);
+        window.SetLocales({});  // the tests' pictures are English unless a test asks otherwise
         // The platform's browser, faked: the addresses the game opened.
         window.SetUrlOpener([this](std::string_view url) {
             urlsOpened.emplace_back(url);

@@ -410,9 +410,10 @@ TEST(WindowInput, EscAndThePadsBLeaveEveryMenuPanel) {
     }
 }
 
-// Every panel of the menu, opened over the menu at 4:3, 16:9 and 21:9: every control shown lies on
-// the canvas, and none of the opened panel's controls is covered by a control drawn above it
-// outside that panel, or by another of its own. A panel opened later lies above one opened before.
+// Every panel of the menu, opened over the menu at 4:3, 16:9 and 21:9, and in every language: every
+// control shown lies on the canvas, none of the opened panel's controls is covered by a control
+// drawn above it outside that panel or by another of its own, and every text is in its language
+// and inside its box. A panel opened later lies above one opened before.
 TEST(WindowPictures, NoMenuPanelsControlIsCoveredOrOffTheCanvasAtAnyAspect) {
     struct Opening {
         const char* name;
@@ -439,16 +440,32 @@ TEST(WindowPictures, NoMenuPanelsControlIsCoveredOrOffTheCanvasAtAnyAspect) {
          },
          "RewardPanel"},
     };
-    for (const auto& [w, h] : {std::pair{960, 720}, {1280, 720}, {1680, 720}}) {
+    struct Way {
+        int w, h;
+        const char* language;
+    };
+    // Every aspect in English, and the menu's own size in every language.
+    for (const Way way : {Way{960, 720, "en"}, Way{1280, 720, "en"}, Way{1680, 720, "en"}, Way{1280, 720, "es"},
+                          Way{1280, 720, "de"}, Way{960, 720, "de"}}) {
+        const int w = way.w, h = way.h;
         for (const Opening& opening : openings) {
-            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + ", " + opening.name);
-            Played p("MainMenu", w, h);
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + way.language + ", " + opening.name);
+            Played p("MainMenu", w, h, [&](run::Session& s) { s.store->SetString(keys::Language, way.language); });
             REQUIRE_WINDOW(p);
             p.Step(3);
             if (Zell_DailyRewards* calendar = Zell_DailyRewards::instance.Get()) calendar->CloseDailyRewards();
             opening.open(*MainMenu::instance.Get());
             p.Step(2);
+            p.window.TakeTextOverflows();
+            p.window.Language().misses = 0;
             p.Capture();
+            // Every text in its language, and inside its box.
+            EXPECT_EQ(p.window.Language().Code(), way.language);
+            if (std::string(way.language) != "en") {
+                EXPECT_EQ(p.window.Language().misses, 0) << "not translated: " << p.window.Language().lastMiss;
+            }
+            std::string overflow;
+            EXPECT_EQ(p.window.TakeTextOverflows(&overflow), 0) << "does not fit its box: " << overflow;
             GameObject* panel = p.Shown(opening.panel);
             ASSERT_NE(panel, nullptr) << "it did not open";
             std::vector<front::UiView::ShownControl> controls;

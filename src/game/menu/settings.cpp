@@ -1,5 +1,6 @@
 #include "game/menu/settings.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "engine/engine.h"
@@ -17,6 +18,8 @@ void Settings::Describe(TypeBuilder<Settings>& t) {
     t.Op("HighQuality", &Settings::HighQuality);
     t.Op("UpdateVolume", &Settings::UpdateVolume);
     t.Op("ToggleVibration", &Settings::ToggleVibration);
+    t.Op("NextLanguage", &Settings::NextLanguage);
+    t.Op("NextTextSize", &Settings::NextTextSize);
 }
 
 void Settings::Fields(FieldVisitor& v) {
@@ -32,6 +35,10 @@ void Settings::Fields(FieldVisitor& v) {
     TH_FIELD(v, highHilight);
     TH_FIELD(v, highSimple);
     TH_FIELD(v, vibrationText);
+    TH_FIELD(v, languageCodes);
+    TH_FIELD(v, languageNames);
+    TH_FIELD(v, languageText);
+    TH_FIELD(v, textSizeText);
 }
 
 void Settings::Start() {
@@ -44,6 +51,38 @@ void Settings::Start() {
     engine.Log(FormatStoreValue(StoreValue{volume}));
     ShowPercentage(volume);
     ShowVibration();
+    ShowLanguage();
+}
+
+void Settings::NextLanguage() {
+    // The system's language, then each of content's in turn.
+    PreferenceStore& store = GetEngine().Store();
+    const std::string now = store.GetString(keys::Language);
+    size_t next = 0;  // 0: the system's; i + 1: languageCodes[i]
+    for (size_t i = 0; i < languageCodes.size(); ++i)
+        if (languageCodes[i] == now) next = (i + 2) % (languageCodes.size() + 1);
+    if (now.empty()) next = languageCodes.empty() ? 0 : 1;
+    store.SetString(keys::Language, next == 0 ? std::string() : languageCodes[next - 1]);
+    ShowLanguage();
+}
+
+void Settings::NextTextSize() {
+    PreferenceStore& store = GetEngine().Store();
+    const int32_t now = std::clamp(store.GetInt(keys::TextSize), 0, kTextSizes - 1);
+    store.SetInt(keys::TextSize, (now + 1) % kTextSizes);
+    ShowLanguage();
+}
+
+void Settings::ShowLanguage() {
+    const PreferenceStore& store = GetEngine().Store();
+    const std::string code = store.GetString(keys::Language);
+    std::string name = "System";
+    for (size_t i = 0; i < languageCodes.size() && i < languageNames.size(); ++i)
+        if (languageCodes[i] == code) name = languageNames[i];
+    if (Text* t = languageText.Get()) t->text = "Language: " + name;
+    static constexpr const char* kSizes[kTextSizes] = {"Normal", "Large", "Larger"};
+    if (Text* t = textSizeText.Get())
+        t->text = std::string("Text size: ") + kSizes[std::clamp(store.GetInt(keys::TextSize), 0, kTextSizes - 1)];
 }
 
 bool Settings::VibrationOn(const Engine& engine) { return engine.Store().GetInt(keys::Vibration, 1) != 0; }

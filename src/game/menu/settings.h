@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/ui/widgets.h"
@@ -21,6 +22,12 @@ public:
     std::string mediumHilight, mediumSimple;
     std::string highHilight, highSimple;
     Handle<Text> vibrationText;  // the vibration button's label: "Vibration: On" or "Vibration: Off"
+    // The languages the game can be drawn in (content's), and the buttons that choose the language
+    // and the text size; the window draws by the stored "Language" (none: the system's) and
+    // "TextSize" (0 to 2).
+    std::vector<std::string> languageCodes, languageNames;
+    Handle<Text> languageText, textSizeText;
+    static constexpr int32_t kTextSizes = 3;
 
     // Whether the player lets the game buzz (the stored "Vibration"; on until turned off).
     static bool VibrationOn(const Engine& engine);
@@ -38,6 +45,8 @@ public:
     void HighQuality();
     void UpdateVolume();
     void ToggleVibration();
+    void NextLanguage();
+    void NextTextSize();
 
     static void Describe(TypeBuilder<Settings>& t);
     void Fields(FieldVisitor& v) override;
@@ -48,6 +57,7 @@ protected:
 private:
     void ShowPercentage(float volume);
     void ShowVibration();
+    void ShowLanguage();
     void Looks(const std::string& low, const std::string& medium, const std::string& high);
 };
 

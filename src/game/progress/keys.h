@@ -77,7 +77,9 @@ inline constexpr std::string_view kQualityLow = "Low";
 inline constexpr std::string_view kQualityMedium = "Medium";
 inline constexpr std::string_view kQualityHigh = "High";
 inline constexpr std::string_view HuntHints =
-    "HuntHints";  // integer: 1 once the first hunt's hints were read or skipped
+    "HuntHints";                                          // integer: 1 once the first hunt's hints were read or skipped
+inline constexpr std::string_view Language = "Language";  // string: the language drawn in ("es"); absent: the system's
+inline constexpr std::string_view TextSize = "TextSize";  // integer: 0 normal, 1 large, 2 larger
 inline constexpr std::string_view Vibration = "Vibration";  // integer: 0 when the player turned buzzing off
 
 // Consent and rating (integers unless noted)

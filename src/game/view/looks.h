@@ -29,6 +29,14 @@ struct CoatLook {
 };
 
 struct Looks {
+    // A language the game can be drawn in: each English text and what is drawn for it, where
+    // "{}" stands for a run of digits ("Cash: {}").
+    struct Language {
+        std::string code;  // "en", "es", "de"
+        std::string name;  // in itself: "Español"
+        std::vector<std::pair<std::string, std::string>> strings;
+    };
+    std::vector<Language> languages;  // English first
     // The prey species, in content's order (a species' number is its place): models 0 to N-1.
     struct Species {
         std::string name;  // the creature's name ("deer")
