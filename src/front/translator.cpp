@@ -66,8 +66,8 @@ const Looks::Language* Translator::Choose(const std::vector<Looks::Language>& la
             bool same = true;
             for (size_t i = 0; i < l.code.size() && same; ++i)
                 same = std::tolower(static_cast<unsigned char>(locale[i])) == l.code[i];
-            const bool whole = locale.size() == l.code.size() || locale[l.code.size()] == '-' ||
-                               locale[l.code.size()] == '_';
+            const bool whole =
+                locale.size() == l.code.size() || locale[l.code.size()] == '-' || locale[l.code.size()] == '_';
             if (same && whole) return &l;
         }
     }

@@ -24,6 +24,8 @@ void BuildConsent(Engine& e, const GameContent& content) {
     GameObject& adPanel = ui::Node(e, &privacy, "AdPanel", false);
     gate.AdPanel = Handle<GameObject>(&adPanel);
     ui::Label(e, &adPanel, "PolicyText", "We use your data to show you advertisements.");
+    // The question must be answered: the panel says so (it has no close control).
+    ui::Label(e, &adPanel, "AnswerNote", "Please choose Accept or Decline to go on.");
     ui::MakeButton(e, &adPanel, "AcceptButton", gate, "Continue", OpArg{std::string("Accept")});
     ui::MakeButton(e, &adPanel, "DeclineButton", gate, "Continue", OpArg{std::string("Decline")});
     ui::MakeButton(e, &adPanel, "PolicyLink", gate, "OnClickPrivacyPolicy");

@@ -8,8 +8,12 @@ namespace th::front {
 namespace {
 
 Looks::Language Spanish() {
-    return {"es", "Español", {{"Play", "Jugar"}, {"Cash: {}", "Dinero: {}"}, {"Kill {} Rats {}/{}", "Mata {} ratas {}/{}"},
-                              {"Next Reward: {}:{}:{}", "Próxima: {}:{}:{}"}}};
+    return {"es",
+            "Español",
+            {{"Play", "Jugar"},
+             {"Cash: {}", "Dinero: {}"},
+             {"Kill {} Rats {}/{}", "Mata {} ratas {}/{}"},
+             {"Next Reward: {}:{}:{}", "Próxima: {}:{}:{}"}}};
 }
 
 TEST(Translator, FindsATextAsItStandsOrByItsDigits) {
@@ -26,8 +30,8 @@ TEST(Translator, FindsATextAsItStandsOrByItsDigits) {
         {"Cash: 150", "Dinero: 150", false},
         {"Kill 3 Rats 0/3", "Mata 3 ratas 0/3", false},
         {"Next Reward: 23:05:09", "Próxima: 23:05:09", false},
-        {"437", "437", false},            // a number is a number in every language
-        {"Cash: ", "Cash: ", true},       // no digits: not the pattern
+        {"437", "437", false},       // a number is a number in every language
+        {"Cash: ", "Cash: ", true},  // no digits: not the pattern
         {"Unknown words", "Unknown words", true},
         {"", "", false},
     };
@@ -49,7 +53,7 @@ TEST(Translator, ChoosesTheLanguageTheLocalesAskFor) {
     };
     const Case cases[] = {
         {{"es-MX"}, "es"}, {{"de_AT", "en"}, "de"}, {{"fr", "de"}, "de"}, {{"fr"}, "en"},
-        {{}, "en"},        {{"ES"}, "es"},          {{"est"}, "en"},     {{"deu"}, "en"},
+        {{}, "en"},        {{"ES"}, "es"},          {{"est"}, "en"},      {{"deu"}, "en"},
     };
     for (const Case& c : cases) {
         const Looks::Language* l = Translator::Choose(languages, c.locales);
