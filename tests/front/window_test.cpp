@@ -410,7 +410,8 @@ TEST(WindowInput, EscAndThePadsBLeaveEveryMenuPanel) {
     }
 }
 
-// Every panel of the menu, opened over the menu at 4:3, 16:9 and 21:9, and in every language: every
+// Every panel of the menu, opened over the menu at 4:3, 16:9, 21:9 and a phone's size, and in every
+// language: every
 // control shown lies on the canvas, none of the opened panel's controls is covered by a control
 // drawn above it outside that panel or by another of its own, and every text is in its language
 // and inside its box. A panel opened later lies above one opened before.
@@ -444,9 +445,9 @@ TEST(WindowPictures, NoMenuPanelsControlIsCoveredOrOffTheCanvasAtAnyAspect) {
         int w, h;
         const char* language;
     };
-    // Every aspect in English, and the menu's own size in every language.
+    // Every aspect in English, the menu's own size in every language, and a phone held sideways.
     for (const Way way : {Way{960, 720, "en"}, Way{1280, 720, "en"}, Way{1680, 720, "en"}, Way{1280, 720, "es"},
-                          Way{1280, 720, "de"}, Way{960, 720, "de"}}) {
+                          Way{1280, 720, "de"}, Way{960, 720, "de"}, Way{844, 390, "en"}, Way{844, 390, "es"}}) {
         const int w = way.w, h = way.h;
         for (const Opening& opening : openings) {
             SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + way.language + ", " + opening.name);
