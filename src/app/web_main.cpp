@@ -14,6 +14,7 @@
 //                         PATH is the object's place in its scene (Canvas/MenuBar/PlayButton), or
 //                         a path as scripts write it (UserConcent.AdPanel); "#ad-close" is the
 //                         close button of the advertisement on screen
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -189,6 +190,18 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_rect(const char* path) {
     if (!object || !object->ActiveInHierarchy()) return "";
     const th::Rect r = th::front::UiView::ScreenRect(*object, screen.canvas);
     return RectText(r);
+}
+
+// The browser's Back button (the page keeps one history entry of its own for it): the game's back,
+// as Esc and a phone's Back key are.
+EMSCRIPTEN_KEEPALIVE void th_web_back() {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        SDL_PushEvent(&e);
+    }
 }
 
 }  // extern "C"

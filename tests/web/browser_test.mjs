@@ -279,6 +279,12 @@ try {
       await sleep(200);
       const to = (await status(page)).volume;
       check(to < from - 0.3 && to > 0.1, `dragging the slider turns the master volume down (${from.toFixed(2)} -> ${to.toFixed(2)})`);
+      // The browser's Back closes the panel and stays in the game.
+      await page.evaluate(() => history.back());
+      await sleep(500);
+      const closed = (await rectOf(page, 'Canvas/SettingsPanel')) === null;
+      const stayed = (await status(page)).scene === 'MainMenu';
+      check(closed && stayed, `the browser's Back closes the settings and stays in the game (closed ${closed}, menu ${stayed})`);
       const close = await rectOf(page, 'Canvas/SettingsPanel/CloseButton');
       if (close) await page.mouse.click(centre(close).x, centre(close).y);
       await sleep(300);
