@@ -185,7 +185,7 @@ void Session::StepFrame() {
     analytics->WaitForWorkers();
     analytics->DeliverPending();
     if (engine->QuitRequested() && engine->Running()) engine->Shutdown();
-    if (engine->Running()) TakeDigest();
+    if (engine->Running() && (options.secondDigests || options.trace)) TakeDigest();
     if (options.presenter) options.presenter->Stepped(*this);
 }
 

@@ -41,6 +41,10 @@ struct RunnerOptions {
     uint64_t seed = 1;
     bool trace = false;    // every event as a JSON line on standard output
     bool narrate = false;  // a readable account of commands and events on standard output
+    // The world's digest is taken after each second of a launch (for the trace and the session's
+    // last digest); a tool that reads neither (the simulator) turns it off. Expectations on the
+    // digest take their own.
+    bool secondDigests = true;
     std::string contentDir;
     std::string analyticsLog;        // where the analytics SDK writes its event log; empty: none
     int32_t populationCap = 0;       // benchmarks: the hunt's population whatever the memory (0: by memory)

@@ -160,6 +160,7 @@ public:
                 [this](std::string_view line) { Violation("a stored value of the wrong type: " + std::string(line)); });
             RunnerOptions options;
             options.seed = record_.seed;
+            options.secondDigests = false;  // the sim reads the world's digest once, as a sitting ends
             // The books' hooks belong to each launch's engine, and go with it however the player stops.
             options.prepareEngine = [this, &store](Engine& engine) { Watch(engine, *store); };
             std::ostringstream quiet;

@@ -287,6 +287,25 @@ TEST_F(SessionDigest, WithoutTheTraceNothingIsWrittenButTheDigestIsKept) {
     EXPECT_EQ(session->lastDigest, "");
 }
 
+// A tool that reads no second's digest (the simulator) takes none, unless it traces; the world, and
+// a digest expectation's own digest, are the same either way.
+TEST_F(SessionDigest, AToolThatReadsNoneTakesNone) {
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "traced" : "untraced");
+        options.secondDigests = false;
+        out.str("");
+        Start(trace);
+        ASSERT_EQ(session->RunFrames(120), std::nullopt);
+        EXPECT_EQ(session->lastDigest.empty(), !trace);
+        EXPECT_EQ(DigestLines(out.str()).size(), trace ? 2u : 0u);
+        const std::string without = FormatDigest(WorldDigest(*session->engine));
+        options.secondDigests = true;
+        Start(false);
+        ASSERT_EQ(session->RunFrames(120), std::nullopt);
+        EXPECT_EQ(FormatDigest(WorldDigest(*session->engine)), without);
+    }
+}
+
 // ---- in scripts -------------------------------------------------------------------------------
 
 struct ScriptRun {
