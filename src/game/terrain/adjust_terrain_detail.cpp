@@ -41,8 +41,10 @@ void AdjustTerrainDetail::Start() {
 void AdjustTerrainDetail::Update() {
     const GameObject* player = playerTransform.Get();
     // The tiger that was followed is gone (it died and was removed): follow the one that carries
-    // the tag now, the respawned tiger, once it stands in the scene.
-    if (!player && followsPlayer_) {
+    // the tag now, the respawned tiger, once it stands in the scene. It is looked for a few times a
+    // second, not every frame: the search walks every object of the scene.
+    if (!player && followsPlayer_ && --lookAgainIn_ <= 0) {
+        lookAgainIn_ = kLookEvery;
         playerTransform = Handle<GameObject>(GetEngine().FindWithTag("Player"));
         player = playerTransform.Get();
     }

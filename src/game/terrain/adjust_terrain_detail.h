@@ -46,7 +46,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool followsPlayer_ = false;  // a player stood in the scene at the start
+    bool followsPlayer_ = false;               // a player stood in the scene at the start
+    static constexpr int32_t kLookEvery = 15;  // frames between two searches for a new player
+    int32_t lookAgainIn_ = 0;                  // frames until the next search
 };
 
 }  // namespace th

@@ -256,6 +256,27 @@ TEST_F(Hunt, TheTerrainTuningPutsBothTerrainsBackWhenItGoes) {
     EXPECT_FLOAT_EQ(east->heightmapPixelError, 5);
 }
 
+// The respawned tiger is followed within a quarter of a second of its coming (the tuning looks for
+// it a few times a second, not every frame).
+TEST_F(Hunt, TheTerrainTuningFollowsTheRespawnedTiger) {
+    store.SetInt("Health", 500);
+    Launch("GamePlay");
+    Frames(2);
+    AdjustTerrainDetail* tuning = engine->FindComponent<AdjustTerrainDetail>();
+    ASSERT_TRUE(tuning);
+    Terrain* east = tuning->terrains[1].Get();
+    GameObject* first = Gm().player.Get();
+    first->GetComponent<AnimalController>()->Die();
+    int frames = 0;
+    while (Gm().player.Get() == first || !Gm().player.Get()) {
+        Frames(1);
+        ASSERT_LT(++frames, 60 * 60) << "no tiger came back";
+    }
+    Gm().player->position = {1500, 0, 500};  // the new tiger, in the middle of the eastern terrain
+    Frames(16);
+    EXPECT_FLOAT_EQ(east->detailObjectDistance, 250);
+}
+
 }  // namespace
 }  // namespace th
 
