@@ -150,7 +150,9 @@ void Painter::SpriteTurned(const SpriteAtlas::Sprite& s, const Rect& r, float an
 
 float Painter::FittedSize(std::string_view text, const Rect& box, float pixelSize) {
     // Drawn a little smaller, down to seven tenths, when it would not fit its box (a longer
-    // translation, a larger text size).
+    // translation, a larger text size). The game's own English at its own size is laid out to fit
+    // (the menu's test checks it): it is not measured twice.
+    if (textScale == 1 && (!translator || translator->Code().empty() || translator->Code() == "en")) return pixelSize;
     for (const float shrink : {1.0f, 0.9f, 0.8f, 0.7f})
         if (font.Fits(text, box, pixelSize * shrink)) return pixelSize * shrink;
     return pixelSize * 0.7f;
