@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,13 @@
 
 namespace th {
 namespace {
+
+// The CPU time this thread has used, in ms.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Resident memory high-water mark of this process, in MB.
 double PeakResidentMB() {
@@ -83,17 +91,24 @@ BENCHMARK(SteadyHuntFrame);
 // The frame's cost as the population grows: the stock hunt with `state.range(0)` animals (the fill's
 // own and more, spread over the forest about the tiger). Reported: the median frame (the time) and
 // the worst frame of the run; the frame that brought them all in, and the worst frame in the five
-// seconds after the player's tiger dies (every creature loses its quarry), are reported apart.
+// seconds after the player's tiger dies (every creature loses its quarry), are reported apart, each
+// by the wall clock and by this thread's CPU clock.
 void PopulationFrame(benchmark::State& state) {
     const int population = static_cast<int>(state.range(0));
     StockHunt stock;
     Engine& engine = stock.engine;
     for (int i = 0; i < 60 * 40; ++i) engine.Step(1.0 / 60.0);
     using Clock = std::chrono::steady_clock;
+    // A frame's wall time and this thread's CPU time, in ms: on a loaded machine the wall clock
+    // counts other processes' turns too.
+    struct Took {
+        double wall, cpu;
+    };
     auto timed = [&] {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
         engine.Step(1.0 / 60.0);
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return Took{std::chrono::duration<double, std::milli>(Clock::now() - start).count(), ThreadCpuMs() - cpuStart};
     };
     GameManager& hunt = *GameManager::instance.Get();
     int alive = 0;
@@ -105,27 +120,31 @@ void PopulationFrame(benchmark::State& state) {
         const Prefab& kind = *hunt.enemyAi[static_cast<size_t>(i) % hunt.enemyAi.size()];
         engine.Instantiate(kind, centre + Vec3{std::cos(a) * r, 0, std::sin(a) * r}, Vec3{}).SetActive(true);
     }
-    const double spawnFrame = timed();
+    const Took spawnFrame = timed();
     for (int i = 0; i < 120; ++i) engine.Step(1.0 / 60.0);
-    double worst = 0;
+    Took worst{0, 0};
     for (auto _ : state) {
-        const auto start = Clock::now();
-        engine.Step(1.0 / 60.0);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        worst = std::max(worst, ms);
-        state.SetIterationTime(ms / 1000.0);
+        const Took took = timed();
+        worst = {std::max(worst.wall, took.wall), std::max(worst.cpu, took.cpu)};
+        state.SetIterationTime(took.wall / 1000.0);
     }
     // The player's tiger dies: every creature loses it.
-    double afterDeath = 0;
+    Took afterDeath{0, 0};
     if (GameObject* tiger = hunt.player.Get())
         if (auto* controller = tiger->GetComponent<AnimalController>()) controller->Die();
-    for (int i = 0; i < 300; ++i) afterDeath = std::max(afterDeath, timed());
+    for (int i = 0; i < 300; ++i) {
+        const Took took = timed();
+        afterDeath = {std::max(afterDeath.wall, took.wall), std::max(afterDeath.cpu, took.cpu)};
+    }
     int creatures = 0;
     engine.ForEach<CreatureAI>([&](CreatureAI&) { ++creatures; });
     state.counters["creatures"] = creatures;
-    state.counters["worst_ms"] = worst;
-    state.counters["spawn_frame_ms"] = spawnFrame;
-    state.counters["worst_after_death_ms"] = afterDeath;
+    state.counters["worst_ms"] = worst.wall;
+    state.counters["worst_cpu_ms"] = worst.cpu;
+    state.counters["spawn_frame_ms"] = spawnFrame.wall;
+    state.counters["spawn_frame_cpu_ms"] = spawnFrame.cpu;
+    state.counters["worst_after_death_ms"] = afterDeath.wall;
+    state.counters["worst_after_death_cpu_ms"] = afterDeath.cpu;
     state.counters["time_per_creature"] = benchmark::Counter(
         static_cast<double>(creatures), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
