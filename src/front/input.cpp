@@ -165,8 +165,17 @@ void PlayerInput::Back(const Context& c) {
     if (focused_.Get()) return Focus(nullptr, c.now);
     if (c.ads && c.ads->AdOnScreen()) return;            // an advertisement closes by its own button
     if (c.consent && c.consent->FormOnScreen()) return;  // the form waits for a choice
-    for (std::string_view name : kBackButtons)
-        if (ClickShown(c.engine, name, &feedback_)) return;
+    // The way back of the topmost panel: of the pressable controls on top, the last drawn whose
+    // name is a way back.
+    Candidates(c);
+    for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it) {
+        const std::string& name = (*it)->GetObject().name;
+        if (std::find(std::begin(kBackButtons), std::end(kBackButtons), name) == std::end(kBackButtons)) continue;
+        if (const_cast<Button*>(*it)->Click()) {
+            ++feedback_.clicks;
+            return;
+        }
+    }
     if (c.hunt) ClickShown(c.engine, "PauseButton", &feedback_);
 }
 

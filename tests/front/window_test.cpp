@@ -408,6 +408,23 @@ TEST(WindowInput, EscAndThePadsBLeaveEveryMenuPanel) {
         p.Step(2);
         EXPECT_FALSE(panel->ActiveInHierarchy()) << "still up";
     }
+    // With two panels up, Esc closes the one on top (opened last) first.
+    Zell_DailyRewards::instance.Get()->OpenDailyRewards();
+    p.Step(1);
+    MainMenu::instance.Get()->SettingButton();
+    p.Step(2);
+    GameObject* settings = p.Shown("SettingsPanel");
+    GameObject* rewards = p.Shown("RewardsCanvas");
+    ASSERT_TRUE(settings && rewards);
+    Played::Key(SDLK_ESCAPE, true);
+    Played::Key(SDLK_ESCAPE, false);
+    p.Step(2);
+    EXPECT_FALSE(settings->ActiveInHierarchy()) << "the settings, opened last, are still up";
+    EXPECT_TRUE(rewards->ActiveInHierarchy()) << "the calendar under them closed first";
+    Played::Key(SDLK_ESCAPE, true);
+    Played::Key(SDLK_ESCAPE, false);
+    p.Step(2);
+    EXPECT_FALSE(rewards->ActiveInHierarchy());
 }
 
 // Every panel of the menu, opened over the menu at 4:3, 16:9, 21:9 and a phone's size, and in every
