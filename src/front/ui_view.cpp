@@ -24,6 +24,33 @@ void ForEachRoot(const Engine& engine, F&& f) {
     }
 }
 
+// Whether the player can press (or slide, or type into) `o`.
+bool IsControl(const GameObject& o) {
+    return o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>();
+}
+
+// Every object the interface shows, depth first in drawing order: `f(object, its RectTransform
+// or null, its rectangle in canvas units, its opacity)`. A hidden object, one being removed, and
+// a faded-out group are left out with everything under them. Drawing, pressing and the list of
+// shown controls all walk it.
+template <typename F>
+void WalkShown(const Engine& engine, const CanvasScale& canvas, F&& f) {
+    struct Walk {
+        F& f;
+        void Visit(GameObject& o, const Rect& parent, float alpha) {
+            if (!o.ActiveSelf() || o.PendingDestroy()) return;
+            const RectTransform* rt = o.GetComponent<RectTransform>();
+            const Rect rect = rt ? rt->Place(parent) : parent;
+            if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+            if (alpha <= 0.002f) return;  // a faded-out group draws nothing
+            f(o, rt, rect, alpha);
+            ForEachChildInDrawingOrder(o, [&](GameObject& child) { Visit(child, rect, alpha); });
+        }
+    } walk{f};
+    const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
+    ForEachRoot(engine, [&](const GameObject& root) { walk.Visit(const_cast<GameObject&>(root), whole, 1.0f); });
+}
+
 // The corner radius of a flat image: a pill for thin bars, none for what spans the screen.
 float CornerOf(const Rect& screen, const CanvasScale& canvas) {
     if (screen.w >= canvas.viewport.w * 0.95f || screen.h >= canvas.viewport.h * 0.95f) return 0;
@@ -44,22 +71,13 @@ void UiView::Draw(Painter& painter, const Engine& engine, const CanvasScale& can
     interaction_ = &interaction;
     minimap_ = minimap;
     smallestText_ = 0;
-    const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
-    ForEachRoot(engine, [&](const GameObject& root) { Visit(painter, root, whole, 1.0f); });
+    WalkShown(engine, canvas, [&](const GameObject& o, const RectTransform*, const Rect& rect, float alpha) {
+        DrawWidgets(painter, o, canvas.ToScreen(rect), alpha);
+    });
     canvas_ = nullptr;
     interaction_ = nullptr;
     minimap_ = nullptr;
     models_ = nullptr;
-}
-
-void UiView::Visit(Painter& painter, const GameObject& o, const Rect& parent, float alpha) {
-    if (!o.ActiveSelf() || o.PendingDestroy()) return;
-    const RectTransform* rt = o.GetComponent<RectTransform>();
-    const Rect rect = rt ? rt->Place(parent) : parent;
-    if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-    if (alpha <= 0.002f) return;  // a faded-out group draws nothing
-    DrawWidgets(painter, o, canvas_->ToScreen(rect), alpha);
-    ForEachChildInDrawingOrder(o, [&](const GameObject& child) { Visit(painter, child, rect, alpha); });
 }
 
 void UiView::DrawWidgets(Painter& painter, const GameObject& o, const Rect& r, float alpha) {
@@ -165,44 +183,32 @@ UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec
     // Depth first in drawing order: the last object under the point that draws something or takes
     // presses is the topmost. A control whose target (not its rectangle) holds the point counts
     // only when it comes after that: nothing hit is drawn above it. The nearest such wins.
-    struct Walker {
-        Vec2 p;
-        const decltype(target)& grow;
-        GameObject* top = nullptr;
-        GameObject* near = nullptr;
-        float nearest = 0;
-        void Visit(GameObject& o, const Rect& parent, float alpha) {
-            if (!o.ActiveSelf() || o.PendingDestroy()) return;
-            const RectTransform* rt = o.GetComponent<RectTransform>();
-            const Rect rect = rt ? rt->Place(parent) : parent;
-            if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-            if (alpha <= 0.002f) return;
-            const bool control = o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>();
-            if (rt && Inside(rect, p)) {
-                const Image* image = o.GetComponent<Image>();
-                const bool draws = image && image->color.a * alpha > 0.01f;
-                if (draws || control) {
-                    top = &o;
-                    near = nullptr;  // what came before lies under it
-                }
-            } else if (rt && control && Inside(grow(rect), p)) {
-                const float dx = std::max({rect.x - p.x, 0.0f, p.x - (rect.x + rect.w)});
-                const float dy = std::max({rect.y - p.y, 0.0f, p.y - (rect.y + rect.h)});
-                const float d = dx * dx + dy * dy;
-                if (!near || d < nearest) {
-                    near = &o;
-                    nearest = d;
-                }
+    GameObject* top = nullptr;
+    GameObject* near = nullptr;
+    float nearest = 0;
+    WalkShown(engine, canvas, [&](GameObject& o, const RectTransform* rt, const Rect& rect, float alpha) {
+        if (!rt) return;
+        const bool control = IsControl(o);
+        if (Inside(rect, p)) {
+            const Image* image = o.GetComponent<Image>();
+            if ((image && image->color.a * alpha > 0.01f) || control) {
+                top = &o;
+                near = nullptr;  // what came before lies under it
             }
-            ForEachChildInDrawingOrder(o, [&](GameObject& child) { Visit(child, rect, alpha); });
+        } else if (control && Inside(target(rect), p)) {
+            const float dx = std::max({rect.x - p.x, 0.0f, p.x - (rect.x + rect.w)});
+            const float dy = std::max({rect.y - p.y, 0.0f, p.y - (rect.y + rect.h)});
+            const float d = dx * dx + dy * dy;
+            if (!near || d < nearest) {
+                near = &o;
+                nearest = d;
+            }
         }
-    } walker{p, target};
-    const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
-    ForEachRoot(engine, [&](const GameObject& root) { walker.Visit(const_cast<GameObject&>(root), whole, 1.0f); });
+    });
     Hit hit;
-    hit.object = walker.top;
+    hit.object = top;
     // The press goes to the first control up the hierarchy from what was hit.
-    for (GameObject* o = walker.top; o; o = o->Parent()) {
+    for (GameObject* o = top; o; o = o->Parent()) {
         hit.button = o->GetComponent<Button>();
         hit.slider = o->GetComponent<Slider>();
         hit.field = o->GetComponent<InputField>();
@@ -211,8 +217,8 @@ UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec
             break;
         }
     }
-    if (!hit.button && !hit.slider && !hit.field && walker.near) {
-        GameObject& o = *walker.near;
+    if (!hit.button && !hit.slider && !hit.field && near) {
+        GameObject& o = *near;
         hit.object = &o;
         hit.button = o.GetComponent<Button>();
         hit.slider = o.GetComponent<Slider>();
@@ -229,22 +235,9 @@ UiView::Hit UiView::HitTest(const Engine& engine, const CanvasScale& canvas, Vec
 
 void UiView::ShownControls(const Engine& engine, const CanvasScale& canvas, std::vector<ShownControl>& out) {
     out.clear();
-    struct Walker {
-        const CanvasScale& canvas;
-        std::vector<ShownControl>& out;
-        void Visit(const GameObject& o, const Rect& parent, float alpha) {
-            if (!o.ActiveSelf() || o.PendingDestroy()) return;
-            const RectTransform* rt = o.GetComponent<RectTransform>();
-            const Rect rect = rt ? rt->Place(parent) : parent;
-            if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-            if (alpha <= 0.002f) return;
-            if (rt && (o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<InputField>()))
-                out.push_back({&o, canvas.ToScreen(rect)});
-            ForEachChildInDrawingOrder(o, [&](const GameObject& child) { Visit(child, rect, alpha); });
-        }
-    } walker{canvas, out};
-    const Rect whole{0, 0, canvas.canvas.x, canvas.canvas.y};
-    ForEachRoot(engine, [&](const GameObject& root) { walker.Visit(root, whole, 1.0f); });
+    WalkShown(engine, canvas, [&](const GameObject& o, const RectTransform* rt, const Rect& rect, float) {
+        if (rt && IsControl(o)) out.push_back({&o, canvas.ToScreen(rect)});
+    });
 }
 
 void UiView::Toast(std::string_view message, bool top, double seconds, double now) {

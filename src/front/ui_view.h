@@ -104,7 +104,6 @@ public:
     void DrawToasts(Painter& painter, const CanvasScale& canvas, double now);
 
 private:
-    void Visit(Painter& painter, const GameObject& object, const Rect& parent, float alpha);
     void DrawWidgets(Painter& painter, const GameObject& object, const Rect& screen, float alpha);
 
     struct ToastLine {

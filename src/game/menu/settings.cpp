@@ -55,13 +55,11 @@ void Settings::Start() {
 }
 
 void Settings::NextLanguage() {
-    // The system's language, then each of content's in turn.
+    // The system's language (0), then each of content's in turn (1 to n), round again.
     PreferenceStore& store = GetEngine().Store();
-    const std::string now = store.GetString(keys::Language);
-    size_t next = 0;  // 0: the system's; i + 1: languageCodes[i]
-    for (size_t i = 0; i < languageCodes.size(); ++i)
-        if (languageCodes[i] == now) next = (i + 2) % (languageCodes.size() + 1);
-    if (now.empty()) next = languageCodes.empty() ? 0 : 1;
+    const auto at = std::find(languageCodes.begin(), languageCodes.end(), store.GetString(keys::Language));
+    const size_t now = at == languageCodes.end() ? 0 : static_cast<size_t>(at - languageCodes.begin()) + 1;
+    const size_t next = (now + 1) % (languageCodes.size() + 1);
     store.SetString(keys::Language, next == 0 ? std::string() : languageCodes[next - 1]);
     ShowLanguage();
 }
