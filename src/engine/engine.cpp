@@ -89,6 +89,7 @@ Engine::~Engine() {
     // The process ends: no hooks run. Routines are dropped before the objects they belong to.
     scheduler_.Clear();
     ClearUpdaters();
+    systems_.clear();
     terrains_.clear();
     active_.reset();
     persistent_.reset();
@@ -218,6 +219,7 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     for (size_t i = 0; i < launchListeners_.size(); ++i) launchListeners_[i].second();
     scheduler_.Clear();
     ClearUpdaters();
+    systems_.clear();
     terrains_.clear();
     active_.reset();
     persistent_.reset();
@@ -545,6 +547,7 @@ void Engine::RunUpdates() {
         if (c->noUpdate_) RemoveUpdater(*c);
     }
     updateBatch_.clear();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->StepFrame();
 }
 
 void Engine::Hold(bool held) {

@@ -36,6 +36,16 @@ struct EngineEvent {
     std::string_view extra;  // further JSON members, already rendered (`"pos":"bottom","secs":1`)
 };
 
+// A system that the engine steps as a whole, once a frame, after the components' own updates (the
+// creatures' minds are one): a run's state adds itself, and the list starts empty at every launch.
+class FrameSystem {
+public:
+    virtual void StepFrame() = 0;
+
+protected:
+    ~FrameSystem() = default;
+};
+
 struct SceneDef {
     std::string name;
     std::function<void(Engine&, Scene&)> build;
@@ -242,6 +252,10 @@ public:
     void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
     void Emit(std::string_view kind, std::string_view text, std::string_view extra = {});
 
+    // Steps `system` once a frame from the next frame on, after the systems added before it, until
+    // it is removed or the next launch.
+    void AddFrameSystem(FrameSystem& system) { systems_.push_back(&system); }
+    void RemoveFrameSystem(FrameSystem& system) { std::erase(systems_, &system); }
     // Called at the end of every frame after destroys and loads (the store commits then).
     void SetEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
 
@@ -334,6 +348,7 @@ private:
     std::vector<Handle<Component>> startBatch_;
     std::vector<Component*> updaters_;  // started, enabled components with an Update of their own
     std::vector<Component*> updateBatch_;
+    std::vector<FrameSystem*> systems_;  // stepped after the components' updates, in the order added
 
     struct Contact {
         uint64_t key;  // (volume's, body's creation order): never given twice in a world, so a pair is never confused

@@ -982,31 +982,29 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             }
             if (!visible(c.position.x, c.position.z, 3) || c.model < 0 || c.model >= looks_->ModelCount()) continue;
             const bool dead = c.Dead();
+            const Vec3 at = c.position - c.lag;  // a resting creature's step spread over its frames
             // Fewer facets the farther it is.
-            const float ex = c.position.x - eye_.x, ez = c.position.z - eye_.z;
+            const float ex = at.x - eye_.x, ez = at.z - eye_.z;
             size_t far = 0;
             while (far + 1 < kModelFrom.size() && ex * ex + ez * ez > kModelFrom[far + 1] * kModelFrom[far + 1]) ++far;
             const CreatureModel& model = creatureModels_[far][static_cast<size_t>(c.model)];
             // The legs follow the ground they cover; the death pose comes in over half a second.
             const float stride = std::max(0.5f, model.rig.length * 0.9f);
-            const float phase = std::fmod(c.walked / stride * 2 * kPi, 2 * kPi * 64);
+            const float phase = std::fmod((c.walked - c.walkLag) / stride * 2 * kPi, 2 * kPi * 64);
             // Up to 1 a walk; beyond, as fast as it flees or charges, a run.
             const float walk = dead ? 0 : std::clamp(c.speed / 2.5f, 0.0f, 2.2f);
             const float fall = dead ? std::min(1.0f, c.deadFor * 2) : 0;
             const float yaw = c.heading * kPi / 180.0f;
             // A creature between the camera and the tiger is seen through; so is a body fading away.
-            const float fade = c.Player() ? 1.0f
-                                          : std::min(c.fade, SightFade(c.position.x, c.position.z,
-                                                                       c.radius * 1.2f + 0.4f, true, kSeenThrough));
+            const float fade =
+                c.Player() ? 1.0f : std::min(c.fade, SightFade(at.x, at.z, c.radius * 1.2f + 0.4f, true, kSeenThrough));
             const size_t list = c.Player() && !dead ? kTigerList : fade < 0.999f ? kThroughList : far;
-            if (!PutCreature(list, model, c.position, yaw, 1, Color{1, 1, 1, 1}, phase, walk, dead ? 0 : c.attack, fall,
-                             fade))
+            if (!PutCreature(list, model, at, yaw, 1, Color{1, 1, 1, 1}, phase, walk, dead ? 0 : c.attack, fall, fade))
                 break;
             ++stats_.creatures;
             if (quality.shadows >= 1 && !dead && far + 1 < kModelFrom.size()) {  // none under the distant ones
                 const float r = std::max(0.5f, c.radius * 1.4f);
-                Put(shadowBatch, {c.position.x, c.position.y + 0.06f, c.position.z}, yaw, {r * 0.8f, 1, r * 1.3f},
-                    Color{1, 1, 1, 1});
+                Put(shadowBatch, {at.x, at.y + 0.06f, at.z}, yaw, {r * 0.8f, 1, r * 1.3f}, Color{1, 1, 1, 1});
             }
         }
 
@@ -1083,7 +1081,7 @@ void WorldView::DrawOverlays(Painter& painter, const Engine& engine, float scale
             continue;
         }
         Vec2 at;
-        if (!ToScreen({c.position.x, c.position.y + height, c.position.z}, at)) continue;
+        if (!ToScreen({c.position.x - c.lag.x, c.position.y + height, c.position.z - c.lag.z}, at)) continue;
         if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 ||
             at.y > static_cast<float>(height_) + 50)
             continue;

@@ -41,6 +41,8 @@ constexpr float kPassCos = 0.87758256f, kPassSin = 0.47942554f;  // the turn of 
 constexpr float kContactGap = 0.05f;                             // an attacker stops this far from the tiger's body
 constexpr float kBackOffPace = 0.6f;  // a waiting creature too close to the tiger backs off at this share of moveSpeed
 constexpr float kOutOfReach = 1.0f;   // a fighter's walks keep this much further off a tiger
+constexpr uint8_t kRestEvery = 4;     // frames between two steps of a creature far from everything
+constexpr float kRestMargin = 12.0f;  // it is far when the tiger is this much beyond its notice
 
 constexpr std::array<std::string_view, 3> kTemperamentNames = {"flee", "fight", "stalk"};
 constexpr std::array<std::string_view, 4> kModeNames = {"wander", "flee", "chase", "pounce"};
@@ -53,9 +55,10 @@ Vec3 Bearing(float angle) { return Vec3{exact::Cos(angle), 0.0f, exact::Sin(angl
 
 }  // namespace
 
-// What every creature sees of the others in one frame: one list built by the frame's first creature
-// to move, so that looking about costs one pass over a short array.
-struct CreatureRoster {
+// The run's creatures, stepped together once a frame, each at its pace; and what every creature
+// sees of the others in one frame: one list built by the frame's first creature to move, so that
+// looking about costs one pass over a short array.
+struct CreatureRoster final : FrameSystem {
     struct Seen {
         const CreatureAI* ai;
         GameObject* object;
@@ -89,11 +92,85 @@ struct CreatureRoster {
 
     CreatureRoster() {
         members.reserve(64);
+        pace.reserve(64);
+        due.reserve(64);
         seen.reserve(64);
         turns.reserve(8);
     }
+    ~CreatureRoster() {
+        if (engine) engine->RemoveFrameSystem(*this);
+    }
+    Engine* engine = nullptr;                 // the run's, once a creature has come
     std::vector<Handle<CreatureAI>> members;  // every enabled creature of the run, in the order they were enabled
-    std::vector<Seen> seen;                   // this frame's live creatures
+    // Each member's pace, in the members' order: the frames one of its steps covers (1, or a few for
+    // a resting creature, on frames of its own phase) and the scaled seconds it is owed since its last.
+    struct Pace {
+        CreatureAI* ai;
+        float owed;
+        uint8_t every, phase;
+    };
+    std::vector<Pace> pace;
+    struct Due {
+        CreatureAI* ai;  // null once it has left during the frame's steps
+        float dt;
+    };
+    std::vector<Due> due;  // the frame's steps, in the members' order
+
+    void Join(CreatureAI& ai, Engine& e) {
+        if (!engine) {
+            engine = &e;
+            e.AddFrameSystem(*this);
+        }
+        ai.slot_ = static_cast<uint32_t>(members.size());
+        members.emplace_back(&ai);
+        pace.push_back(Pace{&ai, 0.0f, 1, static_cast<uint8_t>(ai.birthOrder % kRestEvery)});
+        ++version;
+    }
+    // Member `i` leaves; the others keep their order.
+    void Leave(size_t i) {
+        const CreatureAI* leaving = pace[i].ai;
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(i));
+        pace.erase(pace.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t k = i; k < members.size(); ++k)
+            if (CreatureAI* ai = members[k].Get()) ai->slot_ = static_cast<uint32_t>(k);
+        for (Due& d : due)
+            if (d.ai == leaving) d.ai = nullptr;
+        ++version;
+    }
+    Pace* PaceOf(const CreatureAI& ai) {
+        return ai.slot_ < pace.size() && pace[ai.slot_].ai == &ai ? &pace[ai.slot_] : nullptr;
+    }
+
+    // The frame's steps: every creature whose turn it is, with the time since its last step. A
+    // creature that has gone (or is going) by its turn takes none.
+    void StepFrame() override {
+        Engine& e = *engine;
+        const float dt = static_cast<float>(e.DeltaTime());
+        const int64_t now = e.FrameCount();
+        due.clear();
+        for (Pace& p : pace) {
+            if (p.every > 1 && (now + p.phase) % p.every != 0) {
+                p.owed += dt;
+                continue;
+            }
+            if (p.ai->GetObject().PendingDestroy()) continue;
+            due.push_back(Due{p.ai, p.owed + dt});
+            p.owed = 0.0f;
+        }
+        for (size_t i = 0; i < due.size(); ++i) {
+            CreatureAI* ai = due[i].ai;
+            if (!ai || !ai->begun || !ai->IsActiveAndEnabled()) continue;
+            try {
+                ai->Step(due[i].dt, now);
+            } catch (const std::exception& ex) {
+                e.LogError(std::string("CreatureAI: ") + ex.what());
+            } catch (...) {
+                e.LogError("CreatureAI: unknown error");
+            }
+        }
+        due.clear();
+    }
+    std::vector<Seen> seen;  // this frame's live creatures
     int64_t frame = -1;
     Handle<AnimalController> tiger;  // the player's tiger, alive
     float tigerRadius = 0.5f;        // its body's
@@ -113,8 +190,7 @@ struct CreatureRoster {
         for (size_t i = 0; i < members.size();) {
             CreatureAI* ai = members[i].Get();
             if (!ai) {  // freed without its hooks
-                members.erase(members.begin() + static_cast<std::ptrdiff_t>(i));
-                ++version;
+                Leave(i);
                 continue;
             }
             ++i;
@@ -221,20 +297,50 @@ void CreatureAI::Awake() {
 }
 
 void CreatureAI::OnEnable() {
-    roster_->members.emplace_back(this);
-    ++roster_->version;
+    resting = false;
+    stepFrames = 1;
+    stepFrame = GetEngine().FrameCount();
+    roster_->Join(*this, GetEngine());
 }
 
 void CreatureAI::OnDisable() {
     GiveUpTurn();
     // The others keep their order: the run's creatures stand in the order they joined it.
-    std::erase(roster_->members, Handle<CreatureAI>(this));
-    ++roster_->version;
+    if (roster_->PaceOf(*this)) {
+        roster_->Leave(slot_);
+    } else if (auto it = std::find(roster_->members.begin(), roster_->members.end(), Handle<CreatureAI>(this));
+               it != roster_->members.end()) {
+        roster_->Leave(static_cast<size_t>(it - roster_->members.begin()));
+    }
+}
+
+CreatureAI::Lag CreatureAI::StepLag(int64_t frame) const {
+    if (stepFrames <= 1) return {};
+    const float since = static_cast<float>(std::clamp<int64_t>(frame - stepFrame, 0, stepFrames));
+    const float behind = 1.0f - std::min(1.0f, (since + 1.0f) / static_cast<float>(stepFrames));
+    const Vec3& at = GetObject().position;
+    return {Vec3{(at.x - fromX) * behind, 0.0f, (at.z - fromZ) * behind}, strides * behind};
+}
+
+bool CreatureAI::MayRest() const {
+    if (knockback.x != 0.0f || knockback.z != 0.0f) return false;
+    if (dead) return true;
+    if (mode != Mode::Wander || provoked > 0.0f || windUp > 0.0f || hasTurn || stalkerNear) return false;
+    const AnimalController* tiger = roster_->tiger.Get();
+    if (!tiger) return true;
+    const float far = noticeRadius + personalSpace + RadiusOf(GetObject()) + roster_->tigerRadius + kRestMargin;
+    return FlatDistance(GetObject().position, tiger->GetObject().position) > far;
+}
+
+void CreatureAI::Wake() {
+    resting = false;
+    if (CreatureRoster::Pace* p = roster_ ? roster_->PaceOf(*this) : nullptr) p->every = 1;
 }
 
 void CreatureAI::Start() {
     // A herd created at one point spreads around it: each member settles at a bearing and distance
     // of its own (no random numbers are drawn: the order of creation gives them).
+    begun = true;
     const Vec3 spawn = GetObject().position;
     wanderAngle = static_cast<float>(birthOrder) * kGoldenAngle;
     const float spread = herdSpread * (0.5f + 0.5f * Fraction(static_cast<float>(birthOrder) * 0.618034f));
@@ -406,15 +512,20 @@ void CreatureAI::LookAbout(const AnimalController* tiger) {
             prey = &s;
         }
     });
-    if (temperament == Temperament::Flee)
-        roster.Near(roster.stalking, at.x, at.z, noticeRadius, [&](const CreatureRoster::Seen& s) {
+    // A stalker a little beyond its notice keeps it thinking every frame.
+    stalkerNear = false;
+    if (temperament == Temperament::Flee) {
+        const float wary = noticeRadius + kRestMargin;
+        roster.Near(roster.stalking, at.x, at.z, wary, [&](const CreatureRoster::Seen& s) {
             const float dx = at.x - s.x, dz = at.z - s.z;
             const float d2 = dx * dx + dz * dz;
+            if (d2 < wary * wary) stalkerNear = true;
             if (d2 < stalkerDistance * stalkerDistance) {
                 stalkerDistance = std::sqrt(d2);
                 stalker = &s;
             }
         });
+    }
     const float stepAside = moveSpeed * kStepAsideShare;
     const float pushLength = Length(push);
     separation = pushLength > 1.0f ? push * (stepAside / pushLength) : push * stepAside;
@@ -576,12 +687,18 @@ void CreatureAI::Strike(AnimalController* tiger, bool atTiger) {
         tiger->TakeDamage(static_cast<float>(attackDamage), creatureName);
 }
 
-void CreatureAI::Update() {
-    const float dt = static_cast<float>(GetEngine().DeltaTime());
+void CreatureAI::Step(float dt, int64_t frame) {
+    const Vec3& at = GetObject().position;
+    fromX = at.x;
+    fromZ = at.z;
+    stepFrames = static_cast<uint8_t>(std::clamp<int64_t>(frame - stepFrame, 1, kRestEvery));
+    stepFrame = frame;
     strides = 0.0f;
     Think(dt);
     frameTime = dt;
     walked += strides;
+    resting = MayRest();
+    if (CreatureRoster::Pace* p = roster_->PaceOf(*this)) p->every = resting ? kRestEvery : 1;
 }
 
 [[gnu::always_inline]] inline void CreatureAI::Think(float dt) {
@@ -603,7 +720,9 @@ void CreatureAI::Update() {
     huntRest -= dt;
     tigerRest -= dt;
     provoked -= dt;
-    if ((static_cast<int64_t>(birthOrder) + roster.frame) % kLookEvery == 0) LookAbout(tiger);
+    // A resting creature looks about at every few of its steps.
+    const int64_t lookEvery = resting ? kLookEvery * kRestEvery : kLookEvery;
+    if ((static_cast<int64_t>(birthOrder) + roster.frame) % lookEvery == 0) LookAbout(tiger);
     switch (mode) {
         case Mode::Wander: Wander(dt); break;
         case Mode::Flee: Flee(dt); break;
@@ -616,6 +735,7 @@ void CreatureAI::Update() {
 void CreatureAI::Damage(int32_t amount, AttackerKind, Handle<GameObject> attackerTransform, int32_t ragdollForce,
                         bool critical) {
     if (dead || amount <= 0) return;
+    Wake();
     const GameObject* from = attackerTransform.Get();
     if (from && ragdollForce > 0 && mass > 0.0f) {
         const Vec3 at = GetObject().WorldPosition();
@@ -655,6 +775,7 @@ void CreatureAI::SetDeathWatch(Engine& engine, DeathWatch watch) {
 
 void CreatureAI::Die() {
     if (dead) return;
+    Wake();
     dead = true;
     health = 0.0f;
     statusShown = false;

@@ -109,6 +109,18 @@ public:
     static std::span<const Handle<CreatureAI>> RunCreatures(Engine& engine, uint64_t* version = nullptr);
     // The speed of the knock-back under way (zero when none is).
     float KnockbackSpeed() const;
+    // A creature far from the player's tiger and from every stalker, going about its walks, thinks
+    // every few frames rather than every frame, and moves in steps of those frames: how far behind
+    // its place the view shows it after `frame`, and how much of its last stride its legs have still
+    // to show, so that its steps are spread over the frames they cover (none for one that thinks
+    // every frame).
+    struct Lag {
+        Vec3 at;
+        float walked = 0;
+    };
+    Lag StepLag(int64_t frame) const;
+    // Whether it thinks only every few frames now.
+    bool Resting() const { return resting; }
     // How its attack looks now: from 0 down to -1 as it rears back for a strike, 1 as the strike
     // lands falling back to 0 over a quarter of a second, 0 otherwise.
     float AttackPose() const;
@@ -137,7 +149,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void Start() override;
-    void Update() override;
     void OnDisable() override;
 
 private:
@@ -145,7 +156,14 @@ private:
     friend struct CreatureRoster;
     // Looks about (every few frames): the threat or quarry, the neighbours to keep apart from.
     void LookAbout(const AnimalController* tiger);
+    // Its step of `dt` scaled seconds (the frames since its last), which the run's creatures take
+    // together each frame.
+    void Step(float dt, int64_t frame);
     void Think(float dt);  // the frame's work: what it notices, where it goes
+    // Whether it may think every few frames from now on: far from the player's tiger and every
+    // stalker, walking about, unhurt.
+    bool MayRest() const;
+    void Wake();  // it thinks every frame again, from the next
     void Wander(float dt);
     void Flee(float dt);
     void Chase(float dt, AnimalController* tiger);
@@ -174,6 +192,13 @@ private:
     Mode mode = Mode::Wander;
     CreatureRoster* roster_ = nullptr;  // its run's creatures (the run outlives them), from Awake on
     uint32_t birthOrder = 0;            // its place in the run's order of creatures: its own bearings and phases
+    uint32_t slot_ = 0;                 // its place among the run's creatures, while enabled
+    bool stalkerNear = false;           // a stalker was near at its last look about (for a fleeing animal)
+    bool begun = false;                 // its Start has run: it steps from then on
+    bool resting = false;               // it thinks every few frames
+    uint8_t stepFrames = 1;             // the frames its last step covered
+    int64_t stepFrame = 0;              // the frame of its last step
+    float fromX = 0, fromZ = 0;         // where its last step started
     Vec3 home{};
     Vec3 wanderGoal{};
     float wanderAngle = 0.0f;

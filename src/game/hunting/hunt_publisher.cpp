@@ -50,6 +50,9 @@ void HuntPublisher::Write(SnapshotCreature& c, const CreatureAI& ai, GameObject&
     c.heading = o.euler.y;
     c.speed = ai.Speed();
     c.walked = ai.Walked();
+    const CreatureAI::Lag lag = ai.StepLag(GetEngine().FrameCount());
+    c.lag = lag.at;
+    c.walkLag = lag.walked;
     c.health = ai.maxHealth > 0 ? std::clamp(ai.Health() / ai.maxHealth, 0.0f, 1.0f) : 0.0f;
     c.healthPoints = std::max(0.0f, ai.Health());
     c.attack = ai.AttackPose();

@@ -39,6 +39,11 @@ struct SnapshotCreature {
     float deadFor = 0;       // scaled seconds since it died
     float fade = 1;          // 1, falling to 0 over the last two seconds before its body is removed
     float radius = 0.5f;     // its body's
+    // A creature far from everything thinks every few frames and moves in steps of them: the view
+    // shows it this far behind its place (and its legs this much short of `walked`), spreading a
+    // step over the frames it covers.
+    Vec3 lag;
+    float walkLag = 0;
     // What the kind of animal is known for (the autoplayer keeps its distance by them).
     float noticeRadius = 0;
     float calmRadius = 0;

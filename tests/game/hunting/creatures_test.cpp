@@ -346,6 +346,49 @@ TEST_F(Creatures, AHerdFromOnePointSpreadsAndItsBodiesStayApart) {
     }
 }
 
+// An animal far from the tiger, walking about, thinks every few frames and moves in steps of them,
+// which the view spreads over those frames; it thinks every frame again once the tiger comes near
+// or it is hurt, and still notices a tiger that comes within its notice.
+TEST_F(Creatures, AFarAnimalThinksEveryFewFramesUntilTheTigerComesOrItIsHurt) {
+    Alone();
+    CreatureAI& deer = Bring("deer", Vec3{0, 0, 80});
+    deer.curiosity = 0;  // it keeps to its walks about its home
+    Seconds(2);
+    ASSERT_TRUE(deer.Resting()) << "a deer 80 units away thinks every frame";
+    GameObject& o = deer.GetObject();
+    int moved = 0, drawnMoved = 0;
+    Vec3 last = o.position, lastDrawn = o.position - deer.StepLag(engine->FrameCount()).at;
+    for (int frame = 0; frame < 16; ++frame) {
+        Frames(1);
+        const Vec3 drawn = o.position - deer.StepLag(engine->FrameCount()).at;
+        moved += o.position != last ? 1 : 0;
+        drawnMoved += drawn != lastDrawn ? 1 : 0;
+        // The view never shows it beyond where it stands, nor further back than its last step.
+        EXPECT_LE(FlatDistance(drawn, o.position), deer.moveSpeed * 4.0f / 60.0f + 1e-4f);
+        last = o.position;
+        lastDrawn = drawn;
+    }
+    EXPECT_EQ(moved, 4) << "it stepped on other frames than every fourth";
+    EXPECT_GE(drawnMoved, 12) << "the view showed its steps as jumps";
+
+    // Hurt, it thinks every frame from the next.
+    deer.Damage(1, CreatureAI::AttackerKind::NonAITarget, Handle<GameObject>(), 0, false);
+    EXPECT_FALSE(deer.Resting());
+
+    // A tiger that comes within its notice is noticed within a few frames, as by one that never rested.
+    CreatureAI& other = Bring("deer", Vec3{0, 0, -80});
+    other.curiosity = 0;
+    Seconds(2);
+    ASSERT_TRUE(other.Resting());
+    GameObject& t = tiger->GetObject();
+    t.position = other.GetObject().position + Vec3{other.noticeRadius * 0.5f, 0, 0};
+    int frames = 0;
+    for (; frames < 8 && other.CurrentMode() != CreatureAI::Mode::Flee; ++frames) Frames(1);
+    EXPECT_EQ(other.CurrentMode(), CreatureAI::Mode::Flee);
+    EXPECT_LE(frames, 5);
+    EXPECT_FALSE(other.Resting());
+}
+
 // A tiger that stands still in the hunt is found: some creature comes within its notice radius of it.
 TEST_F(Creatures, ATigerThatStandsStillIsFound) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
