@@ -29,6 +29,9 @@
 #ifndef TH_FONT_DIR
 #define TH_FONT_DIR "fonts"
 #endif
+#ifndef TH_BAKED_DIR
+#define TH_BAKED_DIR "baked"
+#endif
 
 namespace {
 
@@ -60,6 +63,12 @@ std::string FontFile() {
           fs::path(TH_FONT_DIR) / "DejaVuSans.ttf", fs::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
         if (fs::is_regular_file(candidate, ec)) return candidate.string();
     return (fs::path(TH_FONT_DIR) / "DejaVuSans.ttf").string();
+}
+
+// The pictures painted at build time: the installed game's, or the build's.
+std::string BakedDir() {
+    if (auto data = InstalledData()) return (*data / "baked").string();
+    return TH_BAKED_DIR;
 }
 #endif
 
@@ -184,6 +193,7 @@ int PlayCommand(int argc, char** argv, int first) {
     th::PlayOptions options;
     options.contentDir = ContentDir();
     options.fontFile = FontFile();
+    options.bakedDir = BakedDir();
     for (int i = first; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* flag) -> const char* {

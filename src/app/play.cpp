@@ -116,6 +116,7 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     look.height = options.height;
     look.fullscreen = options.fullscreen;
     look.fontFile = options.fontFile;
+    look.bakedDir = options.bakedDir;
     look.sound = options.sound;
     // Frames counted out for a test draw as fast as they can.
     look.vsync = !options.frames && !options.script;

@@ -43,6 +43,7 @@ struct PlayOptions {
     std::optional<std::string> script;      // drive the window with a scenario script
     std::string contentDir;
     std::string fontFile;
+    std::string bakedDir;  // the pictures painted at build time (none: painted at start)
     std::string analyticsLog;
     bool trace = false, narrate = false;  // with a script, as `tigerhunt run` prints
     bool bot = false;                     // the autoplayer plays (app/bot.h); the player may still steer and tap

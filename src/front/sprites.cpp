@@ -1,8 +1,16 @@
 #include "front/sprites.h"
 
+#include <stb_image.h>
+#include <stb_image_write.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <numeric>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/number_text.h"
 #include "front/paint_kit.h"
@@ -118,7 +126,9 @@ Painted& LastPainted() {
 
 }  // namespace
 
-void SpriteAtlas::Build(const Looks& looks) {
+void SpriteAtlas::Build(const Looks& looks) { Build(looks, std::string()); }
+
+void SpriteAtlas::Build(const Looks& looks, const std::string& folder) {
     const std::string signature = Signature(looks);
     Painted& last = LastPainted();
     {
@@ -133,7 +143,12 @@ void SpriteAtlas::Build(const Looks& looks) {
             return;
         }
     }
-    Paint(looks);
+    if (folder.empty() || !Load(looks, folder)) Paint(looks);
+    Remember(signature);
+}
+
+void SpriteAtlas::Remember(const std::string& signature) const {
+    Painted& last = LastPainted();
     const std::lock_guard<std::mutex> hold(last.lock);
     last.signature = signature;
     last.sprites = sprites_;
@@ -141,6 +156,112 @@ void SpriteAtlas::Build(const Looks& looks) {
     last.pixels = pixels_;
     last.width = width_;
     last.height = height_;
+}
+
+namespace {
+constexpr const char* kAtlasIndex = "sprites.json";
+constexpr const char* kAtlasPixels = "sprites.png";
+constexpr int kAtlasFormat = 1;  // the index's layout
+}  // namespace
+
+bool SpriteAtlas::Save(const Looks& looks, const std::string& folder, std::string& error) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make " + folder + ": " + ec.message();
+        return false;
+    }
+    nlohmann::ordered_json index;
+    index["format"] = kAtlasFormat;
+    index["signature"] = Signature(looks);
+    index["width"] = width_;
+    index["height"] = height_;
+    index["white"] = {white_.x, white_.y};
+    nlohmann::ordered_json& sprites = index["sprites"] = nlohmann::ordered_json::object();
+    for (const auto& [name, sprite] : sprites_) sprites[name] = {sprite.x, sprite.y, sprite.width, sprite.height};
+    const std::string pixels = (fs::path(folder) / kAtlasPixels).string();
+    if (!stbi_write_png(pixels.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
+        error = "cannot write " + pixels;
+        return false;
+    }
+    const fs::path path = fs::path(folder) / kAtlasIndex;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << index.dump(1) << "\n";
+    if (!out.flush()) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+bool SpriteAtlas::Load(const Looks& looks, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::ifstream in(fs::path(folder) / kAtlasIndex, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json index = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!index.is_object() || index.value("format", 0) != kAtlasFormat || !index.contains("signature") ||
+        !index["signature"].is_string() || index["signature"].get<std::string>() != Signature(looks))
+        return false;
+    // Every number a whole one, every sprite inside the atlas: anything else is not ours.
+    const auto whole = [](const nlohmann::json& v) { return v.is_number_integer(); };
+    if (!index.contains("width") || !index.contains("height") || !whole(index["width"]) || !whole(index["height"]))
+        return false;
+    const int64_t width = index["width"].get<int64_t>(), height = index["height"].get<int64_t>();
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+    const auto inside = [&](const nlohmann::json& r, size_t n) {
+        if (!r.is_array() || r.size() != n) return false;
+        for (const nlohmann::json& v : r)
+            if (!whole(v) || v.get<int64_t>() < 0) return false;
+        const int64_t x = r[0].get<int64_t>(), y = r[1].get<int64_t>();
+        const int64_t w = n == 4 ? r[2].get<int64_t>() : kWhiteSize, h = n == 4 ? r[3].get<int64_t>() : kWhiteSize;
+        return w <= width && h <= height && x <= width - w && y <= height - h;
+    };
+    if (!index.contains("white") || !inside(index["white"], 2) || !index.contains("sprites") ||
+        !index["sprites"].is_object())
+        return false;
+    for (const auto& [name, r] : index["sprites"].items())
+        if (!inside(r, 4)) return false;
+    // Every name of the looks has its sprite (the signature says so; a damaged index might not).
+    for (const std::string& name : looks.sprites)
+        if (!index["sprites"].contains(name)) return false;
+
+    const std::string pixelsFile = (fs::path(folder) / kAtlasPixels).string();
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(pixelsFile.c_str(), &w, &h, &channels, 4);
+    if (!data) return false;
+    const bool fits = w == width && h == height;
+    if (fits) pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    if (!fits) return false;
+
+    width_ = w;
+    height_ = h;
+    texture_ = 0;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const auto at = [](const nlohmann::json& r, size_t i) { return static_cast<int>(r[i].get<int64_t>()); };
+    const nlohmann::json& white = index["white"];
+    white_ = Sprite{0,
+                    Rect{(static_cast<float>(at(white, 0)) + 1) / fw, (static_cast<float>(at(white, 1)) + 1) / fh,
+                         (kWhiteSize - 2) / fw, (kWhiteSize - 2) / fh},
+                    at(white, 0),
+                    at(white, 1),
+                    kWhiteSize,
+                    kWhiteSize};
+    sprites_.clear();
+    for (const auto& [name, r] : index["sprites"].items()) {
+        const int x = at(r, 0), y = at(r, 1), sw = at(r, 2), sh = at(r, 3);
+        sprites_[name] = Sprite{0,
+                                Rect{static_cast<float>(x) / fw, static_cast<float>(y) / fh,
+                                     static_cast<float>(sw) / fw, static_cast<float>(sh) / fh},
+                                x,
+                                y,
+                                sw,
+                                sh};
+    }
+    return true;
 }
 
 void SpriteAtlas::Paint(const Looks& looks) {

@@ -1,5 +1,6 @@
-// The game's pictures: every sprite that content or the game's code puts on an Image, painted at
-// start-up from shapes (no image files) into one RGBA atlas, and found by name when drawn.
+// The game's pictures: every sprite that content or the game's code puts on an Image, painted from
+// shapes into one RGBA atlas (once at build time, and loaded at start; painted at start when the
+// content is not the one they were painted from), and found by name when drawn.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,17 @@ public:
     // the same as the last ones in this process takes their pixels without painting again). Drops
     // what an earlier Build made (Attach again after it).
     void Build(const Looks& looks);
+    // The same, taking the atlas that the build made into `folder` (Save) when it was painted from
+    // looks that paint the same; painted afresh when it was not, or cannot be read whole.
+    void Build(const Looks& looks, const std::string& folder);
+
+    // Writes the atlas into `folder` (made if need be): its pixels as sprites.png and, in
+    // sprites.json, the looks it was painted from and where each sprite lies. False, with the
+    // reason, when it cannot.
+    bool Save(const Looks& looks, const std::string& folder, std::string& error) const;
+    // Takes the atlas saved in `folder` when it was painted from looks that paint as `looks` do and
+    // every sprite lies inside it; false otherwise (this atlas is then unchanged).
+    bool Load(const Looks& looks, const std::string& folder);
 
     // Whether a painter exists for `name`: by its exact name, or by a family prefix ("skin_": a
     // tiger's head in the coat of the skin that names the picture).
@@ -52,6 +64,7 @@ public:
 
 private:
     void Paint(const Looks& looks);
+    void Remember(const std::string& signature) const;  // for the process's next launch
 
     std::map<std::string, Sprite, std::less<>> sprites_;
     Sprite white_;

@@ -127,6 +127,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string& error) {
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->Init(es_, error)) return false;
     if (!font_.Load(options.fontFile, error)) return false;
+    bakedDir_ = options.bakedDir;
     // The page: the sprites across the top half; the glyphs, the shapes and the ground below.
     page_ = renderer_->CreateTexture(kPage, kPage, nullptr);
     font_.Attach(*renderer_, Place(0, kPage / 2, kPage / 2, kPage / 2));
@@ -151,7 +152,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string& error) {
 void GameWindow::Attach(std::shared_ptr<const Looks> looks) {
     if (looks != looks_) {
         looks_ = std::move(looks);
-        sprites_.Build(*looks_);
+        sprites_.Build(*looks_, bakedDir_);
         sprites_.Attach(*renderer_, Place(0, 0, kPage, kPage / 2));
         hunt_ = std::make_unique<HuntView>(looks_);
         hunt_->Attach(*renderer_, Place(kPage / 2, kPage / 2 + 128, HuntView::kGroundTile, HuntView::kGroundTile));

@@ -34,6 +34,7 @@ struct WindowOptions {
     bool vsync = true;
     bool sound = true;
     std::string fontFile;  // the TrueType font of every text
+    std::string bakedDir;  // the pictures painted at build time (none: painted at start)
     std::string title = "Tiger Hunt";
 };
 
@@ -153,6 +154,7 @@ private:
     OverlayView overlay_;
     PlayerInput input_;
     Mixer mixer_;
+    std::string bakedDir_;  // the pictures painted at build time
     bool soundOpen_ = false;
     Screen screen_;
     std::shared_ptr<const Looks> looks_;

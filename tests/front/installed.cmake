@@ -7,6 +7,7 @@ if(NOT status EQUAL 0)
 endif()
 foreach(file bin/tigerhunt share/tigerhunt/content/hunting.json share/tigerhunt/content/layout.json
              share/tigerhunt/fonts/DejaVuSans.ttf share/tigerhunt/fonts/DejaVuSans.LICENSE
+             share/tigerhunt/baked/sprites.json share/tigerhunt/baked/sprites.png
              share/applications/tigerhunt.desktop share/icons/hicolor/256x256/apps/tigerhunt.png)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")

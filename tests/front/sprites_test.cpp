@@ -5,11 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stb_image_write.h>
+
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/ui/widgets.h"
 #include "scenes/looks.h"
@@ -217,6 +226,89 @@ TEST(SpriteAtlas, ANameWithoutAPainterStillShowsAPlainTile) {
     // Rebuilt without it, the atlas no longer holds it.
     atlas.Build(MakeLooks(Trimmed()));
     EXPECT_EQ(atlas.Find("mystery_picture"), nullptr);
+}
+
+// The pictures the build painted are taken as they are when the game runs the content they were
+// painted from: the same pixels in the same places as the game would paint.
+void ExpectSameAtlas(const SpriteAtlas& a, const SpriteAtlas& b) {
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    EXPECT_TRUE(a.Pixels() == b.Pixels());
+    ASSERT_EQ(a.Count(), b.Count());
+    for (const std::string& name : SpritesNamedBy(Shipped())) {
+        const SpriteAtlas::Sprite *x = a.Find(name), *y = b.Find(name);
+        ASSERT_TRUE(x && y) << name;
+        EXPECT_EQ(std::tie(x->x, x->y, x->width, x->height), std::tie(y->x, y->y, y->width, y->height)) << name;
+    }
+    EXPECT_EQ(a.White().x, b.White().x);
+    EXPECT_EQ(a.White().y, b.White().y);
+}
+
+TEST(SpriteAtlas, TheBuildsPicturesAreTheGamesOwn) {
+    SpriteAtlas baked;
+    ASSERT_TRUE(baked.Load(MakeLooks(Shipped()), TH_BAKED_DIR)) << "the build's pictures are not those of the content";
+    ExpectSameAtlas(baked, ShippedAtlas());
+}
+
+// Saved pictures are taken only when they are whole and were painted from the same looks; anything
+// else leaves the atlas as it was (and the game paints its own).
+TEST(SpriteAtlas, SavedPicturesAreTakenOnlyWhenTheyAreWholeAndOfTheSameLooks) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "sprites_saved";
+    fs::remove_all(dir);
+    const Looks looks = MakeLooks(Shipped());
+    std::string error;
+    ASSERT_TRUE(ShippedAtlas().Save(looks, dir.string(), error)) << error;
+    SpriteAtlas loaded;
+    ASSERT_TRUE(loaded.Load(looks, dir.string()));
+    ExpectSameAtlas(loaded, ShippedAtlas());
+
+    const nlohmann::json index = [&] {
+        std::ifstream in(dir / "sprites.json");
+        return nlohmann::json::parse(in);
+    }();
+    ASSERT_TRUE(index["sprites"].contains("coin"));
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const auto writeIndex = [&](const std::string& text) { std::ofstream(dir / "sprites.json") << text; };
+    const auto changed = [&](const std::function<void(nlohmann::json&)>& change) {
+        nlohmann::json j = index;
+        change(j);
+        writeIndex(j.dump());
+    };
+    const Case cases[] = {
+        {"not JSON", [&] { writeIndex("{\"format\": 1, "); }},
+        {"a sprite outside the atlas", [&] { changed([](nlohmann::json& j) { j["sprites"]["coin"][0] = 999999; }); }},
+        {"a negative place", [&] { changed([](nlohmann::json& j) { j["sprites"]["coin"][1] = -2; }); }},
+        {"a place that is no whole number", [&] { changed([](nlohmann::json& j) { j["sprites"]["coin"][2] = 1.5; }); }},
+        {"a sprite missing", [&] { changed([](nlohmann::json& j) { j["sprites"].erase("coin"); }); }},
+        {"another format", [&] { changed([](nlohmann::json& j) { j["format"] = 2; }); }},
+        {"no pixels", [&] { fs::remove(dir / "sprites.png"); }},
+        {"pixels of another size",
+         [&] {
+             const std::vector<uint8_t> small(16 * 16 * 4, 255);
+             stbi_write_png((dir / "sprites.png").string().c_str(), 16, 16, 4, small.data(), 16 * 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ShippedAtlas().Save(looks, dir.string(), error)) << error;
+        c.spoil();
+        SpriteAtlas atlas;
+        atlas.Build(MakeLooks(Trimmed()));
+        const int width = atlas.Width();
+        const size_t count = atlas.Count();
+        EXPECT_FALSE(atlas.Load(looks, dir.string()));
+        EXPECT_EQ(atlas.Width(), width);
+        EXPECT_EQ(atlas.Count(), count);
+    }
+    // Other looks: the pictures are not theirs.
+    ASSERT_TRUE(ShippedAtlas().Save(looks, dir.string(), error)) << error;
+    SpriteAtlas other;
+    EXPECT_FALSE(other.Load(MakeLooks(Trimmed()), dir.string()));
+    fs::remove_all(dir);
 }
 
 }  // namespace
