@@ -3,8 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/random.h"
 
@@ -556,7 +562,7 @@ private:
 // choice comes from the forest's own seeded generators.
 class Mixer::Forest {
 public:
-    Forest() : calls_(MakeCalls()) {}
+    explicit Forest(const std::array<std::vector<float>, 7>& calls) : calls_(calls) {}
 
     // The next stereo frame.
     void Next(float& left, float& right) {
@@ -635,7 +641,7 @@ private:
         untilCall_ = FramesOf(std::min(wait, 12.0));
     }
 
-    std::array<std::vector<float>, 7> calls_;
+    const std::array<std::vector<float>, 7>& calls_;  // the mixer's
     XorShift noiseLeft_{0x3141u}, noiseRight_{0x2718u}, chance_{0xF02E57u};
     Wander level_{0.65, 1.25, 2, 6}, colour_{0.7, 1.5, 3, 8}, flutter_{0.2, 1.0, 0.04, 0.25};
     Gusts gusts_;
@@ -647,23 +653,109 @@ private:
     int answered_ = -1;  // the call the next one answers, or -1
 };
 
-Mixer::Mixer() : forest_(std::make_unique<Forest>()) {
-    samples_[static_cast<int>(Effect::Button)] = MakeButton();
-    samples_[static_cast<int>(Effect::Bite)] = MakeBite();
-    samples_[static_cast<int>(Effect::Hit)] = MakeHit();
-    samples_[static_cast<int>(Effect::Wound)] = MakeWound();
-    samples_[static_cast<int>(Effect::Kill)] = MakeKill();
-    samples_[static_cast<int>(Effect::Death)] = MakeDeath();
-    samples_[static_cast<int>(Effect::Mission)] = MakeMission();
-    samples_[static_cast<int>(Effect::Coin)] = MakeCoin();
-    samples_[static_cast<int>(Effect::Purchase)] = MakePurchase();
-    samples_[static_cast<int>(Effect::Roar)] = MakeRoar();
+Mixer::Mixer() = default;
+
+void Mixer::Make() const {
+    if (forest_) return;
+    if (bakedDir_.empty() || !const_cast<Mixer*>(this)->Load(bakedDir_)) {
+        samples_[static_cast<int>(Effect::Button)] = MakeButton();
+        samples_[static_cast<int>(Effect::Bite)] = MakeBite();
+        samples_[static_cast<int>(Effect::Hit)] = MakeHit();
+        samples_[static_cast<int>(Effect::Wound)] = MakeWound();
+        samples_[static_cast<int>(Effect::Kill)] = MakeKill();
+        samples_[static_cast<int>(Effect::Death)] = MakeDeath();
+        samples_[static_cast<int>(Effect::Mission)] = MakeMission();
+        samples_[static_cast<int>(Effect::Coin)] = MakeCoin();
+        samples_[static_cast<int>(Effect::Purchase)] = MakePurchase();
+        samples_[static_cast<int>(Effect::Roar)] = MakeRoar();
+        calls_ = MakeCalls();
+    }
+    forest_ = std::make_unique<Forest>(calls_);
+}
+
+namespace {
+constexpr const char* kSoundIndex = "sounds.json";
+constexpr const char* kSoundSamples = "sounds.f32";
+constexpr int kSoundFormat = 1;
+}  // namespace
+
+bool Mixer::Save(const std::string& folder, std::string& error) const {
+    namespace fs = std::filesystem;
+    static_assert(std::endian::native == std::endian::little, "the sounds are saved little-endian");
+    Make();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make " + folder + ": " + ec.message();
+        return false;
+    }
+    nlohmann::ordered_json index;
+    index["format"] = kSoundFormat;
+    index["effects"] = nlohmann::ordered_json::array();
+    index["calls"] = nlohmann::ordered_json::array();
+    std::ofstream samples(fs::path(folder) / kSoundSamples, std::ios::binary | std::ios::trunc);
+    const auto put = [&](const std::vector<float>& v, nlohmann::ordered_json& lengths) {
+        lengths.push_back(v.size());
+        samples.write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(v.size() * sizeof(float)));
+    };
+    for (const std::vector<float>& v : samples_) put(v, index["effects"]);
+    for (const std::vector<float>& v : calls_) put(v, index["calls"]);
+    std::ofstream out(fs::path(folder) / kSoundIndex, std::ios::binary | std::ios::trunc);
+    out << index.dump(1) << "\n";
+    if (!samples.flush() || !out.flush()) {
+        error = "cannot write the sounds into " + folder;
+        return false;
+    }
+    return true;
+}
+
+bool Mixer::Load(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::ifstream in(fs::path(folder) / kSoundIndex, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json index = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!index.is_object() || index.value("format", 0) != kSoundFormat) return false;
+    // The lengths: whole numbers, as many as there are sounds, the effects' in stereo pairs.
+    std::vector<size_t> lengths;
+    const auto read = [&](const char* key, size_t count, bool stereo) {
+        if (!index.contains(key) || !index[key].is_array() || index[key].size() != count) return false;
+        for (const nlohmann::json& n : index[key]) {
+            if (!n.is_number_unsigned() || n.get<uint64_t>() > 60u * kRate * 2) return false;  // a minute at most
+            if (stereo && n.get<uint64_t>() % 2 != 0) return false;
+            lengths.push_back(n.get<size_t>());
+        }
+        return true;
+    };
+    if (!read("effects", kEffectCount, true) || !read("calls", 7, false)) return false;
+    size_t total = 0;
+    for (size_t n : lengths) total += n;
+    std::error_code ec;
+    const fs::path file = fs::path(folder) / kSoundSamples;
+    if (fs::file_size(file, ec) != total * sizeof(float) || ec) return false;
+    std::vector<float> all(total);
+    std::ifstream samples(file, std::ios::binary);
+    if (!samples.read(reinterpret_cast<char*>(all.data()), static_cast<std::streamsize>(total * sizeof(float))))
+        return false;
+    // Made sounds lie within [-1, 1]: anything else (a number that is none among them) is not ours.
+    if (!std::all_of(all.begin(), all.end(), [](float v) { return v >= -1.0f && v <= 1.0f; })) return false;
+    size_t at = 0, k = 0;
+    const auto take = [&](std::vector<float>& v) {
+        v.assign(all.begin() + static_cast<std::ptrdiff_t>(at),
+                 all.begin() + static_cast<std::ptrdiff_t>(at + lengths[k]));
+        at += lengths[k++];
+    };
+    for (std::vector<float>& v : samples_) take(v);
+    for (std::vector<float>& v : calls_) take(v);
+    return true;
 }
 
 Mixer::~Mixer() { Close(); }
 
 bool Mixer::Open(std::string& error) {
     if (device_ != 0) return true;
+    Make();  // before the device's thread reads them
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("cannot start SDL audio: ") + SDL_GetError();
         return false;
@@ -705,6 +797,7 @@ void Mixer::Play(Effect effect, float pan, float gain) {
     const double p = std::isnan(pan) ? 0.0 : std::clamp(static_cast<double>(pan), -1.0, 1.0);
     const double g = std::isnan(gain) ? 1.0 : std::clamp(static_cast<double>(gain), 0.0, 1.0);
     if (g == 0) return;
+    Make();
     const double angle = (p + 1) * kPi / 4;  // the middle: both sides at 1
     const float left = static_cast<float>(g * std::numbers::sqrt2 * std::cos(angle));
     const float right = static_cast<float>(g * std::numbers::sqrt2 * std::sin(angle));
@@ -740,6 +833,7 @@ void Mixer::SetPaused(bool paused) {
 std::span<const float> Mixer::Samples(Effect effect) const {
     const int index = static_cast<int>(effect);
     if (index < 0 || index >= kEffectCount) return {};
+    Make();
     return samples_[static_cast<size_t>(index)];
 }
 
@@ -754,6 +848,7 @@ void Mixer::Mix(float* out, int frames) {
     const size_t count = static_cast<size_t>(frames);
     std::fill(out, out + 2 * count, 0.0f);
     if (paused_) return;
+    Make();
 
     for (Voice& v : voices_) {
         if (v.effect < 0) continue;

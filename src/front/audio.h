@@ -1,8 +1,8 @@
-// The game's sound: a small mixer over SDL2 audio. Every effect is synthesised once, when the mixer
-// is made, from a seeded generator; one-shot effects play on a fixed pool of voices, each placed
-// left or right and as loud as its distance allows; the forest ambience is made live underneath,
-// never repeating; and the whole mix is scaled by the game's master volume. The mixer's randomness
-// is its own and seeded, so the same calls always give the same samples.
+// The game's sound: a small mixer over SDL2 audio. Every effect is synthesised once from a seeded
+// generator (at build time, and loaded; made when first wanted when the build's are missing); one-shot effects play on
+// a fixed pool of voices, each placed left or right and as loud as its distance allows; the forest ambience is made
+// live underneath, never repeating; and the whole mix is scaled by the game's master volume. The mixer's randomness is
+// its own and seeded, so the same calls always give the same samples.
 #pragma once
 
 #include <array>
@@ -69,6 +69,15 @@ public:
     // The synthesised samples of `effect`: interleaved stereo at kRate.
     std::span<const float> Samples(Effect effect) const;
 
+    // Where the build saved the sounds (Save): they are loaded from there rather than made, when
+    // they are whole. Asked before the first sound is wanted.
+    void UseBaked(std::string folder) { bakedDir_ = std::move(folder); }
+    // Writes every sound (the effects and the forest's calls) into `folder` (made if need be), as
+    // sounds.f32 (little-endian 32-bit floats, one after another) and sounds.json (their lengths).
+    bool Save(const std::string& folder, std::string& error) const;
+    // Takes the sounds saved in `folder` when they are whole; false otherwise (nothing is taken).
+    bool Load(const std::string& folder);
+
     // The gain for a sound `distance` world units away: 1 within 4 units, then 4 / distance (half
     // as loud at twice the distance), never below 0.08 out to 80 units, and 0 (not heard) beyond
     // 80 or for a distance that is not a number.
@@ -84,9 +93,13 @@ private:
     class Forest;         // the ambience's live layers
     bool Silent() const;  // nothing audible: a gain change may apply at once
 
-    std::array<std::vector<float>, kEffectCount> samples_;
+    // The sounds are made when first wanted (a muted game makes none), before a device plays them.
+    void Make() const;
+    mutable std::array<std::vector<float>, kEffectCount> samples_;
     std::array<Voice, kVoices> voices_{};
-    std::unique_ptr<Forest> forest_;
+    mutable std::unique_ptr<Forest> forest_;
+    mutable std::array<std::vector<float>, 7> calls_;  // the forest's birds, mono
+    std::string bakedDir_;
     uint64_t serial_ = 0;
     bool ambientOn_ = false;
     bool paused_ = false;

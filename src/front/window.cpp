@@ -141,6 +141,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string& error) {
             locales_.push_back(l->country ? std::string(l->language) + "-" + l->country : std::string(l->language));
         SDL_free(locales);
     }
+    mixer_.UseBaked(bakedDir_);
     if (options.sound) {
         std::string why;
         soundOpen_ = mixer_.Open(why);

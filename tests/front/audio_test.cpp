@@ -313,6 +313,59 @@ TEST(Mixer, SameCallsGiveTheSameSamples) {
     EXPECT_EQ(a, script(second));
 }
 
+// The sounds the build made are the mixer's own: a mixer that loads them plays what one that makes
+// them plays, the forest's calls included. Sounds that are not whole are not taken.
+TEST(Mixer, TheBuildsSoundsAreTheMixersOwnAndDamagedOnesAreRefused) {
+    const auto play = [](Mixer& m) {
+        m.SetAmbient(true);
+        for (int e = 0; e < kEffectCount; ++e) m.Play(static_cast<Effect>(e));
+        return MixFor(m, kRate * 8);  // the calls come about every three seconds
+    };
+    Mixer made;
+    const std::vector<float> expected = play(made);
+    Mixer baked;
+    ASSERT_TRUE(baked.Load(TH_BAKED_DIR)) << "the build's sounds cannot be read";
+    EXPECT_EQ(play(baked), expected);
+
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "sounds_saved";
+    fs::remove_all(dir);
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"cut short",
+         [](const fs::path& d) { fs::resize_file(d / "sounds.f32", fs::file_size(d / "sounds.f32") - 4); }},
+        {"no samples", [](const fs::path& d) { fs::remove(d / "sounds.f32"); }},
+        {"an effect fewer",
+         [](const fs::path& d) {
+             std::ofstream(d / "sounds.json") << R"({"format": 1, "effects": [2], "calls": []})";
+         }},
+        {"a sample out of range",
+         [](const fs::path& d) {
+             std::fstream f(d / "sounds.f32", std::ios::in | std::ios::out | std::ios::binary);
+             const float loud = 7.0f;
+             f.seekp(400);
+             f.write(reinterpret_cast<const char*>(&loud), sizeof loud);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(made.Save(dir.string(), error)) << error;
+        ASSERT_TRUE(Mixer().Load(dir.string()));
+        c.spoil(dir);
+        Mixer refused;
+        EXPECT_FALSE(refused.Load(dir.string()));
+        // One told to use them makes its own instead, and plays the same.
+        Mixer fallback;
+        fallback.UseBaked(dir.string());
+        EXPECT_EQ(play(fallback), expected);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(EffectForSound, MapsTheGameSoundsTheMixerHas) {
     struct Case {
         const char* name;

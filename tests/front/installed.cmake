@@ -8,6 +8,7 @@ endif()
 foreach(file bin/tigerhunt share/tigerhunt/content/hunting.json share/tigerhunt/content/layout.json
              share/tigerhunt/fonts/DejaVuSans.ttf share/tigerhunt/fonts/DejaVuSans.LICENSE
              share/tigerhunt/baked/sprites.json share/tigerhunt/baked/sprites.png
+             share/tigerhunt/baked/sounds.json share/tigerhunt/baked/sounds.f32
              share/applications/tigerhunt.desktop share/icons/hicolor/256x256/apps/tigerhunt.png)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
