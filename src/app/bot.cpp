@@ -51,6 +51,7 @@ constexpr float kKeepQuarry = 1.5f;  // another animal must be this many times c
 constexpr float kOutrun = 0.85f;     // a creature slower than this share of the tiger's speed can be outrun
 constexpr float kChaseShare = 0.6f;  // while evading, the pull of its quarry against the push away
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr int64_t kHuntEvery = 3;  // frames between two looks at the hunt: a twentieth of a second
 
 Vec3 FlatUnit(Vec3 from, Vec3 to) {
     const Vec3 d{to.x - from.x, 0.0f, to.z - from.z};
@@ -111,6 +112,10 @@ void Bot::NewRun(Engine& engine) {
     steerSent_ = false;
     dropped_ = {};
     nextDropped_ = 0;
+    buttons_.clear();
+    buttonsVersion_ = ~uint64_t{0};
+    nextHunt_ = 0;
+    between_ = Activity::Waiting;
 }
 
 void Bot::Tick(Engine& engine, const Platforms& platforms) {
@@ -126,7 +131,15 @@ void Bot::Tick(Engine& engine, const Platforms& platforms) {
         return;
     }
     if (TapPanels(engine, now)) return;
+    const HuntSnapshot* hunt = engine.FindRunState<HuntSnapshot>();
+    if (!hunt || !hunt->live) return;
+    if (engine.FrameCount() < nextHunt_) {  // between two looks: the stick stays where it was
+        activity_ = between_;
+        return;
+    }
+    nextHunt_ = engine.FrameCount() + kHuntEvery;
     if (hunt::Snapshot(engine)) Hunt(engine);
+    between_ = activity_ == Activity::Biting ? Activity::Stalking : activity_;
 }
 
 void Bot::Release(Engine& engine) {
@@ -170,17 +183,23 @@ bool Bot::AnswerCover(Engine&, const Platforms& platforms, double now) {
 bool Bot::TapPanels(Engine& engine, double now) {
     if (now < nextLook_) return false;
     nextLook_ = now + kLookEvery;
+    if (engine.ObjectsVersion() != buttonsVersion_) {
+        buttonsVersion_ = engine.ObjectsVersion();
+        buttons_.clear();
+        engine.ForEach<Button>([&](Button& b) { buttons_.emplace_back(&b); });
+    }
     Button* best = nullptr;
     int32_t bestRule = kRuleCount;
-    engine.ForEach<Button>([&](Button& b) {
-        if (!Pressable(b)) return;
-        const int32_t rule = RuleOf(b);
-        if (rule == kClaimRule && !settings_.claimDailyReward) return;  // it lets the calendar close
+    for (const Handle<Button>& h : buttons_) {
+        Button* b = h.Get();
+        if (!b || b->GetObject().PendingDestroy() || !Pressable(*b)) continue;
+        const int32_t rule = RuleOf(*b);
+        if (rule == kClaimRule && !settings_.claimDailyReward) continue;  // it lets the calendar close
         if (rule >= 0 && rule < bestRule) {
-            best = &b;
+            best = b;
             bestRule = rule;
         }
-    });
+    }
     if (!best) {
         pending_.Reset();
         pendingRule_ = -1;

@@ -112,6 +112,12 @@ private:
     int32_t pendingRule_ = -1;
     double pendingSince_ = 0;
     double nextLook_ = 0;  // when it next looks at the panels (real seconds)
+    // The buttons of the scenes as it last listed them (listed again when the objects change).
+    std::vector<Handle<Button>> buttons_;
+    uint64_t buttonsVersion_ = ~uint64_t{0};
+    // It looks at the hunt every few frames, as a person does, and holds the stick between.
+    int64_t nextHunt_ = 0;
+    Activity between_ = Activity::Waiting;  // what it does between two looks
 
     // The hunt.
     Handle<TigerControls> controls_;

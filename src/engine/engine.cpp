@@ -383,6 +383,7 @@ void Engine::DontDestroyOnLoad(GameObject& o) {
         return;
     }
     if (&o.GetScene() == persistent_.get()) return;
+    ++objectsVersion_;
     Scene& from = o.GetScene();
     // Move the object and its descendants into the run-wide set, keeping their order.
     std::vector<GameObject*> subtree{&o};
@@ -402,6 +403,7 @@ void Engine::DontDestroyOnLoad(GameObject& o) {
 GameObject& Engine::CreateObject(std::string name) {
     Scene* scene = building_ ? building_ : active_ ? active_.get() : persistent_.get();
     scene->objects_.push_back(std::make_unique<GameObject>(*this, *scene, std::move(name)));
+    ++objectsVersion_;
     GameObject& o = *scene->objects_.back();
     Touched(o);
     return o;

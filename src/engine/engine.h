@@ -187,6 +187,9 @@ public:
     // pending (a view fades a body out by it).
     std::optional<double> DestroyDueIn(const GameObject& object) const;
     GameObject* FindWithTag(std::string_view tag) const;
+    // A number that changes whenever an object is created, given a component or kept across scene
+    // loads: while it stays, ForEach meets the same components in the same order (less any gone).
+    uint64_t ObjectsVersion() const { return objectsVersion_; }
     // Every live component of type T, in object order.
     template <class T, class F>
     void ForEach(F&& f) const;
@@ -330,6 +333,7 @@ private:
     std::vector<StateSlot> runSlots_, worldSlots_;
     std::vector<std::pair<const void*, std::function<void()>>> launchListeners_;
     uint32_t nextOrder_ = 1;  // the creation order of the next object
+    uint64_t objectsVersion_ = 0;
     Device& device_;
     PreferenceStore& store_;
     Scheduler scheduler_;

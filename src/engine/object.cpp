@@ -109,6 +109,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->Join(engine_->Slots());
     Component& ref = *c;
     components_.push_back(std::move(c));
+    ++engine_->objectsVersion_;
     if (scene_->Live() && ActiveInHierarchy() && !pendingDestroy_) {
         ref.awoken_ = true;
         engine_->SafeCall(ref, &Component::Awake);  // a failing Awake is logged, as on activation
