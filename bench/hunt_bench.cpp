@@ -83,6 +83,9 @@ void SteadyHuntFrame(benchmark::State& state) {
     int prey = 0, rivals = 0;
     engine.ForEach<CreatureAI>([&](CreatureAI& ai) { ++(ai.isRival ? rivals : prey); });
     for (auto _ : state) engine.Step(1.0 / 60.0);
+    int resting = 0;
+    engine.ForEach<CreatureAI>([&](CreatureAI& ai) { resting += ai.Resting() ? 1 : 0; });
+    state.counters["resting"] = resting;
     state.counters["prey"] = prey;
     state.counters["rivals"] = rivals;
 }
@@ -128,6 +131,13 @@ void PopulationFrame(benchmark::State& state) {
         worst = {std::max(worst.wall, took.wall), std::max(worst.cpu, took.cpu)};
         state.SetIterationTime(took.wall / 1000.0);
     }
+    // The share of the creatures that think every few frames (far from the tiger and every stalker).
+    int resting = 0, counted = 0;
+    engine.ForEach<CreatureAI>([&](CreatureAI& ai) {
+        ++counted;
+        resting += ai.Resting() ? 1 : 0;
+    });
+    state.counters["resting_share"] = counted > 0 ? static_cast<double>(resting) / counted : 0.0;
     // The player's tiger dies: every creature loses it.
     Took afterDeath{0, 0};
     if (GameObject* tiger = hunt.player.Get())

@@ -378,8 +378,8 @@ private:
         float x, z;
         uint32_t order;
     };
-    std::vector<SolidSeen> solidsSeen_;  // the bodies as the pairs were found
-    CellGrid solidGrid_{4.0f};
+    std::vector<SolidSeen> solidsSeen_;   // the bodies as the pairs were found
+    std::vector<uint32_t> sweep_, rank_;  // places in solids_ sorted along x, and each one's place there
     // The pass's bodies by their place on the ground, for volumes that meet only a few of many.
     CellGrid bodyGrid_{8.0f};
     // The bodies of this pass and of the last (their creation order): a volume that held all of them

@@ -2,6 +2,7 @@
 // and the volumes meeting the bodies (enter and leave, once per pair, in the order of creation).
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "engine/engine.h"
 #include "engine/exact_math.h"
@@ -284,8 +285,7 @@ void Engine::SeparateBodies() {
     if (solids_.size() < 2) return;
     // The pairs near enough to meet while the rounds push bodies about. They are found again only
     // when the bodies are not those of the last search or one has moved half the margin since (most
-    // steps move every body a few centimetres): among many bodies through the grid, among few each
-    // against each.
+    // steps move every body a few centimetres).
     const size_t n = solids_.size();
     bool fresh = n == solidsSeen_.size();
     for (size_t i = 0; fresh && i < n; ++i) {
@@ -305,18 +305,35 @@ void Engine::SeparateBodies() {
             if (dx * dx + dz * dz < near * near)
                 solidPairs_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
         };
-        if (n < kGridFrom) {
-            for (size_t i = 0; i < n; ++i)
-                for (size_t j = i + 1; j < n; ++j) consider(i, j);
-        } else {
-            solidGrid_.Clear(n);
-            for (size_t i = 0; i < n; ++i) solidGrid_.Add(i, solids_[i].x, solids_[i].z);
-            for (size_t i = 0; i < n; ++i) {
-                const Solid& a = solids_[i];
-                solidGrid_.Near(a.x, a.z, a.radius + largest + kPairMargin, [&](size_t j) {
-                    if (j > i) consider(i, j);
-                });
+        // The bodies sorted along x (from the last search's order, which is nearly sorted still):
+        // each body's neighbours lie within its reach along x on either side. Each one's pairs are
+        // listed with the later bodies in their order, as a search of each against each lists them.
+        const auto before = [this](uint32_t a, uint32_t b) {
+            return solids_[a].x < solids_[b].x || (solids_[a].x == solids_[b].x && a < b);
+        };
+        if (sweep_.size() != n) {  // other bodies: sorted afresh
+            sweep_.resize(n);
+            std::iota(sweep_.begin(), sweep_.end(), 0u);
+            std::sort(sweep_.begin(), sweep_.end(), before);
+        } else {  // the same bodies, a little moved: an insertion sort is a pass over them
+            for (size_t k = 1; k < n; ++k) {
+                const uint32_t moving = sweep_[k];
+                size_t at = k;
+                for (; at > 0 && before(moving, sweep_[at - 1]); --at) sweep_[at] = sweep_[at - 1];
+                sweep_[at] = moving;
             }
+        }
+        rank_.resize(n);
+        for (size_t k = 0; k < n; ++k) rank_[sweep_[k]] = static_cast<uint32_t>(k);
+        for (size_t i = 0; i < n; ++i) {
+            const Solid& a = solids_[i];
+            const float reach = a.radius + largest + kPairMargin;
+            const size_t first = solidPairs_.size();
+            for (size_t k = rank_[i]; k-- > 0 && a.x - solids_[sweep_[k]].x < reach;)
+                if (sweep_[k] > i) consider(i, sweep_[k]);
+            for (size_t k = rank_[i] + 1; k < n && solids_[sweep_[k]].x - a.x < reach; ++k)
+                if (sweep_[k] > i) consider(i, sweep_[k]);
+            std::sort(solidPairs_.begin() + static_cast<std::ptrdiff_t>(first), solidPairs_.end());
         }
     }
     if (solidPairs_.empty()) return;

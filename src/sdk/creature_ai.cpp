@@ -175,6 +175,8 @@ struct CreatureRoster final : FrameSystem {
     Handle<AnimalController> tiger;  // the player's tiger, alive
     float tigerRadius = 0.5f;        // its body's
     double tigerSince = 0;           // when it was first seen
+    bool hasTiger = false;           // this frame's: whether there is one, and where it stood
+    float tigerX = 0, tigerZ = 0;
     CreatureRules rules;
     std::vector<Handle<CreatureAI>> turns;  // the creatures that hold a turn at the tiger
     // Whether the tiger's respite is over at game time `now`.
@@ -187,14 +189,10 @@ struct CreatureRoster final : FrameSystem {
         if (frame == e.FrameCount()) return;
         frame = e.FrameCount();
         seen.clear();
-        for (size_t i = 0; i < members.size();) {
-            CreatureAI* ai = members[i].Get();
-            if (!ai) {  // freed without its hooks
-                Leave(i);
-                continue;
-            }
-            ++i;
-            if (ai->IsDead() || !ai->IsActiveAndEnabled()) continue;
+        // A member is enabled on a shown object: it leaves in its OnDisable.
+        for (const Pace& p : pace) {
+            const CreatureAI* ai = p.ai;
+            if (ai->IsDead()) continue;
             GameObject& o = ai->GetObject();
             const Vec3 at = o.WorldPosition();
             seen.push_back(Seen{ai, &o, at.x, at.z, o.body ? o.body->radius : 0.5f, ai->birthOrder, ai->temperament});
@@ -213,7 +211,12 @@ struct CreatureRoster final : FrameSystem {
         }
         tiger = Handle<AnimalController>(t);
         if (t && t != was) tigerSince = e.Time();  // a tiger has come: its respite starts
-        if (t) tigerRadius = RadiusOf(t->GetObject());
+        if (t) {
+            tigerRadius = RadiusOf(t->GetObject());
+            tigerX = t->GetObject().position.x;
+            tigerZ = t->GetObject().position.z;
+        }
+        hasTiger = t != nullptr;
     }
 };
 
@@ -326,10 +329,12 @@ bool CreatureAI::MayRest() const {
     if (knockback.x != 0.0f || knockback.z != 0.0f) return false;
     if (dead) return true;
     if (mode != Mode::Wander || provoked > 0.0f || windUp > 0.0f || hasTurn || stalkerNear) return false;
-    const AnimalController* tiger = roster_->tiger.Get();
-    if (!tiger) return true;
-    const float far = noticeRadius + personalSpace + RadiusOf(GetObject()) + roster_->tigerRadius + kRestMargin;
-    return FlatDistance(GetObject().position, tiger->GetObject().position) > far;
+    const CreatureRoster& roster = *roster_;
+    if (!roster.hasTiger) return true;
+    const float far = noticeRadius + personalSpace + RadiusOf(GetObject()) + roster.tigerRadius + kRestMargin;
+    const Vec3& at = GetObject().position;
+    const float dx = at.x - roster.tigerX, dz = at.z - roster.tigerZ;
+    return dx * dx + dz * dz > far * far;
 }
 
 void CreatureAI::Wake() {
