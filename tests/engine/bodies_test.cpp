@@ -1,7 +1,9 @@
 // Solid bodies: at the end of every step no two of them overlap on the ground (beyond a few
 // millimetres), each moved by a share that falls with its mass; bodies that are not solid, are
 // disabled or hang under another object are never moved.
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -65,6 +67,31 @@ TEST_F(BodiesTest, ACrowdOnOneSpotStandsApartAfterAStep) {
         EXPECT_NEAR(crowd[i]->position.x, first[i].x, 0.03f) << "a settled crowd keeps still: body " << i;
         EXPECT_NEAR(crowd[i]->position.z, first[i].z, 0.03f) << "a settled crowd keeps still: body " << i;
     }
+}
+
+// Two crowds of many bodies walking through each other (as many as a big hunt holds, well beyond
+// the few that are compared each against each) stand apart at the end of every step: every pair
+// that comes to meet is found, however far its bodies came since the last search.
+TEST_F(BodiesTest, CrowdsWalkingThroughEachOtherStandApartAtEveryStep) {
+    std::vector<GameObject*> bodies;
+    std::vector<float> heading;  // along x: +1 or -1
+    LaunchScene([&](Engine&, Scene&) {
+        for (int i = 0; i < 300; ++i) {
+            const bool east = i % 2 == 0;
+            const float row = static_cast<float>(i / 2 % 15), column = static_cast<float>(i / 30);
+            bodies.push_back(&Put("Body" + std::to_string(i), {(east ? -12.0f : 12.0f) + column * 1.3f, 0, row * 1.3f},
+                                  0.4f + 0.05f * static_cast<float>(i % 4), 5.0f + static_cast<float>(i % 3)));
+            heading.push_back(east ? 1.0f : -1.0f);
+        }
+    });
+    float deepest = 0;
+    for (int step = 0; step < 500; ++step) {
+        for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->position.x += heading[i] * 0.05f;
+        Steps(1);
+        for (size_t i = 0; i < bodies.size(); ++i)
+            for (size_t j = i + 1; j < bodies.size(); ++j) deepest = std::max(deepest, -Gap(*bodies[i], *bodies[j]));
+    }
+    EXPECT_LT(deepest, 0.05f) << "two bodies were left overlapping";
 }
 
 // Bodies that are not solid, are switched off, or belong to another object are left where they are.
