@@ -91,6 +91,7 @@ Engine::~Engine() {
     ClearUpdaters();
     systems_.clear();
     terrains_.clear();
+    physical_.clear();
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
@@ -221,13 +222,13 @@ void Engine::Launch(std::optional<std::string> scene, const std::function<void(E
     ClearUpdaters();
     systems_.clear();
     terrains_.clear();
+    physical_.clear();
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
     toDestroy_.clear();
     toStart_.clear();
     contacts_.clear();
-    physical_.clear();
     touched_.clear();
     asyncLoads_.clear();
     pendingLoad_.reset();
@@ -270,6 +271,7 @@ void Engine::Shutdown() {
     }
     scheduler_.Clear();
     store_.Commit();
+    physical_.clear();
     active_.reset();
     persistent_.reset();
     graveyard_.clear();
@@ -317,6 +319,7 @@ void Engine::DoLoad(int buildIndex) {
     if (active_) {
         DestroyScene(*active_);
         // Every routine and call of the old scene is gone with it; free the objects now.
+        ForgetPhysical(active_.get());
         active_.reset();
     }
     active_ = BuildScene(buildIndex);
@@ -490,6 +493,7 @@ void Engine::FlushDestroyed() {
         }
         objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(kept), objects.end());
     }
+    if (!removedScenes_.empty()) ForgetPhysical(nullptr);  // before the graveyard frees them
     toDestroy_.clear();
 }
 

@@ -375,11 +375,13 @@ private:
     std::vector<Solid> solids_;
     std::vector<std::pair<uint32_t, uint32_t>> solidPairs_;  // places in solids_ of the pairs near each other
     struct SolidSeen {
-        float x, z;
+        float x, z, radius, share;
         uint32_t order;
     };
-    std::vector<SolidSeen> solidsSeen_;   // the bodies as the pairs were found
-    std::vector<uint32_t> sweep_, rank_;  // places in solids_ sorted along x, and each one's place there
+    std::vector<SolidSeen> solidsSeen_;  // each body as it was when it was last searched from
+    std::vector<uint8_t> stale_;         // the bodies that moved half the margin since
+    std::vector<std::pair<uint32_t, uint32_t>> newPairs_;
+    CellGrid solidGrid_{4.0f};
     // The pass's bodies by their place on the ground, for volumes that meet only a few of many.
     CellGrid bodyGrid_{8.0f};
     // The bodies of this pass and of the last (their creation order): a volume that held all of them
@@ -390,7 +392,10 @@ private:
     uint64_t shownCount_ = 0;                                   // objects switched on so far: each one's ShownSerial
     // The objects that have a body or a trigger volume, in the order they got one, and the objects
     // to look at for one at the next physics pass (created, given a component or shown since).
-    std::vector<Handle<GameObject>> physical_, touched_;
+    // An object leaves the list before it is freed (the frame's flush, a scene's unload).
+    std::vector<GameObject*> physical_;
+    std::vector<Handle<GameObject>> touched_;
+    void ForgetPhysical(const Scene* scene);  // the objects removed, or those of `scene`, leave the list
     friend class GameObject;
     void Touched(GameObject& o);
     std::vector<Terrain*> terrains_;  // enabled, in the order they were enabled

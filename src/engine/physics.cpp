@@ -2,7 +2,6 @@
 // and the volumes meeting the bodies (enter and leave, once per pair, in the order of creation).
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "engine/engine.h"
 #include "engine/exact_math.h"
@@ -17,6 +16,10 @@ void Engine::Touched(GameObject& o) {
         o.touched_ = true;
         touched_.emplace_back(&o);
     }
+}
+
+void Engine::ForgetPhysical(const Scene* scene) {
+    std::erase_if(physical_, [scene](const GameObject* o) { return scene ? o->scene_ == scene : o->removed_; });
 }
 
 // ---- the ground -------------------------------------------------------------------------------------
@@ -114,7 +117,7 @@ void Engine::RunPhysics() {
         o->touched_ = false;
         if (!o->physical_ && (o->body || o->trigger)) {
             o->physical_ = true;
-            physical_.push_back(h);
+            physical_.push_back(o);
         }
     }
     touched_.clear();
@@ -135,8 +138,8 @@ void Engine::RunPhysics() {
     size_t volumeCount = 0, bodyCount = 0, kept = 0;
     BodyBounds bounds;
     for (size_t i = 0; i < physical_.size(); ++i) {
-        GameObject* found = Resolve(physical_[i]);
-        if (!found || found->removed_) continue;
+        GameObject* found = physical_[i];
+        if (found->removed_) continue;
         if (!found->body && !found->trigger) {
             found->physical_ = false;
             continue;
@@ -272,9 +275,8 @@ void Engine::SeparateBodies() {
     // pushes in every build.
     solids_.clear();
     float largest = 0.0f;
-    for (const Handle<GameObject>& h : physical_) {
-        GameObject* o = Resolve(h);
-        if (!o || o->removed_ || o->pendingDestroy_ || o->parent_ || !o->body) continue;
+    for (GameObject* o : physical_) {
+        if (o->removed_ || o->pendingDestroy_ || o->parent_ || !o->body) continue;
         const Body& b = *o->body;
         if (!b.solid || !b.enabled || !(b.radius > 0.0f) || !o->ActiveInHierarchy()) continue;
         if (!std::isfinite(o->position.x) || !std::isfinite(o->position.z)) continue;
@@ -283,58 +285,81 @@ void Engine::SeparateBodies() {
         largest = std::max(largest, b.radius);
     }
     if (solids_.size() < 2) return;
-    // The pairs near enough to meet while the rounds push bodies about. They are found again only
-    // when the bodies are not those of the last search or one has moved half the margin since (most
-    // steps move every body a few centimetres).
+    // The pairs near enough to meet while the rounds push bodies about: every pair whose bodies,
+    // where each stood when it was last searched from, were within the margin of touching. A body
+    // is searched from again once it has moved half the margin since: until then no pair of them
+    // can meet unseen. Among few bodies all are searched again when one is, each against each;
+    // among many, only those that moved, through a grid (all when many did, or the bodies are not
+    // those of the last search). The pairs stand in the order of their bodies.
     const size_t n = solids_.size();
-    bool fresh = n == solidsSeen_.size();
-    for (size_t i = 0; fresh && i < n; ++i) {
+    bool same = n == solidsSeen_.size();
+    size_t moving = 0;
+    stale_.assign(n, 0);
+    for (size_t i = 0; same && i < n; ++i) {
         const Solid& a = solids_[i];
         const SolidSeen& seen = solidsSeen_[i];
+        same = a.order == seen.order && a.radius == seen.radius && a.share == seen.share;
         const float dx = a.x - seen.x, dz = a.z - seen.z;
-        fresh = a.order == seen.order && dx * dx + dz * dz < kPairMargin * kPairMargin * 0.25f;
+        if (same && dx * dx + dz * dz >= kPairMargin * kPairMargin * 0.25f) {
+            stale_[i] = 1;
+            ++moving;
+        }
     }
-    if (!fresh) {
+    // Whether `i` and `j` stood within the margin of touching where they were searched from.
+    const auto near = [this](size_t i, size_t j) {
+        const SolidSeen &a = solidsSeen_[i], &b = solidsSeen_[j];
+        if (a.share + b.share <= 0.0f) return false;
+        const float dx = b.x - a.x, dz = b.z - a.z, reach = a.radius + b.radius + kPairMargin;
+        return dx * dx + dz * dz < reach * reach;
+    };
+    const auto searchedFrom = [this](size_t i) {
+        const Solid& a = solids_[i];
+        solidsSeen_[i] = {a.x, a.z, a.radius, a.share, a.order};
+    };
+    if (!same || (moving > 0 && (n < kGridFrom || moving * 4 > n))) {
         solidPairs_.clear();
         solidsSeen_.resize(n);
-        for (size_t i = 0; i < n; ++i) solidsSeen_[i] = {solids_[i].x, solids_[i].z, solids_[i].order};
-        const auto consider = [this](size_t i, size_t j) {
-            const Solid &a = solids_[i], &b = solids_[j];
-            if (a.share + b.share <= 0.0f) return;
-            const float dx = b.x - a.x, dz = b.z - a.z, near = a.radius + b.radius + kPairMargin;
-            if (dx * dx + dz * dz < near * near)
-                solidPairs_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
-        };
-        // The bodies sorted along x (from the last search's order, which is nearly sorted still):
-        // each body's neighbours lie within its reach along x on either side. Each one's pairs are
-        // listed with the later bodies in their order, as a search of each against each lists them.
-        const auto before = [this](uint32_t a, uint32_t b) {
-            return solids_[a].x < solids_[b].x || (solids_[a].x == solids_[b].x && a < b);
-        };
-        if (sweep_.size() != n) {  // other bodies: sorted afresh
-            sweep_.resize(n);
-            std::iota(sweep_.begin(), sweep_.end(), 0u);
-            std::sort(sweep_.begin(), sweep_.end(), before);
-        } else {  // the same bodies, a little moved: an insertion sort is a pass over them
-            for (size_t k = 1; k < n; ++k) {
-                const uint32_t moving = sweep_[k];
-                size_t at = k;
-                for (; at > 0 && before(moving, sweep_[at - 1]); --at) sweep_[at] = sweep_[at - 1];
-                sweep_[at] = moving;
+        for (size_t i = 0; i < n; ++i) searchedFrom(i);
+        if (n < kGridFrom) {
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = i + 1; j < n; ++j)
+                    if (near(i, j)) solidPairs_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+        } else {
+            solidGrid_.Clear(n);
+            for (size_t i = 0; i < n; ++i) solidGrid_.Add(i, solids_[i].x, solids_[i].z);
+            for (size_t i = 0; i < n; ++i) {
+                const Solid& a = solids_[i];
+                const size_t first = solidPairs_.size();
+                solidGrid_.Near(a.x, a.z, a.radius + largest + kPairMargin, [&](size_t j) {
+                    if (j > i && near(i, j))
+                        solidPairs_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+                });
+                std::sort(solidPairs_.begin() + static_cast<std::ptrdiff_t>(first), solidPairs_.end());
             }
         }
-        rank_.resize(n);
-        for (size_t k = 0; k < n; ++k) rank_[sweep_[k]] = static_cast<uint32_t>(k);
+    } else if (moving > 0) {
+        // The moved bodies' pairs go; each is searched from where it stands now, among the others
+        // where they were searched from.
+        std::erase_if(solidPairs_,
+                      [this](const std::pair<uint32_t, uint32_t>& p) { return stale_[p.first] || stale_[p.second]; });
+        for (size_t i = 0; i < n; ++i)
+            if (stale_[i]) searchedFrom(i);
+        solidGrid_.Clear(n);
+        for (size_t i = 0; i < n; ++i) solidGrid_.Add(i, solidsSeen_[i].x, solidsSeen_[i].z);
+        newPairs_.clear();
         for (size_t i = 0; i < n; ++i) {
-            const Solid& a = solids_[i];
-            const float reach = a.radius + largest + kPairMargin;
-            const size_t first = solidPairs_.size();
-            for (size_t k = rank_[i]; k-- > 0 && a.x - solids_[sweep_[k]].x < reach;)
-                if (sweep_[k] > i) consider(i, sweep_[k]);
-            for (size_t k = rank_[i] + 1; k < n && solids_[sweep_[k]].x - a.x < reach; ++k)
-                if (sweep_[k] > i) consider(i, sweep_[k]);
-            std::sort(solidPairs_.begin() + static_cast<std::ptrdiff_t>(first), solidPairs_.end());
+            if (!stale_[i]) continue;
+            const SolidSeen& a = solidsSeen_[i];
+            solidGrid_.Near(a.x, a.z, a.radius + largest + kPairMargin, [&](size_t j) {
+                if (j == i || (stale_[j] && j < i) || !near(i, j)) return;  // two moved ones: found once
+                newPairs_.push_back({static_cast<uint32_t>(std::min(i, j)), static_cast<uint32_t>(std::max(i, j))});
+            });
         }
+        std::sort(newPairs_.begin(), newPairs_.end());
+        const size_t kept = solidPairs_.size();
+        solidPairs_.insert(solidPairs_.end(), newPairs_.begin(), newPairs_.end());
+        std::inplace_merge(solidPairs_.begin(), solidPairs_.begin() + static_cast<std::ptrdiff_t>(kept),
+                           solidPairs_.end());
     }
     if (solidPairs_.empty()) return;
     // Each round moves every overlapping pair apart, in the order found, each body by its share.
