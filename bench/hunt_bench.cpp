@@ -107,11 +107,14 @@ void PopulationFrame(benchmark::State& state) {
     struct Took {
         double wall, cpu;
     };
+    // (The wall clock is read inside the CPU clock's reads: reading the CPU clock is a system call,
+    // as long as a small population's frame.)
     auto timed = [&] {
-        const auto start = Clock::now();
         const double cpuStart = ThreadCpuMs();
+        const auto start = Clock::now();
         engine.Step(1.0 / 60.0);
-        return Took{std::chrono::duration<double, std::milli>(Clock::now() - start).count(), ThreadCpuMs() - cpuStart};
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return Took{wall, ThreadCpuMs() - cpuStart};
     };
     GameManager& hunt = *GameManager::instance.Get();
     int alive = 0;
