@@ -380,7 +380,7 @@ private:
     };
     std::vector<SolidSeen> solidsSeen_;  // each body as it was when it was last searched from
     std::vector<uint8_t> stale_;         // the bodies that moved half the margin since
-    std::vector<std::pair<uint32_t, uint32_t>> newPairs_;
+    std::vector<std::pair<uint32_t, uint32_t>> newPairs_, mergedPairs_;
     CellGrid solidGrid_{4.0f};
     // The pass's bodies by their place on the ground, for volumes that meet only a few of many.
     CellGrid bodyGrid_{8.0f};

@@ -356,10 +356,12 @@ void Engine::SeparateBodies() {
             });
         }
         std::sort(newPairs_.begin(), newPairs_.end());
-        const size_t kept = solidPairs_.size();
-        solidPairs_.insert(solidPairs_.end(), newPairs_.begin(), newPairs_.end());
-        std::inplace_merge(solidPairs_.begin(), solidPairs_.begin() + static_cast<std::ptrdiff_t>(kept),
-                           solidPairs_.end());
+        // The two lists take turns: each grows to room for twice the pairs, then is reused.
+        const size_t all = solidPairs_.size() + newPairs_.size();
+        if (mergedPairs_.capacity() < all) mergedPairs_.reserve(2 * all);
+        mergedPairs_.resize(all);
+        std::merge(solidPairs_.begin(), solidPairs_.end(), newPairs_.begin(), newPairs_.end(), mergedPairs_.begin());
+        solidPairs_.swap(mergedPairs_);
     }
     if (solidPairs_.empty()) return;
     // Each round moves every overlapping pair apart, in the order found, each body by its share.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "support/counting_allocator.h"
 
 namespace th::test {
 namespace {
@@ -92,6 +93,35 @@ TEST_F(BodiesTest, CrowdsWalkingThroughEachOtherStandApartAtEveryStep) {
             for (size_t j = i + 1; j < bodies.size(); ++j) deepest = std::max(deepest, -Gap(*bodies[i], *bodies[j]));
     }
     EXPECT_LT(deepest, 0.05f) << "two bodies were left overlapping";
+}
+
+// A few walking among many standing (the hunt's far creatures rest): only the walkers are searched
+// from again, no two bodies are left overlapping, and once the lists have grown a step allocates
+// nothing.
+TEST_F(BodiesTest, AFewWalkingAmongManyStandApartAndAllocateNothing) {
+    std::vector<GameObject*> bodies;
+    LaunchScene([&](Engine& e, Scene&) {
+        for (int i = 0; i < 400; ++i) {  // plain objects: no probe logging their hooks
+            GameObject& o = e.CreateObject("Body" + std::to_string(i));
+            o.body = Body{0.5f, true, true, 5.0f};
+            o.position = {static_cast<float>(i % 20) * 1.6f, 0, static_cast<float>(i / 20) * 1.6f};
+            bodies.push_back(&o);
+        }
+    });
+    float deepest = 0;
+    long allocated = 0;
+    for (int step = 0; step < 600; ++step) {
+        // One in ten walks east and back, through its row.
+        const float way = (step / 150) % 2 == 0 ? 0.04f : -0.04f;
+        for (size_t i = 0; i < bodies.size(); i += 10) bodies[i]->position.x += way;
+        const long before = allocations.load();
+        Steps(1);
+        if (step >= 300) allocated += allocations.load() - before;
+        for (size_t i = 0; i < bodies.size(); ++i)
+            for (size_t j = i + 1; j < bodies.size(); ++j) deepest = std::max(deepest, -Gap(*bodies[i], *bodies[j]));
+    }
+    EXPECT_LT(deepest, 0.05f) << "two bodies were left overlapping";
+    EXPECT_EQ(allocated, 0) << "heap allocations in 300 steps";
 }
 
 // Bodies that are not solid, are switched off, or belong to another object are left where they are.
