@@ -225,6 +225,7 @@ void PlayedGame::Show() {
 bool PlayedGame::CountedFrame() {
     if (!session_->Running() || !window_.PumpEvents(PlatformsOf(*session_), true)) return false;
     Step();
+    window_.SetBlend(1);  // each frame as it left the world
     Show();
     return session_->Running();
 }
@@ -243,6 +244,9 @@ bool PlayedGame::Frame() {
         ++steps;
     }
     if (!session_->Running()) return false;
+    // The display stands between the game's last frame and its next: it shows the world that far
+    // along every step, so that motion is smooth at any display rate.
+    window_.SetBlend(static_cast<float>(owed_ / kStep));
     Show();
     if (steps == 0 && !paced_) SDL_Delay(1);
     return true;

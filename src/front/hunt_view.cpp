@@ -237,7 +237,7 @@ void HuntView::Draw(Painter& painter, const Engine& engine, int width, int heigh
     engine_ = &engine;
     const HuntSnapshot* snap = hunt::Snapshot(engine);
     if (const SnapshotCreature* player = snap ? snap->Player() : nullptr) {
-        centre_ = player->position;
+        centre_ = player->Shown(blend_);
         haveCentre_ = true;
     } else if (!haveCentre_) {
         centre_ = looks_->land.playerStart;
@@ -264,10 +264,11 @@ void HuntView::DrawPointers(Painter& painter, const HuntSnapshot& snap, const Ca
     sightings_.clear();
     for (const SnapshotCreature& c : snap.creatures) {
         if (c.Dead() || c.Player()) continue;
-        const Vec2 p = cam.At(c.position);
+        const Vec3 shown = c.Shown(blend_);
+        const Vec2 p = cam.At(shown);
         if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) continue;  // in sight
-        const float dx = c.position.x - cam.centre.x, dz = c.position.z - cam.centre.z;
-        sightings_.push_back({std::sqrt(dx * dx + dz * dz), c.position, MarkOf(c)});
+        const float dx = shown.x - cam.centre.x, dz = shown.z - cam.centre.z;
+        sightings_.push_back({std::sqrt(dx * dx + dz * dz), shown, MarkOf(c)});
     }
     const size_t n = std::min(kShown, sightings_.size());
     std::partial_sort(sightings_.begin(), sightings_.begin() + static_cast<std::ptrdiff_t>(n), sightings_.end(),
@@ -407,11 +408,12 @@ void HuntView::DrawCreatures(Painter& painter, const HuntSnapshot& snap, const C
     // The dead first (lying under the living), then prey, rivals and the player's tiger on top.
     for (int pass = 0; pass < 3; ++pass) {
         for (const SnapshotCreature& c : snap.creatures) {
-            const Vec2 at = cam.At(c.position);
+            const Vec3 shown = c.Shown(blend_);  // along its last step, as far as the display has come
+            const Vec2 at = cam.At(shown);
             if (at.x < -200 || at.y < -200 || at.x > cam.middle.x * 2 + 200 || at.y > cam.middle.y * 2 + 200) continue;
             const float angle = ScreenHeading(c.heading);
             const bool dead = c.Dead();
-            const float stride = dead ? 0 : Stride(c.position);
+            const float stride = dead ? 0 : Stride(shown);
             if (!c.Player()) {
                 if ((pass == 0) != dead || (pass == 2)) continue;
                 float alpha = 1;
@@ -489,7 +491,8 @@ void HuntView::DrawMinimap(Painter& painter, const Minimap& map, const Rect& r) 
     if (const HuntSnapshot* snap = hunt::Snapshot(*engine_))
         for (const SnapshotCreature& c : snap->creatures) {
             if (c.Dead() || c.Player()) continue;
-            const Vec2 p = at(c.position.x, c.position.z);
+            const Vec3 shown = c.Shown(blend_);
+            const Vec2 p = at(shown.x, shown.z);
             if (!inside(p)) continue;
             painter.Disc(p, c.Rival() ? 4.0f : 3.0f, c.Rival() ? Color{0.95f, 0.2f, 0.1f, 1} : MarkOf(c));
         }

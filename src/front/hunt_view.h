@@ -33,6 +33,9 @@ public:
     static bool Shows(const Engine& engine);
     // Draws the world over the whole `width` × `height` screen.
     void Draw(Painter& painter, const Engine& engine, int width, int height);
+    // How far the display stands (0 to 1) from the game's last frame towards its next: the next
+    // Draw shows every creature that share of a frame back along its step (1: as the frame left it).
+    void SetBlend(float blend) { blend_ = blend >= 0.0f && blend <= 1.0f ? blend : 1.0f; }
     void DrawMinimap(Painter& painter, const Minimap& map, const Rect& screen) override;
     // The engine the minimap reads when the map view itself is not drawn (the 3D view is).
     void Follow(const Engine& engine) { engine_ = &engine; }
@@ -43,6 +46,7 @@ public:
     Vec3 Centre() const { return centre_; }
 
 private:
+    float blend_ = 1;
     struct Camera {
         Vec3 centre;
         float scale = 1;  // pixels per metre

@@ -319,6 +319,8 @@ void GameWindow::Draw(const Platforms& p) {
     const bool running = p.engine && p.engine->Running() && looks_;
     const bool hunt = running && hunt_ && HuntView::Shows(*p.engine);
     const bool world = hunt && HuntIn3D();
+    if (world_) world_->SetBlend(blend_);
+    if (hunt_) hunt_->SetBlend(blend_);
     if (world) world_->Draw(*p.engine, w, h);
     stageObject_ = 0;
     if (running && !hunt && world_) PrepareModel(*p.engine);

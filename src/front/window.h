@@ -89,6 +89,10 @@ public:
 
     // Draws a frame of the game's state into the back buffer, and shows it.
     void Draw(const Platforms& p);
+    // How far the display stands (0 to 1) from the game's last frame towards its next: the hunt is
+    // drawn that share of a frame back along every creature's step and the camera's (1, the start,
+    // draws each frame as it left the world: scripts, counted frames and pictures).
+    void SetBlend(float blend) { blend_ = blend; }
     void Present();
     // Draws a frame and writes it as a PNG.
     bool SavePng(const Platforms& p, const std::string& file, std::string& error);
@@ -155,6 +159,7 @@ private:
     PlayerInput input_;
     Mixer mixer_;
     std::string bakedDir_;  // the pictures painted at build time
+    float blend_ = 1;
     bool soundOpen_ = false;
     Screen screen_;
     std::shared_ptr<const Looks> looks_;

@@ -419,34 +419,58 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
 void WorldView::UpdateCamera(const Engine& engine) {
     const HuntSnapshot* snap = hunt::Snapshot(engine);
     const SnapshotCreature* tiger = snap ? snap->Player() : nullptr;
-    Vec3 focus = tiger ? tiger->position : (haveCamera_ ? target_ : looks_->land.playerStart);
+    Vec3 focus = tiger ? tiger->position : (haveCamera_ ? follow_ : looks_->land.playerStart);
     const float heading = tiger ? tiger->heading * kPi / 180.0f : cameraYaw_;
     focus.y += kTigerLift;
     const int64_t frame = engine.FrameCount();
-    // The camera moves with the game's frames: a frame drawn again is the same picture.
+    // The camera moves with the game's frames: a frame drawn again is the same picture. The last
+    // frame's camera is kept: the picture shows the camera between the two, as far as the display
+    // has come between the game's frames (as the creatures are shown).
     int steps = haveCamera_ ? static_cast<int>(std::min<int64_t>(std::max<int64_t>(frame - cameraFrame_, 0), 240)) : 0;
     const bool first = !haveCamera_;
     if (first) {
         cameraYaw_ = heading;
-        target_ = focus;
+        follow_ = focus;
     }
-    for (int i = 0; i < steps; ++i) {
-        float d = heading - cameraYaw_;
+    const auto turn = [](float from, float to) {  // the shorter way round
+        float d = to - from;
         while (d > kPi) d -= 2 * kPi;
         while (d < -kPi) d += 2 * kPi;
-        cameraYaw_ += d * 0.045f;
-        target_ = target_ + (focus - target_) * 0.2f;
+        return d;
+    };
+    for (int i = 0; i < steps; ++i) {
+        if (i + 1 == steps) {
+            lastFollow_ = follow_;
+            lastYaw_ = cameraYaw_;
+        }
+        cameraYaw_ += turn(cameraYaw_, heading) * 0.045f;
+        follow_ = follow_ + (focus - follow_) * 0.2f;
     }
-    if (steps == 240) target_ = focus;  // a long jump (a script's advance): no slow catching up
+    if (steps == 240) follow_ = focus;  // a long jump (a script's advance): no slow catching up
     cameraFrame_ = frame;
     haveCamera_ = true;
     const float back = 9.5f, up = 4.2f;
-    const Vec3 full{target_.x - std::sin(cameraYaw_) * back, target_.y + up, target_.z - std::cos(cameraYaw_) * back};
+    const auto boomEnd = [&](Vec3 at, float yaw) {
+        return Vec3{at.x - std::sin(yaw) * back, at.y + up, at.z - std::cos(yaw) * back};
+    };
     // The boom pulls in quickly when a trunk comes between, and lets out slowly once clear.
-    const float clear = ClearBoom(engine, target_, full);
-    for (int i = 0; i < steps; ++i) boom_ += (clear - boom_) * (clear < boom_ ? 0.3f : 0.04f);
-    if (first || steps == 240) boom_ = clear;
-    Vec3 eye = target_ + (full - target_) * boom_;
+    const float clear = ClearBoom(engine, follow_, boomEnd(follow_, cameraYaw_));
+    for (int i = 0; i < steps; ++i) {
+        if (i + 1 == steps) lastBoom_ = boom_;
+        boom_ += (clear - boom_) * (clear < boom_ ? 0.3f : 0.04f);
+    }
+    if (first || steps == 240) {
+        boom_ = clear;
+        lastFollow_ = follow_;
+        lastYaw_ = cameraYaw_;
+        lastBoom_ = boom_;
+    }
+    // The camera drawn: between the last frame's and this one's.
+    target_ = lastFollow_ + (follow_ - lastFollow_) * blend_;
+    const float yaw = lastYaw_ + turn(lastYaw_, cameraYaw_) * blend_;
+    const float boom = lastBoom_ + (boom_ - lastBoom_) * blend_;
+    const Vec3 full = boomEnd(target_, yaw);
+    Vec3 eye = target_ + (full - target_) * boom;
     // Never inside the ground, and the ground never between the camera and the tiger: where a rise
     // would cut the line of sight, the camera goes up over it.
     eye.y = std::max(eye.y, engine.GroundHeight(eye.x, eye.z) + 1.5f);
@@ -982,7 +1006,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             }
             if (!visible(c.position.x, c.position.z, 3) || c.model < 0 || c.model >= looks_->ModelCount()) continue;
             const bool dead = c.Dead();
-            const Vec3 at = c.position - c.lag;  // a resting creature's step spread over its frames
+            const Vec3 at = c.Shown(blend_);  // along its last step, as far as the display has come
             // Fewer facets the farther it is.
             const float ex = at.x - eye_.x, ez = at.z - eye_.z;
             size_t far = 0;
@@ -990,7 +1014,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             const CreatureModel& model = creatureModels_[far][static_cast<size_t>(c.model)];
             // The legs follow the ground they cover; the death pose comes in over half a second.
             const float stride = std::max(0.5f, model.rig.length * 0.9f);
-            const float phase = std::fmod((c.walked - c.walkLag) / stride * 2 * kPi, 2 * kPi * 64);
+            const float phase = std::fmod(c.ShownWalked(blend_) / stride * 2 * kPi, 2 * kPi * 64);
             // Up to 1 a walk; beyond, as fast as it flees or charges, a run.
             const float walk = dead ? 0 : std::clamp(c.speed / 2.5f, 0.0f, 2.2f);
             const float fall = dead ? std::min(1.0f, c.deadFor * 2) : 0;
@@ -1081,7 +1105,8 @@ void WorldView::DrawOverlays(Painter& painter, const Engine& engine, float scale
             continue;
         }
         Vec2 at;
-        if (!ToScreen({c.position.x - c.lag.x, c.position.y + height, c.position.z - c.lag.z}, at)) continue;
+        const Vec3 shown = c.Shown(blend_);
+        if (!ToScreen({shown.x, shown.y + height, shown.z}, at)) continue;
         if (at.x < -50 || at.y < -50 || at.x > static_cast<float>(width_) + 50 ||
             at.y > static_cast<float>(height_) + 50)
             continue;

@@ -12,7 +12,9 @@
 // same game frame drawn twice is the same picture.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -70,6 +72,9 @@ public:
     // The camera's heading (radians, the direction it looks, from +z towards +x), for steering
     // relative to the view.
     float CameraYaw() const { return cameraYaw_; }
+    // How far the display stands (0 to 1) from the game's last frame towards its next: the next
+    // Draw shows the world that share of a frame back along every step (1: as the frame left it).
+    void SetBlend(float blend) { blend_ = std::isfinite(blend) ? std::clamp(blend, 0.0f, 1.0f) : 1.0f; }
     Vec3 CameraEye() const { return eye_; }
 
     struct Stats {
@@ -204,11 +209,14 @@ private:
     size_t creatureFirst_ = 0;    // the batches drawn after the creatures, from here
     std::vector<Instance> staging_;
 
-    // The camera.
+    // The camera: as the game's frames move it (the point it follows, its heading and its boom's
+    // share of its length, following ClearBoom), as the frame before left it, and as drawn.
+    Vec3 follow_{}, lastFollow_{};
+    float cameraYaw_ = 0, lastYaw_ = 0;
+    float boom_ = 1, lastBoom_ = 1;
     Vec3 eye_{}, target_{};
-    float cameraYaw_ = 0;
     bool haveCamera_ = false;
-    float boom_ = 1;  // the boom's share of its length, following ClearBoom
+    float blend_ = 1;  // how far the display has come from the game's last frame to its next
     int64_t cameraFrame_ = -1;
     Mat4 viewProj_;
     int width_ = 1, height_ = 1;

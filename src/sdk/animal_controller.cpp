@@ -41,6 +41,8 @@ void AnimalController::Update() {
     walked += stride;
     const Vec3 step = input * (std::min(length, 1.0f) / length * moveSpeed * dt);
     GetObject().position = GetObject().position + step;
+    lastStep = step;
+    lastStepFrame = GetEngine().FrameCount();
     GetObject().euler.y = exact::Atan2(input.x, input.z) * 57.29578f;
 }
 

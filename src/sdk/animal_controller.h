@@ -54,6 +54,9 @@ public:
     // The ground it covered in its last frame, per second, and all it has covered.
     float Speed() const { return speed; }
     float Walked() const { return walked; }
+    // Its last step (what its steering moved it by) and the frame it was taken in.
+    Vec3 LastStep() const { return lastStep; }
+    int64_t LastStepFrame() const { return lastStepFrame; }
     double DiedAt() const { return diedAt; }  // scaled time, once dead
     // How its attack looks at scaled time `now`: from 0 down to -1 as it gathers for the bite, 1 as
     // the bite lands falling back to 0 over a quarter of a second, 0 otherwise.
@@ -76,6 +79,8 @@ private:
     Vec3 input{};
     float peakHealth = 0;  // the highest value the health statistic has held
     float speed = 0, walked = 0;
+    Vec3 lastStep{};
+    int64_t lastStepFrame = -1;
     double diedAt = 0;
     double attackedAt = -1e9;  // scaled time of its last attack action
 };

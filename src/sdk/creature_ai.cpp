@@ -317,12 +317,9 @@ void CreatureAI::OnDisable() {
     }
 }
 
-CreatureAI::Lag CreatureAI::StepLag(int64_t frame) const {
-    if (stepFrames <= 1) return {};
-    const float since = static_cast<float>(std::clamp<int64_t>(frame - stepFrame, 0, stepFrames));
-    const float behind = 1.0f - std::min(1.0f, (since + 1.0f) / static_cast<float>(stepFrames));
+CreatureAI::LastStep CreatureAI::Stepped() const {
     const Vec3& at = GetObject().position;
-    return {Vec3{(at.x - fromX) * behind, 0.0f, (at.z - fromZ) * behind}, strides * behind};
+    return {Vec3{at.x - fromX, 0.0f, at.z - fromZ}, strides, stepFrame, stepFrames};
 }
 
 bool CreatureAI::MayRest() const {

@@ -110,15 +110,15 @@ public:
     // The speed of the knock-back under way (zero when none is).
     float KnockbackSpeed() const;
     // A creature far from the player's tiger and from every stalker, going about its walks, thinks
-    // every few frames rather than every frame, and moves in steps of those frames: how far behind
-    // its place the view shows it after `frame`, and how much of its last stride its legs have still
-    // to show, so that its steps are spread over the frames they cover (none for one that thinks
-    // every frame).
-    struct Lag {
-        Vec3 at;
-        float walked = 0;
+    // every few frames rather than every frame, and moves in steps of those frames: its last step,
+    // which the views spread over the frames it covers.
+    struct LastStep {
+        Vec3 motion;         // over the ground
+        float strides = 0;   // the ground its legs covered
+        int64_t frame = 0;   // when it was taken
+        uint8_t frames = 1;  // the frames it covered
     };
-    Lag StepLag(int64_t frame) const;
+    LastStep Stepped() const;
     // Whether it thinks only every few frames now.
     bool Resting() const { return resting; }
     // How its attack looks now: from 0 down to -1 as it rears back for a strike, 1 as the strike

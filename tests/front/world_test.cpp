@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "engine/terrain.h"
 #include "game/hunting/game_manager.h"
 #include "game/progress/keys.h"
+#include "game/view/hunt_snapshot.h"
 #include "played.h"
 #include "sdk/creature_ai.h"
 #include "support/unaware_creatures.h"
@@ -138,6 +141,35 @@ TEST(World, TheChaseCameraNeverGoesUnderTheGround) {
             ++checked;
         }
     EXPECT_EQ(checked, 49);
+}
+
+// Between two of the game's frames (a display faster than the game's 60 frames a second) the world
+// is drawn part of the way from the last frame to this one: the camera halfway between where the
+// two frames put it, and the same share of the way gives the same picture.
+TEST(World, BetweenTwoFramesTheCameraIsDrawnPartOfTheWay) {
+    Played p("GamePlay", 640, 360, [](run::Session& s) { s.store->SetInt(keys::Health, 100000); });
+    REQUIRE_WINDOW(p);
+    p.Step(2);
+    MakeCreaturesUnaware(p.E());
+    hunt::Steer(p.E(), 1, 0);  // the tiger runs east: the camera follows it
+    p.Step(30);
+    p.Capture();  // the camera of this frame
+    p.Step(1);    // and of the next
+    const auto eyeAt = [&](float blend) {
+        p.window.SetBlend(blend);
+        const std::vector<uint8_t> picture = p.Capture();
+        return std::pair{p.window.World()->CameraEye(), picture};
+    };
+    const auto [last, lastPicture] = eyeAt(0);
+    const auto [now, nowPicture] = eyeAt(1);
+    const auto [half, halfPicture] = eyeAt(0.5f);
+    const auto [halfAgain, halfAgainPicture] = eyeAt(0.5f);
+    ASSERT_GT(FlatDistance(last, now), 0.01f) << "the camera did not move between the frames";
+    EXPECT_NEAR(half.x, (last.x + now.x) / 2, 0.02f);
+    EXPECT_NEAR(half.z, (last.z + now.z) / 2, 0.02f);
+    EXPECT_EQ(halfPicture, halfAgainPicture) << "the same share of the way drew another picture";
+    EXPECT_GT(ShareDifferent(lastPicture, nowPicture), 0.0) << "the two frames were drawn alike";
+    p.window.SetBlend(1);
 }
 
 // What a player meets, in pictures: a deer that runs from the tiger, a rhino that charges it and a

@@ -50,9 +50,11 @@ void HuntPublisher::Write(SnapshotCreature& c, const CreatureAI& ai, GameObject&
     c.heading = o.euler.y;
     c.speed = ai.Speed();
     c.walked = ai.Walked();
-    const CreatureAI::Lag lag = ai.StepLag(GetEngine().FrameCount());
-    c.lag = lag.at;
-    c.walkLag = lag.walked;
+    const CreatureAI::LastStep step = ai.Stepped();
+    c.stepMotion = step.motion;
+    c.stepWalked = step.strides;
+    c.stepFrames = step.frames;
+    c.stepAge = static_cast<uint8_t>(std::clamp<int64_t>(GetEngine().FrameCount() - step.frame, 0, step.frames));
     c.health = ai.maxHealth > 0 ? std::clamp(ai.Health() / ai.maxHealth, 0.0f, 1.0f) : 0.0f;
     c.healthPoints = std::max(0.0f, ai.Health());
     c.attack = ai.AttackPose();
@@ -145,6 +147,11 @@ void HuntPublisher::Publish() {
         c.heading = tiger->euler.y;
         c.speed = controller->Speed();
         c.walked = controller->Walked();
+        // Its step in this frame, if it took one.
+        if (controller->LastStepFrame() == snap.frame) {
+            c.stepMotion = controller->LastStep();
+            c.stepWalked = c.speed * static_cast<float>(engine.DeltaTime());
+        }
         c.health = controller->HealthFraction();
         c.healthPoints = std::max(0.0f, controller->health.value);
         c.attack = controller->AttackPose(now);

@@ -5,6 +5,7 @@
 // in which it is read, when it is first read (a frame that nothing reads costs nothing).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,17 +40,32 @@ struct SnapshotCreature {
     float deadFor = 0;       // scaled seconds since it died
     float fade = 1;          // 1, falling to 0 over the last two seconds before its body is removed
     float radius = 0.5f;     // its body's
-    // A creature far from everything thinks every few frames and moves in steps of them: the view
-    // shows it this far behind its place (and its legs this much short of `walked`), spreading a
-    // step over the frames it covers.
-    Vec3 lag;
-    float walkLag = 0;
+    // Its last step: how far it went (over the ground), the ground its legs covered, how many
+    // frames before this one it was taken and how many frames it covered (a creature far from
+    // everything thinks every few frames and moves in steps of them).
+    Vec3 stepMotion;
+    float stepWalked = 0;
+    uint8_t stepAge = 0, stepFrames = 1;
     // What the kind of animal is known for (the autoplayer keeps its distance by them).
     float noticeRadius = 0;
     float calmRadius = 0;
     float runSpeed = 0;  // units per second when it runs
     Mode mode = Mode::Wander;
     uint8_t flags = 0;
+
+    // Where the views show it when the display stands `blend` (0 to 1) of the way from the game's
+    // last frame to its next: back along its last step, so that its motion is smooth whatever the
+    // display's rate and however many frames a step covers (1 shows a step taken every frame where
+    // the frame left it; a resting creature's step is spread over the frames it covers).
+    float Behind(float blend) const {
+        return 1.0f - std::min(1.0f, (static_cast<float>(stepAge) + blend) /
+                                         static_cast<float>(std::max<uint8_t>(stepFrames, 1)));
+    }
+    Vec3 Shown(float blend) const {
+        const float back = Behind(blend);
+        return Vec3{position.x - stepMotion.x * back, position.y, position.z - stepMotion.z * back};
+    }
+    float ShownWalked(float blend) const { return walked - stepWalked * Behind(blend); }
 
     bool Dead() const { return flags & kDead; }
     bool Rival() const { return flags & kRival; }

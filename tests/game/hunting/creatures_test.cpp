@@ -15,6 +15,7 @@
 #include "game/hunting/damage_bridge.h"
 #include "game/hunting/game_manager.h"
 #include "game/hunting/tiger_controls.h"
+#include "game/view/hunt_snapshot.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 #include "support/game_fixture.h"
@@ -356,15 +357,26 @@ TEST_F(Creatures, AFarAnimalThinksEveryFewFramesUntilTheTigerComesOrItIsHurt) {
     Seconds(2);
     ASSERT_TRUE(deer.Resting()) << "a deer 80 units away thinks every frame";
     GameObject& o = deer.GetObject();
+    // Where the views show it, at the end of a frame (1) and halfway to the next (0.5).
+    const auto shown = [&](float blend) {
+        const HuntSnapshot* snap = hunt::Snapshot(*engine);
+        for (const SnapshotCreature& c : snap ? snap->creatures : std::vector<SnapshotCreature>{})
+            if (c.id == o.Id()) return c.Shown(blend);
+        ADD_FAILURE() << "the deer is not in the hunt's snapshot";
+        return Vec3{};
+    };
     int moved = 0, drawnMoved = 0;
-    Vec3 last = o.position, lastDrawn = o.position - deer.StepLag(engine->FrameCount()).at;
+    Vec3 last = o.position, lastDrawn = shown(1);
     for (int frame = 0; frame < 16; ++frame) {
         Frames(1);
-        const Vec3 drawn = o.position - deer.StepLag(engine->FrameCount()).at;
+        const Vec3 drawn = shown(1);
         moved += o.position != last ? 1 : 0;
         drawnMoved += drawn != lastDrawn ? 1 : 0;
-        // The view never shows it beyond where it stands, nor further back than its last step.
+        // The view never shows it beyond where it stands, nor further back than its last step; half
+        // a frame on, halfway between this frame's place and the next.
         EXPECT_LE(FlatDistance(drawn, o.position), deer.moveSpeed * 4.0f / 60.0f + 1e-4f);
+        const Vec3 half = shown(0.5f);
+        EXPECT_LE(FlatDistance(half, drawn), deer.moveSpeed * 1.0f / 60.0f + 1e-4f);
         last = o.position;
         lastDrawn = drawn;
     }
