@@ -711,6 +711,7 @@ bool Mixer::Save(const std::string& folder, std::string& error) const {
 
 bool Mixer::Load(const std::string& folder) {
     namespace fs = std::filesystem;
+    if (forest_) return false;  // made already: a device may be playing them
     std::ifstream in(fs::path(folder) / kSoundIndex, std::ios::binary);
     if (!in) return false;
     std::stringstream text;

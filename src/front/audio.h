@@ -75,7 +75,8 @@ public:
     // Writes every sound (the effects and the forest's calls) into `folder` (made if need be), as
     // sounds.f32 (little-endian 32-bit floats, one after another) and sounds.json (their lengths).
     bool Save(const std::string& folder, std::string& error) const;
-    // Takes the sounds saved in `folder` when they are whole; false otherwise (nothing is taken).
+    // Takes the sounds saved in `folder` when they are whole and none are made yet; false otherwise
+    // (nothing is taken).
     bool Load(const std::string& folder);
 
     // The gain for a sound `distance` world units away: 1 within 4 units, then 4 / distance (half
