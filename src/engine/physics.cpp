@@ -248,10 +248,11 @@ void Engine::RunPhysics() {
     };
     // The same pairs as the last pass (a steady frame's): none enters or leaves.
     if (nextContacts_.size() == contacts_.size() &&
-        std::equal(nextContacts_.begin(), nextContacts_.end(), contacts_.begin(), [](const Contact& a, const Contact& b) {
-            return a.key == b.key && a.volume == b.volume && a.volumeGen == b.volumeGen && a.body == b.body &&
-                   a.bodyGen == b.bodyGen;
-        })) {
+        std::equal(nextContacts_.begin(), nextContacts_.end(), contacts_.begin(),
+                   [](const Contact& a, const Contact& b) {
+                       return a.key == b.key && a.volume == b.volume && a.volumeGen == b.volumeGen &&
+                              a.body == b.body && a.bodyGen == b.bodyGen;
+                   })) {
         contacts_.swap(nextContacts_);
         return;
     }
