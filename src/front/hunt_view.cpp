@@ -411,7 +411,7 @@ void HuntView::DrawCreatures(Painter& painter, const HuntSnapshot& snap, const C
             const Vec3 shown = c.Shown(blend_);  // along its last step, as far as the display has come
             const Vec2 at = cam.At(shown);
             if (at.x < -200 || at.y < -200 || at.x > cam.middle.x * 2 + 200 || at.y > cam.middle.y * 2 + 200) continue;
-            const float angle = ScreenHeading(c.heading);
+            const float angle = ScreenHeading(c.ShownHeading(blend_));
             const bool dead = c.Dead();
             const float stride = dead ? 0 : Stride(shown);
             if (!c.Player()) {

@@ -1018,7 +1018,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
             // Up to 1 a walk; beyond, as fast as it flees or charges, a run.
             const float walk = dead ? 0 : std::clamp(c.speed / 2.5f, 0.0f, 2.2f);
             const float fall = dead ? std::min(1.0f, c.deadFor * 2) : 0;
-            const float yaw = c.heading * kPi / 180.0f;
+            const float yaw = c.ShownHeading(blend_) * kPi / 180.0f;
             // A creature between the camera and the tiger is seen through; so is a body fading away.
             const float fade =
                 c.Player() ? 1.0f : std::min(c.fade, SightFade(at.x, at.z, c.radius * 1.2f + 0.4f, true, kSeenThrough));

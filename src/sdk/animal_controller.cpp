@@ -43,7 +43,10 @@ void AnimalController::Update() {
     GetObject().position = GetObject().position + step;
     lastStep = step;
     lastStepFrame = GetEngine().FrameCount();
+    const float was = GetObject().euler.y;
     GetObject().euler.y = exact::Atan2(input.x, input.z) * 57.29578f;
+    lastTurn = std::remainder(GetObject().euler.y - was, 360.0f);
+    if (!std::isfinite(lastTurn)) lastTurn = 0;
 }
 
 void AnimalController::TakeDamage(float amount, std::string_view from) {

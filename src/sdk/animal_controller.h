@@ -54,8 +54,10 @@ public:
     // The ground it covered in its last frame, per second, and all it has covered.
     float Speed() const { return speed; }
     float Walked() const { return walked; }
-    // Its last step (what its steering moved it by) and the frame it was taken in.
+    // Its last step (what its steering moved it by, and turned it by in degrees) and the frame it
+    // was taken in.
     Vec3 LastStep() const { return lastStep; }
+    float LastTurn() const { return lastTurn; }
     int64_t LastStepFrame() const { return lastStepFrame; }
     double DiedAt() const { return diedAt; }  // scaled time, once dead
     // How its attack looks at scaled time `now`: from 0 down to -1 as it gathers for the bite, 1 as
@@ -80,6 +82,7 @@ private:
     float peakHealth = 0;  // the highest value the health statistic has held
     float speed = 0, walked = 0;
     Vec3 lastStep{};
+    float lastTurn = 0;
     int64_t lastStepFrame = -1;
     double diedAt = 0;
     double attackedAt = -1e9;  // scaled time of its last attack action

@@ -319,7 +319,8 @@ void CreatureAI::OnDisable() {
 
 CreatureAI::LastStep CreatureAI::Stepped() const {
     const Vec3& at = GetObject().position;
-    return {Vec3{at.x - fromX, 0.0f, at.z - fromZ}, strides, stepFrame, stepFrames};
+    const float turn = std::remainder(GetObject().euler.y - fromYaw, 360.0f);
+    return {Vec3{at.x - fromX, 0.0f, at.z - fromZ}, strides, std::isfinite(turn) ? turn : 0.0f, stepFrame, stepFrames};
 }
 
 bool CreatureAI::MayRest() const {
@@ -693,6 +694,7 @@ void CreatureAI::Step(float dt, int64_t frame) {
     const Vec3& at = GetObject().position;
     fromX = at.x;
     fromZ = at.z;
+    fromYaw = GetObject().euler.y;
     stepFrames = static_cast<uint8_t>(std::clamp<int64_t>(frame - stepFrame, 1, kRestEvery));
     stepFrame = frame;
     strides = 0.0f;

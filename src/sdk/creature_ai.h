@@ -115,6 +115,7 @@ public:
     struct LastStep {
         Vec3 motion;         // over the ground
         float strides = 0;   // the ground its legs covered
+        float turn = 0;      // degrees it turned, the shorter way round
         int64_t frame = 0;   // when it was taken
         uint8_t frames = 1;  // the frames it covered
     };
@@ -190,15 +191,15 @@ private:
     bool statusShown = false;
     bool hasTurn = false;
     Mode mode = Mode::Wander;
-    CreatureRoster* roster_ = nullptr;  // its run's creatures (the run outlives them), from Awake on
-    uint32_t birthOrder = 0;            // its place in the run's order of creatures: its own bearings and phases
-    uint32_t slot_ = 0;                 // its place among the run's creatures, while enabled
-    bool stalkerNear = false;           // a stalker was near at its last look about (for a fleeing animal)
-    bool begun = false;                 // its Start has run: it steps from then on
-    bool resting = false;               // it thinks every few frames
-    uint8_t stepFrames = 1;             // the frames its last step covered
-    int64_t stepFrame = 0;              // the frame of its last step
-    float fromX = 0, fromZ = 0;         // where its last step started
+    CreatureRoster* roster_ = nullptr;        // its run's creatures (the run outlives them), from Awake on
+    uint32_t birthOrder = 0;                  // its place in the run's order of creatures: its own bearings and phases
+    uint32_t slot_ = 0;                       // its place among the run's creatures, while enabled
+    bool stalkerNear = false;                 // a stalker was near at its last look about (for a fleeing animal)
+    bool begun = false;                       // its Start has run: it steps from then on
+    bool resting = false;                     // it thinks every few frames
+    uint8_t stepFrames = 1;                   // the frames its last step covered
+    int64_t stepFrame = 0;                    // the frame of its last step
+    float fromX = 0, fromZ = 0, fromYaw = 0;  // where its last step started, and its heading then
     Vec3 home{};
     Vec3 wanderGoal{};
     float wanderAngle = 0.0f;

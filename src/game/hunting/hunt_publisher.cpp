@@ -53,6 +53,7 @@ void HuntPublisher::Write(SnapshotCreature& c, const CreatureAI& ai, GameObject&
     const CreatureAI::LastStep step = ai.Stepped();
     c.stepMotion = step.motion;
     c.stepWalked = step.strides;
+    c.stepTurn = step.turn;
     c.stepFrames = step.frames;
     c.stepAge = static_cast<uint8_t>(std::clamp<int64_t>(GetEngine().FrameCount() - step.frame, 0, step.frames));
     c.health = ai.maxHealth > 0 ? std::clamp(ai.Health() / ai.maxHealth, 0.0f, 1.0f) : 0.0f;
@@ -150,6 +151,7 @@ void HuntPublisher::Publish() {
         // Its step in this frame, if it took one.
         if (controller->LastStepFrame() == snap.frame) {
             c.stepMotion = controller->LastStep();
+            c.stepTurn = controller->LastTurn();
             c.stepWalked = c.speed * static_cast<float>(engine.DeltaTime());
         }
         c.health = controller->HealthFraction();

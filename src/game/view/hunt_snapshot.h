@@ -45,6 +45,7 @@ struct SnapshotCreature {
     // everything thinks every few frames and moves in steps of them).
     Vec3 stepMotion;
     float stepWalked = 0;
+    float stepTurn = 0;  // degrees it turned, the shorter way round
     uint8_t stepAge = 0, stepFrames = 1;
     // What the kind of animal is known for (the autoplayer keeps its distance by them).
     float noticeRadius = 0;
@@ -66,6 +67,7 @@ struct SnapshotCreature {
         return Vec3{position.x - stepMotion.x * back, position.y, position.z - stepMotion.z * back};
     }
     float ShownWalked(float blend) const { return walked - stepWalked * Behind(blend); }
+    float ShownHeading(float blend) const { return heading - stepTurn * Behind(blend); }
 
     bool Dead() const { return flags & kDead; }
     bool Rival() const { return flags & kRival; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "game/hunting/free_mode.h"
 #include "game/hunting/game_manager.h"
@@ -27,6 +28,34 @@ protected:
         return s ? *s : none;
     }
 };
+
+// Where the views show a creature between two of the game's frames: back along its last step by
+// the share of the step still to come (its place, legs and heading alike).
+TEST(SnapshotCreature, IsShownAlongItsLastStep) {
+    struct Case {
+        uint8_t age, frames;
+        float blend, back;  // the share of the step it is shown back
+    };
+    for (const Case& k : {Case{0, 1, 1, 0}, Case{0, 1, 0.5f, 0.5f}, Case{0, 1, 0, 1}, Case{0, 4, 1, 0.75f},
+                          Case{1, 4, 0.5f, 0.625f}, Case{3, 4, 1, 0}, Case{4, 4, 0.3f, 0}}) {
+        SCOPED_TRACE(std::to_string(k.age) + " of " + std::to_string(k.frames) + " at " + std::to_string(k.blend));
+        SnapshotCreature c;
+        c.position = {10, 2, 20};
+        c.stepMotion = {1, 0, -2};
+        c.walked = 7;
+        c.stepWalked = 2;
+        c.heading = 90;
+        c.stepTurn = 40;
+        c.stepAge = k.age;
+        c.stepFrames = k.frames;
+        const Vec3 at = c.Shown(k.blend);
+        EXPECT_FLOAT_EQ(at.x, 10 - 1 * k.back);
+        EXPECT_FLOAT_EQ(at.y, 2);
+        EXPECT_FLOAT_EQ(at.z, 20 + 2 * k.back);
+        EXPECT_FLOAT_EQ(c.ShownWalked(k.blend), 7 - 2 * k.back);
+        EXPECT_FLOAT_EQ(c.ShownHeading(k.blend), 90 - 40 * k.back);
+    }
+}
 
 TEST_F(HuntSnapshotTest, HoldsEveryCreatureAndTheTigerAsTheFrameLeftThem) {
     device.memoryMB = 8192;
