@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/random.h"
+#include "front/baked_files.h"
 
 namespace th::front {
 
@@ -657,7 +657,7 @@ Mixer::Mixer() = default;
 
 void Mixer::Make() const {
     if (forest_) return;
-    if (bakedDir_.empty() || !const_cast<Mixer*>(this)->Load(bakedDir_)) {
+    if (bakedDir_.empty() || !Read(bakedDir_)) {
         samples_[static_cast<int>(Effect::Button)] = MakeButton();
         samples_[static_cast<int>(Effect::Bite)] = MakeBite();
         samples_[static_cast<int>(Effect::Hit)] = MakeHit();
@@ -683,12 +683,7 @@ bool Mixer::Save(const std::string& folder, std::string& error) const {
     namespace fs = std::filesystem;
     static_assert(std::endian::native == std::endian::little, "the sounds are saved little-endian");
     Make();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot make " + folder + ": " + ec.message();
-        return false;
-    }
+    if (!MakeBakedFolder(folder, error)) return false;
     nlohmann::ordered_json index;
     index["format"] = kSoundFormat;
     index["effects"] = nlohmann::ordered_json::array();
@@ -700,23 +695,20 @@ bool Mixer::Save(const std::string& folder, std::string& error) const {
     };
     for (const std::vector<float>& v : samples_) put(v, index["effects"]);
     for (const std::vector<float>& v : calls_) put(v, index["calls"]);
-    std::ofstream out(fs::path(folder) / kSoundIndex, std::ios::binary | std::ios::trunc);
-    out << index.dump(1) << "\n";
-    if (!samples.flush() || !out.flush()) {
+    if (!samples.flush()) {
         error = "cannot write the sounds into " + folder;
         return false;
     }
-    return true;
+    return WriteBakedIndex((fs::path(folder) / kSoundIndex).string(), index, error);
 }
 
 bool Mixer::Load(const std::string& folder) {
+    return !forest_ && Read(folder);  // once made, a device may be playing them
+}
+
+bool Mixer::Read(const std::string& folder) const {
     namespace fs = std::filesystem;
-    if (forest_) return false;  // made already: a device may be playing them
-    std::ifstream in(fs::path(folder) / kSoundIndex, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json index = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json index = ReadBakedIndex((fs::path(folder) / kSoundIndex).string());
     if (!index.is_object() || index.value("format", 0) != kSoundFormat) return false;
     // The lengths: whole numbers, as many as there are sounds, the effects' in stereo pairs.
     std::vector<size_t> lengths;

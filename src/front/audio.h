@@ -94,8 +94,10 @@ private:
     class Forest;         // the ambience's live layers
     bool Silent() const;  // nothing audible: a gain change may apply at once
 
-    // The sounds are made when first wanted (a muted game makes none), before a device plays them.
+    // The sounds are made when first wanted (a muted game makes none), before a device plays them:
+    // read from the build's folder when they are whole there.
     void Make() const;
+    bool Read(const std::string& folder) const;
     mutable std::array<std::vector<float>, kEffectCount> samples_;
     std::array<Voice, kVoices> voices_{};
     mutable std::unique_ptr<Forest> forest_;

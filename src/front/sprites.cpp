@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <numeric>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/number_text.h"
+#include "front/baked_files.h"
 #include "front/paint_kit.h"
 #include "front/paint_painters.h"
 #include "front/picture.h"
@@ -166,12 +165,7 @@ constexpr int kAtlasFormat = 1;  // the index's layout
 
 bool SpriteAtlas::Save(const Looks& looks, const std::string& folder, std::string& error) const {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot make " + folder + ": " + ec.message();
-        return false;
-    }
+    if (!MakeBakedFolder(folder, error)) return false;
     nlohmann::ordered_json index;
     index["format"] = kAtlasFormat;
     index["signature"] = Signature(looks);
@@ -185,23 +179,12 @@ bool SpriteAtlas::Save(const Looks& looks, const std::string& folder, std::strin
         error = "cannot write " + pixels;
         return false;
     }
-    const fs::path path = fs::path(folder) / kAtlasIndex;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << index.dump(1) << "\n";
-    if (!out.flush()) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+    return WriteBakedIndex((fs::path(folder) / kAtlasIndex).string(), index, error);
 }
 
 bool SpriteAtlas::Load(const Looks& looks, const std::string& folder) {
     namespace fs = std::filesystem;
-    std::ifstream in(fs::path(folder) / kAtlasIndex, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json index = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json index = ReadBakedIndex((fs::path(folder) / kAtlasIndex).string());
     if (!index.is_object() || index.value("format", 0) != kAtlasFormat || !index.contains("signature") ||
         !index["signature"].is_string() || index["signature"].get<std::string>() != Signature(looks))
         return false;

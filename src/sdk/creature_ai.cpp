@@ -308,13 +308,9 @@ void CreatureAI::OnEnable() {
 
 void CreatureAI::OnDisable() {
     GiveUpTurn();
-    // The others keep their order: the run's creatures stand in the order they joined it.
-    if (roster_->PaceOf(*this)) {
-        roster_->Leave(slot_);
-    } else if (auto it = std::find(roster_->members.begin(), roster_->members.end(), Handle<CreatureAI>(this));
-               it != roster_->members.end()) {
-        roster_->Leave(static_cast<size_t>(it - roster_->members.begin()));
-    }
+    // The others keep their order: the run's creatures stand in the order they joined it (and each
+    // one's slot follows its place as they leave).
+    if (roster_->PaceOf(*this)) roster_->Leave(slot_);
 }
 
 CreatureAI::LastStep CreatureAI::Stepped() const {
