@@ -4,8 +4,16 @@
 //
 // Prints "tigerhunt: http://127.0.0.1:PORT/" once it listens (port 0, the default, takes a free
 // one). The page is sent cross-origin isolated (COOP/COEP), as the game's threads need shared
-// memory; files are read only from inside the root, and only GET and HEAD are answered.
+// memory. Only GET and HEAD are answered, and only regular files whose real path lies inside the
+// root are sent (a link inside it that leads out is refused).
+//
+// The build writes a brotli (.br) and a gzip (.gz) copy beside each file that compresses: the
+// server sends the copy the browser accepts. Every answer carries a strong ETag of the bytes it
+// sends, and a request that names it (If-None-Match) gets a 304. Files whose names carry their
+// content's hash (tigerhunt.0123456789ab.wasm) never change, and are cached for a year as
+// immutable; the others (the page, the service worker, the manifest) are checked every time.
 import { createServer } from 'node:http';
+import { createHash } from 'node:crypto';
 import { createReadStream, promises as fs } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,10 +25,17 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
   '.LICENSE': 'text/plain; charset=utf-8',
 };
+
+// The encodings the build writes beside a file, in the order they are preferred.
+const ENCODINGS = [['br', '.br'], ['gzip', '.gz']];
+
+// A file name that carries its content's hash: name.<12 hex digits>.ext
+export const HASHED = /\.[0-9a-f]{12}\.[A-Za-z0-9]+$/;
 
 // Where a request's path lies under `root`, or null when it would lie outside it.
 export function resolveUnder(root, urlPath) {
@@ -37,41 +52,122 @@ export function resolveUnder(root, urlPath) {
   return file;
 }
 
+// The encodings an Accept-Encoding header allows (those it names with a weight above 0, or all
+// of them under "*").
+export function acceptedEncodings(header) {
+  const allowed = new Set();
+  const refused = new Set();
+  let any = false;
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    if (!name) continue;
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    const weight = q ? Number(q.slice(2)) : 1;
+    const takes = Number.isFinite(weight) && weight > 0;
+    if (name === '*') any = takes;
+    else if (takes) allowed.add(name);
+    else refused.add(name);
+  }
+  return (encoding) => allowed.has(encoding) || (any && !refused.has(encoding));
+}
+
+// Whether an If-None-Match header names `etag` (or is "*").
+function matches(header, etag) {
+  if (!header) return false;
+  return header.split(',').some((t) => {
+    const tag = t.trim();
+    return tag === '*' || tag === etag || tag === 'W/' + etag;
+  });
+}
+
+// The regular file at `file` whose real path lies inside `realRoot`: its real path and size, or
+// null.
+async function regularInside(realRoot, file) {
+  let real;
+  try {
+    real = await fs.realpath(file);
+  } catch {
+    return null;
+  }
+  const rel = path.relative(realRoot, real);
+  if (rel.startsWith('..') || path.isAbsolute(rel)) return null;
+  const stat = await fs.stat(real).catch(() => null);
+  if (!stat || !stat.isFile()) return null;
+  return { real, stat };
+}
+
 // Starts the server; resolves to { server, url }.
-export function serve(root, port = 0) {
-  const absRoot = path.resolve(root);
+export async function serve(root, port = 0) {
+  const realRoot = await fs.realpath(path.resolve(root));
+  // The ETag of each file sent, by real path, size and time of change: hashed once.
+  const tags = new Map();
+  const etagOf = async (found) => {
+    const key = `${found.real}\0${found.stat.size}\0${found.stat.mtimeMs}`;
+    let tag = tags.get(key);
+    if (!tag) {
+      const hash = createHash('sha256').update(await fs.readFile(found.real)).digest('base64url');
+      tag = `"${hash.slice(0, 27)}"`;
+      tags.set(key, tag);
+    }
+    return tag;
+  };
   const server = createServer(async (req, res) => {
     res.setHeader('Cross-Origin-Opener-Policy', 'same-origin');
     res.setHeader('Cross-Origin-Embedder-Policy', 'require-corp');
     res.setHeader('Cross-Origin-Resource-Policy', 'same-origin');
-    res.setHeader('Cache-Control', 'no-cache');
+    res.setHeader('X-Content-Type-Options', 'nosniff');
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
     }
-    let file = resolveUnder(absRoot, req.url || '/');
+    let file = resolveUnder(realRoot, req.url || '/');
     if (!file) {
       res.writeHead(400).end('bad path');
       return;
     }
     try {
-      let stat = await fs.stat(file);
-      if (stat.isDirectory()) {
-        file = path.join(file, 'index.html');
-        stat = await fs.stat(file);
+      if ((await fs.stat(file).catch(() => null))?.isDirectory()) file = path.join(file, 'index.html');
+      const found = await regularInside(realRoot, file);
+      if (!found) {
+        res.writeHead(404).end('not found');
+        return;
       }
-      if (!stat.isFile()) throw new Error('not a file');
-      res.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': stat.size,
-      });
+      const name = path.basename(file);
+      const headers = {
+        'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
+        'Cache-Control': HASHED.test(name) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      };
+      // The compressed copy the browser takes, when the build wrote one (inside the root too).
+      let sent = found;
+      const accepts = acceptedEncodings(req.headers['accept-encoding']);
+      let compressible = false;
+      for (const [encoding, suffix] of ENCODINGS) {
+        const copy = await regularInside(realRoot, file + suffix);
+        if (!copy) continue;
+        compressible = true;
+        if (sent === found && accepts(encoding)) {
+          sent = copy;
+          headers['Content-Encoding'] = encoding;
+        }
+      }
+      if (compressible) headers['Vary'] = 'Accept-Encoding';
+      headers['ETag'] = await etagOf(sent);
+      if (matches(req.headers['if-none-match'], headers['ETag'])) {
+        delete headers['Content-Type'];
+        delete headers['Content-Encoding'];
+        res.writeHead(304, headers).end();
+        return;
+      }
+      headers['Content-Length'] = sent.stat.size;
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') {
         res.end();
         return;
       }
-      createReadStream(file).on('error', () => res.destroy()).pipe(res);
+      createReadStream(sent.real).on('error', () => res.destroy()).pipe(res);
     } catch {
-      res.writeHead(404).end('not found');
+      if (!res.headersSent) res.writeHead(500).end('cannot read');
+      else res.destroy();
     }
   });
   return new Promise((resolve, reject) => {

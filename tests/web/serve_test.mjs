@@ -1,33 +1,71 @@
 // The page's server answers inside its folder only, on 127.0.0.1, with the headers the game's
-// threads need.
+// threads need; it sends the compressed copy a browser accepts, strong validators and a 304 on a
+// match, and caches the hashed files for good.
 //   node tests/web/serve_test.mjs
+import { execFileSync } from 'node:child_process';
 import { promises as fs } from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { serve } = await import(path.join(here, '..', '..', 'scripts', 'web_serve.mjs'));
+const { serve, acceptedEncodings } = await import(path.join(here, '..', '..', 'scripts', 'web_serve.mjs'));
 
 const base = await fs.mkdtemp(path.join(os.tmpdir(), 'tigerhunt-serve-'));
 const root = path.join(base, 'site');
+const game = 'x'.repeat(4000);
 await fs.mkdir(path.join(root, 'sub'), { recursive: true });
+await fs.mkdir(path.join(root, 'dir.wasm'));
 await fs.writeFile(path.join(root, 'index.html'), '<p>page</p>');
 await fs.writeFile(path.join(root, 'sub', 'game.wasm'), 'wasm');
+await fs.writeFile(path.join(root, 'tigerhunt.0123456789ab.js'), game);
+await fs.writeFile(path.join(root, 'tigerhunt.0123456789ab.js.br'), zlib.brotliCompressSync(game));
+await fs.writeFile(path.join(root, 'tigerhunt.0123456789ab.js.gz'), zlib.gzipSync(game));
 await fs.writeFile(path.join(base, 'secret.txt'), 'secret');
+// Links planted inside the folder: one to a file outside it, one to a file inside, and a
+// compressed "copy" that leads outside.
+await fs.symlink(path.join(base, 'secret.txt'), path.join(root, 'out.txt'));
+await fs.symlink(path.join(root, 'index.html'), path.join(root, 'in.html'));
+await fs.writeFile(path.join(root, 'plain.js'), 'plain');
+await fs.symlink(path.join(base, 'secret.txt'), path.join(root, 'plain.js.gz'));
+execFileSync('mkfifo', [path.join(root, 'pipe.js')]);
 
 let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) ++failures;
+}
+
+// A raw request (no decoding): status, headers and the body's bytes.
+function request(url, { method = 'GET', headers = {} } = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(url, { method, headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
 const { server, url } = await serve(root, 0);
+const at = (p) => url.replace(/\/$/, '') + p;
 try {
-  if (!url.startsWith('http://127.0.0.1:')) {
-    console.log(`FAIL the server listens on ${url}`);
-    ++failures;
-  }
+  check(url.startsWith('http://127.0.0.1:'), `the server listens on ${url}`);
+
+  // ---- paths: inside the folder, regular files only ----
   // [request path, status, body or null, content type or null]
   const cases = [
     ['/', 200, '<p>page</p>', 'text/html; charset=utf-8'],
     ['/sub/game.wasm', 200, 'wasm', 'application/wasm'],
+    ['/in.html', 200, '<p>page</p>', 'text/html; charset=utf-8'],
     ['/sub/', 404, null, null],
+    ['/dir.wasm', 404, null, null],
+    ['/pipe.js', 404, null, null],
+    ['/out.txt', 404, null, null],
     ['/missing.js', 404, null, null],
     ['/../secret.txt', 404, null, null],
     ['/%2e%2e/secret.txt', 404, null, null],
@@ -37,17 +75,65 @@ try {
     ['/index.html%00.png', 400, null, null],
   ];
   for (const [p, want, body, type] of cases) {
-    const res = await fetch(url.replace(/\/$/, '') + p);
-    const text = await res.text();
-    const ok = res.status === want && (body === null || text === body) && (type === null || res.headers.get('content-type') === type) &&
-      !text.includes('secret') && res.headers.get('cross-origin-opener-policy') === 'same-origin' &&
-      res.headers.get('cross-origin-embedder-policy') === 'require-corp';
-    console.log(`${ok ? 'ok  ' : 'FAIL'} GET ${p} -> ${res.status}`);
-    if (!ok) ++failures;
+    const res = await request(at(p));
+    const text = res.body.toString();
+    check(res.status === want && (body === null || text === body) && (type === null || res.headers['content-type'] === type) &&
+      !text.includes('secret') && res.headers['cross-origin-opener-policy'] === 'same-origin' &&
+      res.headers['cross-origin-embedder-policy'] === 'require-corp', `GET ${p} -> ${res.status}`);
   }
-  const post = await fetch(url, { method: 'POST', body: 'x' });
-  console.log(`${post.status === 405 ? 'ok  ' : 'FAIL'} POST / -> ${post.status}`);
-  if (post.status !== 405) ++failures;
+  const post = await request(url, { method: 'POST' });
+  check(post.status === 405 && post.headers.allow === 'GET, HEAD', `POST / -> ${post.status}`);
+
+  // ---- the compressed copy the browser accepts ----
+  // [Accept-Encoding, the encoding sent ('' for none)]
+  const encodings = [
+    [undefined, ''],
+    ['identity', ''],
+    ['gzip', 'gzip'],
+    ['gzip, deflate, br', 'br'],
+    ['br;q=0, gzip', 'gzip'],
+    ['br;q=0, gzip;q=0', ''],
+    ['*', 'br'],
+    ['*, br;q=0', 'gzip'],
+    ['BR', 'br'],
+  ];
+  for (const [accept, want] of encodings) {
+    const res = await request(at('/tigerhunt.0123456789ab.js'), { headers: accept === undefined ? {} : { 'Accept-Encoding': accept } });
+    const sent = res.headers['content-encoding'] || '';
+    const body = sent === 'br' ? zlib.brotliDecompressSync(res.body) : sent === 'gzip' ? zlib.gunzipSync(res.body) : res.body;
+    check(res.status === 200 && sent === want && body.toString() === game && res.headers.vary === 'Accept-Encoding' &&
+      Number(res.headers['content-length']) === res.body.length,
+      `Accept-Encoding ${accept === undefined ? '(none)' : JSON.stringify(accept)} -> ${sent || 'identity'}, ${res.body.length} bytes`);
+  }
+  const plain = await request(at('/plain.js'), { headers: { 'Accept-Encoding': 'gzip' } });
+  check(plain.status === 200 && !plain.headers['content-encoding'] && plain.body.toString() === 'plain',
+    'a compressed copy that leads out of the folder is not sent');
+  const page = await request(url, { headers: { 'Accept-Encoding': 'br' } });
+  check(!page.headers['content-encoding'] && !page.headers.vary, 'a file without copies is sent as it is, without Vary');
+  const accepts = acceptedEncodings('gzip;q=0.5, br;q=bad');
+  check(accepts('gzip') && !accepts('br') && !accepts('deflate'), 'a weight that is not a number refuses its encoding');
+
+  // ---- caching: strong validators, 304 on a match, immutable hashed files ----
+  const hashed = await request(at('/tigerhunt.0123456789ab.js'), { headers: { 'Accept-Encoding': 'br' } });
+  const gz = await request(at('/tigerhunt.0123456789ab.js'), { headers: { 'Accept-Encoding': 'gzip' } });
+  const tag = hashed.headers.etag;
+  check(/^"[^"]+"$/.test(tag || '') && gz.headers.etag !== tag, `each copy has a strong ETag of its own (${tag}, ${gz.headers.etag})`);
+  check(hashed.headers['cache-control'] === 'public, max-age=31536000, immutable', `a hashed file is immutable (${hashed.headers['cache-control']})`);
+  check(page.headers['cache-control'] === 'no-cache' && /^"/.test(page.headers.etag || ''), `the page is checked every time (${page.headers['cache-control']})`);
+  const again = await request(at('/tigerhunt.0123456789ab.js'), { headers: { 'Accept-Encoding': 'br', 'If-None-Match': tag } });
+  check(again.status === 304 && again.body.length === 0 && again.headers.etag === tag &&
+    again.headers['cache-control'] === hashed.headers['cache-control'], `If-None-Match with its tag -> ${again.status}, no body`);
+  const listed = await request(url, { headers: { 'If-None-Match': `"other", ${page.headers.etag}` } });
+  check(listed.status === 304, `a tag among others in If-None-Match -> ${listed.status}`);
+  const other = await request(at('/tigerhunt.0123456789ab.js'), { headers: { 'Accept-Encoding': 'gzip', 'If-None-Match': tag } });
+  check(other.status === 200 && other.headers['content-encoding'] === 'gzip', `another copy's tag -> ${other.status} with the gzip copy`);
+  await fs.writeFile(path.join(root, 'index.html'), '<p>page two</p>');
+  const changed = await request(url, { headers: { 'If-None-Match': page.headers.etag } });
+  check(changed.status === 200 && changed.body.toString() === '<p>page two</p>' && changed.headers.etag !== page.headers.etag,
+    `a changed file -> ${changed.status} with a new tag`);
+  const head = await request(at('/tigerhunt.0123456789ab.js'), { method: 'HEAD', headers: { 'Accept-Encoding': 'gzip' } });
+  check(head.status === 200 && head.body.length === 0 && head.headers.etag === gz.headers.etag &&
+    Number(head.headers['content-length']) === gz.body.length, 'HEAD gives the headers of GET and no body');
 } finally {
   server.close();
   await fs.rm(base, { recursive: true, force: true });
