@@ -35,7 +35,7 @@ const TYPES = {
 const ENCODINGS = [['br', '.br'], ['gzip', '.gz']];
 
 // A file name that carries its content's hash: name.<12 hex digits>.ext
-export const HASHED = /\.[0-9a-f]{12}\.[A-Za-z0-9]+$/;
+export const HASHED = /\.[0-9a-f]{12}(\.[A-Za-z0-9]+)+$/;
 
 // Where a request's path lies under `root`, or null when it would lie outside it.
 export function resolveUnder(root, urlPath) {

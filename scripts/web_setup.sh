@@ -29,7 +29,7 @@ mkdir -p "$cache"
 
 # --- The toolchain and the tools that make SQLite's amalgamation --------------------------------
 # Recommends are left out: emcc needs none of them (they are d3 and numpy for its test pages).
-packages=(emscripten nodejs gcc make tcl dpkg-dev xz-utils nlohmann-json3-dev cmake ninja-build fonts-dejavu-core libstb-dev)
+packages=(emscripten nodejs gcc make tcl dpkg-dev xz-utils nlohmann-json3-dev cmake ninja-build fonts-dejavu-core libstb-dev fonttools)
 [ "$browser" -eq 1 ] && packages+=(chromium)
 # npm comes with a nodejs from elsewhere (NodeSource's has it built in); Debian's is a package of its own.
 [ "$browser" -eq 1 ] && ! command -v npm >/dev/null && packages+=(npm)

@@ -6,14 +6,17 @@
 // The page reads a few things of the running game through the module's exported functions (for
 // the page itself, and for QA in the browser's console):
 //   _th_web_status()      {"scene":"GamePlay","coins":100,"steps":1234,"commits":5,"player":[3.2,-1.05],
-//                          "volume":1.0,"ad":false,"stepMs":0.21,"running":true}: the scene, the
-//                          purse, the steps and store commits so far, the player's tiger on the
-//                          ground, the master volume, whether an advertisement is up, and a running
-//                          mean of one step's time
+//                          "volume":1.0,"ad":false,"stepMs":0.21,"time":12.5,"away":false,
+//                          "running":true}: the scene, the purse, the steps and store commits so
+//                          far, the player's tiger on the ground, the master volume, whether an
+//                          advertisement is up, a running mean of one step's time, the game's
+//                          time, and whether the game stands still for the player's absence
 //   _th_web_rect(PATH)    "x y w h" of a shown interface object in drawing-buffer pixels, or "":
 //                         PATH is the object's place in its scene (Canvas/MenuBar/PlayButton), or
 //                         a path as scripts write it (UserConcent.AdPanel); "#ad-close" is the
 //                         close button of the advertisement on screen
+//   _th_web_back()        the browser's Back: the game's back
+//   _th_web_away(HIDDEN)  the page was hidden (1) or shown again (0)
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -163,6 +166,8 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_status() {
         status["volume"] = session.engine->MasterVolume();
         status["ad"] = session.ads && session.ads->AdOnScreenOpened();
         status["stepMs"] = web->stepSeconds * 1000.0;
+        status["time"] = session.engine->Time();
+        status["away"] = web->window.PlayerAway();
     }
     status["running"] = web->game != nullptr;
     // Replaced, not thrown at: a text that is not UTF-8 cannot stop the page's status.
@@ -201,6 +206,19 @@ EMSCRIPTEN_KEEPALIVE void th_web_back() {
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = SDLK_AC_BACK;
         SDL_PushEvent(&e);
+    }
+}
+
+// The page was hidden (another app or tab, the screen off, the page closing) or shown again: the
+// game stands still, as when the desktop's window loses the focus, and waits under "Tap to
+// continue" when it is back. On hiding the store is saved to IndexedDB at once.
+EMSCRIPTEN_KEEPALIVE void th_web_away(int hidden) {
+    if (!web) return;
+    if (hidden) {
+        web->window.FocusLost();
+        if (web->game) SaveStore();
+    } else {
+        web->window.FocusBack();
     }
 }
 

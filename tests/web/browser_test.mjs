@@ -1,15 +1,18 @@
 // The browser build played in headless Chromium, as a person plays it: the page loads, the
 // splash hands over to the privacy question and then to the menu, a tap claims the daily reward,
 // the coins survive a reload, and Play reaches the hunt. Screenshots of the menu and of the hunt
-// are written to OUT, and what matters in them is checked with a tolerance: the game is drawn in
-// the page's 16:9 box, letterboxed in black, and the interface's buttons are drawn where the game
-// says they are. On the way, the first tap starts the sound, a second tab refuses to start, the
-// settings' slider sets the master volume and a finger steers the tiger; at the end the page is
-// a phone, held upright and then sideways.
+// are written to OUT, and what matters in them is checked with a tolerance: the game fills the
+// page (letterboxed in black beyond 4:3 and 21:9), and the interface's buttons are drawn where
+// the game says they are. On the way, the first tap starts the sound, a second tab refuses to
+// start, the settings' slider sets the master volume, the browser's Back closes a panel, a finger
+// steers the tiger, the screen is kept awake in the hunt, and hiding the page holds the game.
+// Then the web app: it is installable, a reload revalidates the page (a 304) and fetches nothing
+// else, it starts with the network cut, and a new build replaces the old one's files. At the end
+// the page is a phone, held upright and then sideways, and a very wide screen.
 //
 //   node tests/web/browser_test.mjs SITE OUT
 //
-// SITE is build/web/site. Needs Chromium (/usr/bin/chromium, or $CHROMIUM) and puppeteer-core and
+// SITE is build/web/site (served from a copy in OUT, which the test changes to a new build). Needs Chromium (/usr/bin/chromium, or $CHROMIUM) and puppeteer-core and
 // pngjs from npm (scripts/web_setup.sh installs them; $TH_NODE_MODULES names where).
 import { createRequire } from 'node:module';
 import { promises as fs } from 'node:fs';
@@ -140,14 +143,17 @@ function boxStats(png, r) {
   return { mean, spread: spread / Math.max(1, n) };
 }
 
-// Checks of a picture: black bars outside the game's box, a drawn picture inside it, and each
-// named button drawn inside its rectangle (it differs from the picture just around it).
-// `minSpread`: how far the box's pixels must stray from their mean (a blank canvas: 0).
+// Checks of a picture: black bars outside the game's box (where it does not fill the picture), a
+// drawn picture inside it, and each named button drawn inside its rectangle (it differs from the
+// picture just around it). `minSpread`: how far the box's pixels must stray from their mean (a
+// blank canvas: 0).
 function checkPicture(png, box, what, buttons, minSpread = 20) {
-  const bars = box.x > 4 ? [{ x: 0, y: 0, w: box.x - 1, h: png.height }] : [{ x: 0, y: 0, w: png.width, h: box.y - 1 }];
+  const bars = [];
+  if (box.x > 4) bars.push({ x: 0, y: 0, w: box.x - 1, h: png.height });
+  if (box.y > 4) bars.push({ x: 0, y: 0, w: png.width, h: box.y - 1 });
   for (const bar of bars) {
     const s = boxStats(png, bar);
-    check(Math.max(...s.mean) < 8 && s.spread < 4, `${what}: the letterbox outside the 16:9 box is black (mean ${s.mean.map(Math.round)})`);
+    check(Math.max(...s.mean) < 8 && s.spread < 4, `${what}: the letterbox outside the game's box is black (mean ${s.mean.map(Math.round)})`);
   }
   const inside = boxStats(png, { x: box.x + 2, y: box.y + 2, w: box.w - 4, h: box.h - 4 });
   check(inside.spread > minSpread, `${what}: the game's box holds a picture, not a flat colour (spread ${inside.spread.toFixed(1)})`);
@@ -164,14 +170,32 @@ await fs.mkdir(out, { recursive: true });
 const profile = path.join(out, 'profile');
 await fs.rm(profile, { recursive: true, force: true });
 
-const { server, url } = await serve(site, 0);
+// The site is served from a copy, which becomes a new build half way.
+const live = path.join(out, 'live');
+await fs.rm(live, { recursive: true, force: true });
+await fs.cp(site, live, { recursive: true });
+const siteOf = async (dir) => JSON.parse((await fs.readFile(path.join(dir, 'sw.js'), 'utf8')).match(/^const SITE = (.*);$/m)[1]);
+const built = await siteOf(live);
+
+// What the server answered: [path, status, encoding].
+let served = [];
+const listen = async (port) => {
+  const started = await serve(live, port);
+  started.server.on('request', (req, res) =>
+    res.on('finish', () => served.push([req.url, res.statusCode, res.getHeader('content-encoding') || ''])));
+  return started;
+};
+let { server, url } = await listen(0);
+const asRoot = process.getuid?.() === 0;
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   userDataDir: profile,
-  // Chromium's software WebGL 2 (SwiftShader) where there is no GPU.
-  args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  // A window a little taller than 16:9: the game is letterboxed above and below.
+  // Chromium's software WebGL 2 (SwiftShader) where there is no GPU. Chromium will not start as
+  // root with its sandbox.
+  args: [...(asRoot ? ['--no-sandbox'] : []), '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+  // A window of 16:10: the game fills it.
   defaultViewport: { width: 1280, height: 800 },
 });
 let page;
@@ -180,7 +204,7 @@ try {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => {
-    if (m.type() === 'error' && !/favicon/.test(m.location()?.url || '')) errors.push(m.text());
+    if (m.type() === 'error') errors.push(m.text());
   });
 
   // ---- the first start: the module, the content, the first frame ----
@@ -191,6 +215,8 @@ try {
   check(first && first.scene === 'Splash', `the first frame is the splash's (${first && first.scene})`);
   check(startMs > 0 && startMs < 3000, `the page's start (module, content, first frame): ${Math.round(startMs)} ms, under 3 s`);
   console.log(`     wall time to the first frame seen: ${Date.now() - started} ms`);
+  const wasm = served.find(([p]) => p === '/' + built.files['tigerhunt.wasm'].url);
+  check(wasm && wasm[1] === 200 && wasm[2] === 'br', `the module comes brotli-compressed under its hashed name (${wasm && wasm.join(' ')})`);
 
   check((await soundState(page)) !== 'none', 'the game opens its sound through Web Audio');
   // A phone's browser holds the sound until the first tap. Headless Chromium lets it play at
@@ -207,6 +233,8 @@ try {
   check(menu !== null, 'a tap on Accept (a touch) reaches the menu');
   const soundAfter = await soundState(page);
   check(soundBefore === 'suspended' && soundAfter === 'running', `the first tap starts the sound (${soundBefore} -> ${soundAfter})`);
+  const device = await page.evaluate(() => window.thDevice);
+  check(device.fullscreen === '', `a touch where the mouse is the main pointer does not ask for the whole screen (${device.fullscreen})`);
 
   // ---- the daily reward: claimed with a click; the store is saved to IndexedDB ----
   console.log(`     advertisements closed: ${await closeAds(page)}`);
@@ -214,11 +242,12 @@ try {
   check(claim !== null, 'the daily reward is offered on a fresh install');
   await sleep(700);  // the calendar's fade-in
   const menuShot = await shoot(page, 'menu.png');
-  const box = await page.evaluate(() => {
+  const canvasBox = () => page.evaluate(() => {
     const r = window.Module.canvas.getBoundingClientRect();
     return { x: r.left, y: r.top, w: r.width, h: r.height };
   });
-  check(Math.abs(box.w / box.h - 16 / 9) < 0.01 && Math.abs(box.w - 1280) < 2, `the canvas is the largest 16:9 box (${box.w}x${box.h})`);
+  const box = await canvasBox();
+  check(Math.abs(box.w - 1280) < 2 && Math.abs(box.h - 800) < 2, `the canvas fills the 16:10 page (${box.w}x${box.h})`);
   checkPicture(menuShot, box, 'menu', claim ? [['the claim button', claim]] : []);
   const before = await status(page);
   const savesBefore = await page.evaluate(() => window.Module.thSaved || 0);
@@ -226,11 +255,12 @@ try {
   const paid = await until(page, 3, (s) => s.coins > before.coins);
   check(paid !== null, `the claim pays coins (${before.coins} -> ${paid && paid.coins})`);
   // The frame that paid committed the store and started a save to IndexedDB: it ends.
-  const saves = await page.evaluate(async (from) => {
+  const savesSince = (from) => page.evaluate(async (from) => {
     const m = window.Module;
     for (let i = 0; i < 50 && (m.thSaving || (m.thSaved || 0) <= from); ++i) await new Promise((r) => setTimeout(r, 100));
     return m.thSaving ? -1 : (m.thSaved || 0) - from;
-  }, savesBefore);
+  }, from);
+  const saves = await savesSince(savesBefore);
   check(saves > 0, `the store is saved to IndexedDB after the claim (${saves} saves)`);
 
   // ---- a second tab does not start a second game on the same store ----
@@ -242,6 +272,7 @@ try {
   check(!secondSays[0] && secondSays[1] === 'flex' && /already open/.test(secondSays[2]),
     `a second tab says the game is already open (${secondSays[2]})`);
   await second.close();
+  await page.bringToFront();
 
   // ---- a reload keeps the coins; the question is not asked again ----
   await page.reload();
@@ -283,7 +314,7 @@ try {
       await page.evaluate(() => history.back());
       await sleep(500);
       const closed = (await rectOf(page, 'Canvas/SettingsPanel')) === null;
-      const stayed = (await status(page)).scene === 'MainMenu';
+      const stayed = (await status(page)).scene === 'MainMenu' && page.url() === url;
       check(closed && stayed, `the browser's Back closes the settings and stays in the game (closed ${closed}, menu ${stayed})`);
       const close = await rectOf(page, 'Canvas/SettingsPanel/CloseButton');
       if (close) await page.mouse.click(centre(close).x, centre(close).y);
@@ -340,9 +371,100 @@ try {
     const s = await status(page);
     check(s.scene === 'GamePlay' && s.steps > hunt.steps + 60, `the hunt runs (${s.steps - hunt.steps} steps in 2.5 s)`);
     console.log(`     a hunt step takes ${Number(s.stepMs).toFixed(3)} ms in the page (running mean)`);
+    const lock = await page.evaluate(() => window.thDevice.wakeLock);
+    check(lock === 'held', `the screen is kept awake during the hunt (wake lock ${lock})`);
+
+    // ---- hidden (another tab in front), the hunt stands still, its sound is suspended and the
+    // store is saved; back, it waits under "Tap to continue" until a tap ----
+    const savedBefore = await page.evaluate(() => window.Module.thSaved || 0);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await sleep(300);
+    const hidden = await page.evaluate(() => document.visibilityState);
+    const held = await status(page);
+    const soundHidden = await soundState(page);
+    const savedHidden = await savesSince(savedBefore);
+    await sleep(1000);
+    await other.close();
+    await page.bringToFront();
+    await sleep(1000);
+    const back = await status(page);
+    check(hidden === 'hidden' && held.away === true && back.away === true && back.time === held.time,
+      `hidden and back, the hunt stands still (${hidden}; away ${held.away}, ${back.away}; time ${held.time} -> ${back.time})`);
+    check(soundHidden === 'suspended', `hidden, the sound is suspended (${soundHidden})`);
+    check(savedHidden > 0, `hidden, the store is saved (${savedHidden} saves)`);
+    const coverShot = await shoot(page, 'away.png');
+    checkPicture(coverShot, box, 'back from hiding', []);
+    await page.mouse.click(box.x + box.w / 2, box.y + box.h * 0.4);
+    const going = await until(page, 3, (s) => !s.away && s.time > back.time + 0.2);
+    check(going !== null && (await soundState(page)) === 'running', 'a tap lifts the cover: the hunt and its sound go on');
   }
-  // ---- a phone: held upright it asks to be turned; sideways the game is letterboxed at the
-  // sides and drawn at twice the CSS size, not at the phone's 3x ----
+
+  // ---- the web app: installable, its files kept by the service worker ----
+  const controlled = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 50 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
+    return { controlled: !!navigator.serviceWorker.controller, caches: await caches.keys() };
+  });
+  check(controlled.controlled && controlled.caches.join() === 'tigerhunt-' + built.version,
+    `a service worker controls the page and keeps this build's files (${controlled.caches.join()})`);
+  const cdp = await page.createCDPSession();
+  const installability = await cdp.send('Page.getInstallabilityErrors');
+  check(installability.installabilityErrors.length === 0,
+    `the browser finds the app installable (${JSON.stringify(installability.installabilityErrors)})`);
+  const manifest = await (await fetch(url + 'manifest.webmanifest')).json();
+  const sizes = manifest.icons.map((i) => `${i.sizes} ${i.purpose}`).join(', ');
+  check(manifest.display === 'fullscreen' && manifest.orientation === 'landscape' && sizes === '192x192 any, 512x512 any, 512x512 maskable',
+    `the manifest asks for the whole screen, sideways, with icons ${sizes}`);
+  const icon = PNG.sync.read(await fs.readFile(path.join(live, manifest.icons[2].src)));
+  const corner = pixel(icon, 2, 2), middle = pixel(icon, icon.width / 2, icon.height / 2);
+  check(icon.width === 512 && icon.data[3] === 255 && corner.join() !== middle.join(),
+    `the maskable icon is 512 px, opaque to its corners, the face in its middle (corner ${corner}, middle ${middle})`);
+
+  // ---- a reload asks the server for the page only, which answers 304 ----
+  served = [];
+  await page.reload();
+  check((await until(page, 20, (s) => s.steps > 0)) !== null, 'the reloaded page starts');
+  const reloaded = served.map(([p, st]) => `${p} ${st}`).join(', ');
+  check(served.length >= 1 && served.every(([p, st]) => !/\.[0-9a-f]{12}\./.test(p)) && served.some(([p, st]) => p === '/' && st === 304),
+    `a reload fetches the page only, answered 304 (${reloaded})`);
+
+  // ---- with the server gone the game starts from the service worker's files ----
+  const port = new URL(url).port;
+  server.closeAllConnections();
+  await new Promise((r) => server.close(r));
+  await page.reload();
+  const offline = await until(page, 20, (s) => s.steps > 0);
+  check(offline !== null && offline.scene === 'Splash', `with the network gone the game starts (${offline && offline.scene})`);
+  ({ server, url } = await listen(Number(port)));
+
+  // ---- a new build replaces the old one: its worker takes over and the old files are let go ----
+  const next = { ...built, version: 'aaaaaaaaaaaa' };
+  for (const name of ['sw.js', 'index.html']) {
+    const file = path.join(live, name);
+    await fs.writeFile(file, (await fs.readFile(file, 'utf8')).replaceAll(built.version, next.version));
+    await fs.rm(file + '.br', { force: true });
+    await fs.rm(file + '.gz', { force: true });
+  }
+  await page.reload();
+  const replaced = await page.evaluate(async (want) => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    for (let i = 0; i < 100; ++i) {
+      const keys = await caches.keys();
+      if (keys.length === 1 && keys[0] === want) return keys;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return caches.keys();
+  }, 'tigerhunt-' + next.version);
+  check(replaced.join() === 'tigerhunt-' + next.version, `a new build's worker takes over and drops the old files (${replaced.join()})`);
+  await page.reload();
+  const updated = await until(page, 20, (s) => s.steps > 0);
+  const version = await page.evaluate(() => SITE.version);
+  check(updated !== null && version === next.version, `the new build's page starts (${version})`);
+
+  // ---- a phone: held upright it asks to be turned; sideways the game fills the screen, drawn at
+  // twice the CSS size, not at the phone's 3x; its first touch asks for the whole screen ----
   await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
   await until(page, 20, (s) => s.steps > 0);
   const upright = await page.evaluate(() => getComputedStyle(document.getElementById('rotate')).display);
@@ -355,21 +477,37 @@ try {
              bufW: c.width, bufH: c.height };
   });
   check(sideways.rotate === 'none', 'held sideways, the hint is gone');
-  check(Math.abs(sideways.h - 390) < 2 && Math.abs(sideways.w / sideways.h - 16 / 9) < 0.01 && sideways.x > 50,
-    `held sideways, the game is the largest 16:9 box (${sideways.w}x${sideways.h} at ${sideways.x})`);
+  check(Math.abs(sideways.w - 844) < 2 && Math.abs(sideways.h - 390) < 2, `held sideways, the game fills the screen (${sideways.w}x${sideways.h})`);
   check(Math.abs(sideways.bufW - 2 * sideways.w) <= 2 && Math.abs(sideways.bufH - 2 * sideways.h) <= 2,
     `the phone's game draws at 2x (${sideways.bufW}x${sideways.bufH})`);
   const phoneShot = await shoot(page, 'phone.png');
   // The screenshot is in device pixels (3 per CSS pixel). The reloaded page shows the splash: a
   // title on a plain ground.
   checkPicture(phoneShot, { x: sideways.x * 3, y: sideways.y * 3, w: sideways.w * 3, h: sideways.h * 3 }, 'phone', [], 3);
+  await page.touchscreen.tap(422, 300);
+  await sleep(500);
+  const asked = await page.evaluate(() => ({ ...window.thDevice, full: !!document.fullscreenElement }));
+  check(asked.fullscreen === 'granted' && asked.full && asked.orientation !== '',
+    `the phone's first touch asks for the whole screen and the landscape lock (fullscreen ${asked.fullscreen}, orientation ${asked.orientation})`);
+  await page.evaluate(() => document.exitFullscreen().catch(() => {}));
+
+  // ---- a very wide screen: the game keeps to 21:9, black at the sides ----
+  await page.setViewport({ width: 1260, height: 400 });
+  await sleep(1000);
+  const wide = await canvasBox();
+  check(Math.abs(wide.w / wide.h - 21 / 9) < 0.01 && Math.abs(wide.h - 400) < 2 && wide.x > 150,
+    `on a 3.15:1 screen the game is the largest 21:9 box (${wide.w}x${wide.h} at ${wide.x})`);
+  checkPicture(await shoot(page, 'wide.png'), wide, 'wide', [], 3);
 
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
 
   // ---- the download ----
-  const wasm = await fs.readFile(path.join(site, 'tigerhunt.wasm'));
-  const gz = zlib.gzipSync(wasm, { level: 9 }).length;
-  check(gz < 5 * 1024 * 1024, `tigerhunt.wasm: ${wasm.length} bytes, ${gz} gzip-compressed (under 5 MB)`);
+  const module = await fs.readFile(path.join(site, built.files['tigerhunt.wasm'].url));
+  const br = await fs.readFile(path.join(site, built.files['tigerhunt.wasm'].url + '.br'));
+  check(br.length < 1.2 * 1024 * 1024 && zlib.brotliDecompressSync(br).equals(module),
+    `the module: ${module.length} bytes, ${br.length} brotli-compressed (under 1.2 MB, and the same bytes)`);
+  const data = built.files['tigerhunt.data'].size;
+  check(data < 300 * 1024, `the content and the font: ${data} bytes (under 300 KB)`);
 } finally {
   await browser.close();
   server.close();

@@ -23,6 +23,7 @@ await fs.writeFile(path.join(root, 'sub', 'game.wasm'), 'wasm');
 await fs.writeFile(path.join(root, 'tigerhunt.0123456789ab.js'), game);
 await fs.writeFile(path.join(root, 'tigerhunt.0123456789ab.js.br'), zlib.brotliCompressSync(game));
 await fs.writeFile(path.join(root, 'tigerhunt.0123456789ab.js.gz'), zlib.gzipSync(game));
+await fs.writeFile(path.join(root, 'tigerhunt.0123456789ab.worker.js'), 'worker');
 await fs.writeFile(path.join(base, 'secret.txt'), 'secret');
 // Links planted inside the folder: one to a file outside it, one to a file inside, and a
 // compressed "copy" that leads outside.
@@ -119,6 +120,8 @@ try {
   const tag = hashed.headers.etag;
   check(/^"[^"]+"$/.test(tag || '') && gz.headers.etag !== tag, `each copy has a strong ETag of its own (${tag}, ${gz.headers.etag})`);
   check(hashed.headers['cache-control'] === 'public, max-age=31536000, immutable', `a hashed file is immutable (${hashed.headers['cache-control']})`);
+  const worker = await request(at('/tigerhunt.0123456789ab.worker.js'));
+  check(worker.headers['cache-control'] === hashed.headers['cache-control'], `a hashed name with two extensions is immutable too (${worker.headers['cache-control']})`);
   check(page.headers['cache-control'] === 'no-cache' && /^"/.test(page.headers.etag || ''), `the page is checked every time (${page.headers['cache-control']})`);
   const again = await request(at('/tigerhunt.0123456789ab.js'), { headers: { 'Accept-Encoding': 'br', 'If-None-Match': tag } });
   check(again.status === 304 && again.body.length === 0 && again.headers.etag === tag &&
