@@ -21,19 +21,25 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <atomic>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/play.h"
 #include "app/run_session.h"
 #include "app/script.h"
+#include "engine/content/content.h"
 #include "front/overlay_view.h"
+#include "front/sprites.h"
 #include "front/ui_view.h"
 #include "front/window.h"
 #include "game/progress/keys.h"
+#include "scenes/game_content.h"
 
 namespace {
 
@@ -52,6 +58,9 @@ struct WebGame {
     double stepSeconds = 0;  // a running mean of one game step's time
     std::string answer;      // what the last exported call returned
     bool shown = false;      // a frame has been drawn
+    bool started = false;    // the game has started (and may have ended since)
+    std::thread prepare;     // makes the sounds and paints the sprites before the game starts
+    std::atomic<bool> prepared{false};
 };
 
 WebGame* web = nullptr;
@@ -83,8 +92,36 @@ void SaveStore() {
     });
 }
 
+// Starts the game once the thread has made the sounds and painted the sprites; false while it
+// has not, or when the game cannot start (the page says so).
+bool Started() {
+    if (web->game) return true;
+    if (!web->prepared) return false;
+    if (web->prepare.joinable()) web->prepare.join();
+    web->window.OpenSound();
+    th::PlayOptions options;
+    options.contentDir = kContentDir;
+    options.storeFile = kStoreFile;
+    // index.html?bot: the autoplayer plays, as `tigerhunt play --bot` (the player may still steer and tap).
+    options.bot = emscripten_run_script_int("new URLSearchParams(location.search).has('bot') ? 1 : 0") != 0;
+    int status = 0;
+    web->game = PlayedGame::Start(options, web->window, std::cout, std::cerr, status);
+    if (!web->game) {
+        emscripten_cancel_main_loop();
+        const std::string say =
+            "if (Module.onAbort) Module.onAbort('The game could not start (status " + std::to_string(status) + ").');";
+        emscripten_run_script(say.c_str());
+        return false;
+    }
+    web->game->SetPaced(true);
+    web->committed = web->game->store().Commits();
+    SaveStore();  // the launch's own writes (a fresh store's first values)
+    return true;
+}
+
 void Frame(void*) {
-    if (!web || !web->game) return;
+    if (!web || (!web->game && web->started) || !Started()) return;
+    web->started = true;
     const uint64_t stepsBefore = web->game->Steps();
     const double secondsBefore = web->game->StepSeconds();
     const bool going = web->game->Frame();
@@ -96,7 +133,10 @@ void Frame(void*) {
     if (!web->shown) {
         web->shown = true;
         // The page's start: from the navigation to the first frame drawn.
-        EM_ASM({ Module.thFirstFrameMs = performance.now(); });
+        EM_ASM({
+            Module.thFirstFrameMs = performance.now();
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
     }
     if (web->game->store().Commits() != web->committed) {
         web->committed = web->game->store().Commits();
@@ -226,6 +266,28 @@ EMSCRIPTEN_KEEPALIVE void th_web_away(int hidden) {
 
 int main() {
     web = new WebGame();  // lives as long as the page
+    // Making the sounds and painting the sprites take longer than the rest of the start: a thread
+    // does them while the window opens, and the page keeps drawing its loading screen until it
+    // is done; the game then starts on the next animation frame, and its own painting of the same
+    // looks takes the thread's. The content's files are read here first: a thread's file reads
+    // wait for this thread. (The page's pool has a thread free for it: the analytics check holds
+    // at most the other.)
+    try {
+        auto content = std::make_shared<const th::Content>(th::Content::LoadDirectory(kContentDir));
+        web->prepare = std::thread([content] {
+            web->window.Audio().Prepare();
+            try {
+                th::front::SpriteAtlas atlas;
+                atlas.Build(*th::ReadGameContent(*content).looks);
+            } catch (const std::exception&) {
+                // The game reads the content again and says what is wrong with it.
+            }
+            web->prepared = true;
+        });
+    } catch (const std::exception&) {
+        // No thread (or no content: the game's own start tells): the game paints and makes its own.
+        web->prepared = true;
+    }
     th::front::WindowOptions look;
     int width = 1280, height = 720;
     emscripten_get_canvas_element_size("#canvas", &width, &height);
@@ -233,22 +295,13 @@ int main() {
     look.height = height > 0 ? height : 720;
     look.fontFile = kFontFile;
     look.vsync = true;
+    look.sound = false;  // opened once the thread is done with the mixer
     std::string error;
     if (!web->window.Open(look, error)) {
+        if (web->prepare.joinable()) web->prepare.join();
         std::cerr << "tigerhunt: " << error << "\n";
         return 3;
     }
-    th::PlayOptions options;
-    options.contentDir = kContentDir;
-    options.storeFile = kStoreFile;
-    // index.html?bot: the autoplayer plays, as `tigerhunt play --bot` (the player may still steer and tap).
-    options.bot = emscripten_run_script_int("new URLSearchParams(location.search).has('bot') ? 1 : 0") != 0;
-    int status = 0;
-    web->game = PlayedGame::Start(options, web->window, std::cout, std::cerr, status);
-    if (!web->game) return status;
-    web->game->SetPaced(true);
-    web->committed = web->game->store().Commits();
-    SaveStore();  // the launch's own writes (a fresh store's first values)
     emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
     return 0;
 }

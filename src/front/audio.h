@@ -41,6 +41,9 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
+    // Makes the sounds now, as the first sound or Open would (another thread may, before anything
+    // else uses the mixer).
+    void Prepare() const { Make(); }
     // Opens the default audio device and starts it; false, with the reason, when there is none.
     // Without a device the mixer still works through Mix().
     bool Open(std::string& error);

@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <numeric>
@@ -110,8 +111,12 @@ std::string Signature(const Looks& looks) {
 }
 
 // The last atlas painted in this process: a new launch on the same content does not paint again.
+// While one thread paints, another that wants the same looks waits for it rather than painting
+// them too.
 struct Painted {
     std::mutex lock;
+    std::condition_variable painted;
+    std::string painting;  // the signature being painted now, if any
     std::string signature;
     std::map<std::string, SpriteAtlas::Sprite, std::less<>> sprites;
     SpriteAtlas::Sprite white;
@@ -131,7 +136,8 @@ void SpriteAtlas::Build(const Looks& looks, const std::string& folder) {
     const std::string signature = Signature(looks);
     Painted& last = LastPainted();
     {
-        const std::lock_guard<std::mutex> hold(last.lock);
+        std::unique_lock<std::mutex> hold(last.lock);
+        last.painted.wait(hold, [&] { return last.painting != signature; });
         if (last.signature == signature && !last.pixels.empty()) {
             sprites_ = last.sprites;
             white_ = last.white;
@@ -141,7 +147,19 @@ void SpriteAtlas::Build(const Looks& looks, const std::string& folder) {
             texture_ = 0;
             return;
         }
+        last.painting = signature;
     }
+    // Whatever happens, a waiting thread is let go (and paints for itself when nothing was kept).
+    struct Done {
+        Painted& last;
+        ~Done() {
+            {
+                const std::lock_guard<std::mutex> hold(last.lock);
+                last.painting.clear();
+            }
+            last.painted.notify_all();
+        }
+    } done{last};
     if (folder.empty() || !Load(looks, folder)) Paint(looks);
     Remember(signature);
 }

@@ -141,13 +141,18 @@ bool GameWindow::Open(const WindowOptions& options, std::string& error) {
             locales_.push_back(l->country ? std::string(l->language) + "-" + l->country : std::string(l->language));
         SDL_free(locales);
     }
-    mixer_.UseBaked(bakedDir_);
-    if (options.sound) {
+    if (options.sound) OpenSound();
+    UpdateScreen();
+    return true;
+}
+
+bool GameWindow::OpenSound() {
+    if (!soundOpen_) {
+        mixer_.UseBaked(bakedDir_);
         std::string why;
         soundOpen_ = mixer_.Open(why);
     }
-    UpdateScreen();
-    return true;
+    return soundOpen_;
 }
 
 void GameWindow::Attach(std::shared_ptr<const Looks> looks) {

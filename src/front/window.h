@@ -124,6 +124,10 @@ public:
     Mixer& Audio() { return mixer_; }
     const HuntFeedback& Feedback() const { return feedback_; }
     bool SoundOpen() const { return soundOpen_; }
+    // Opens the sound of a window opened without it (WindowOptions::sound false); true when it is
+    // open. The mixer is the window's own again from here on (a thread may have made its sounds
+    // before: Mixer::Prepare).
+    bool OpenSound();
     SDL_Window* Sdl() const { return window_; }
 
 private:

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -205,6 +206,22 @@ TEST(SpriteAtlas, TheSameContentPaintsTheSamePixels) {
     for (const std::string& name : SpritesNamedBy(Shipped())) {
         EXPECT_EQ(again.Find(name)->x, first.Find(name)->x) << name;
         EXPECT_EQ(again.Find(name)->y, first.Find(name)->y) << name;
+    }
+}
+
+// The browser paints on a thread while the game starts: threads that want the same looks at once
+// (one paints, the others wait for it) all end with the same atlas as one painted alone.
+TEST(SpriteAtlas, ThreadsBuildingTheSameLooksAtOnceGetTheSamePixels) {
+    SpriteAtlas other;
+    other.Build(MakeLooks(Trimmed()));  // the last atlas kept is of other looks
+    const Looks looks = MakeLooks(Shipped());
+    std::array<SpriteAtlas, 3> built;
+    std::vector<std::thread> threads;
+    for (SpriteAtlas& atlas : built) threads.emplace_back([&atlas, &looks] { atlas.Build(looks); });
+    for (std::thread& t : threads) t.join();
+    for (const SpriteAtlas& atlas : built) {
+        EXPECT_TRUE(atlas.Pixels() == ShippedAtlas().Pixels());
+        EXPECT_EQ(atlas.Count(), ShippedAtlas().Count());
     }
 }
 
