@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/exact_math.h"
 #include "game/view/hunt_snapshot.h"
 
 namespace th::front {
@@ -453,8 +454,9 @@ Vec2 PlayerInput::SteerDirection() const {
 
 void PlayerInput::Steer(Engine& engine) {
     const Vec2 input = SteerDirection();
-    // Relative to the view: up is where it looks, right is to its right.
-    const float c = std::cos(viewYaw_), s = std::sin(viewYaw_);
+    // Relative to the view: up is where it looks, right is to its right (turned with the game's
+    // own sine and cosine: the same steering on every build).
+    const float c = exact::Cos(viewYaw_), s = exact::Sin(viewYaw_);
     const Vec2 d{c * input.x + s * input.y, -s * input.x + c * input.y};
     // Told every step while steering (a tiger that comes back hears it too), once when it stops.
     const bool still = d.x == 0 && d.y == 0;

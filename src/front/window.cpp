@@ -246,8 +246,10 @@ void GameWindow::BeforeStep(const Platforms& p, bool play) {
     const double now = p.engine->RealtimeSinceStartup();
     overlay_.Update(p.ads, now);
     if (!play) return;
-    // Up on the keys and sticks is where the view looks.
-    input_.SetViewYaw(HuntIn3D() && HuntView::Shows(*p.engine) ? world_->CameraYaw() : 0.0f);
+    // Up on the keys and sticks is where the view looks, as the camera stands at this game frame.
+    const bool behind = HuntIn3D() && HuntView::Shows(*p.engine);
+    if (behind) world_->AdvanceCamera(*p.engine);
+    input_.SetViewYaw(behind ? world_->CameraYaw() : 0.0f);
     input_.Steer(*p.engine);
     if (p.ads && overlay_.RewardDue(p.ads, now)) {
         p.ads->EarnReward();

@@ -416,7 +416,22 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
 
 // ---- the camera ------------------------------------------------------------------------------------
 
-void WorldView::UpdateCamera(const Engine& engine) {
+namespace {
+// The turn from heading `from` to `to` (radians) the shorter way round.
+float ShorterTurn(float from, float to) {
+    float d = to - from;
+    while (d > kPi) d -= 2 * kPi;
+    while (d < -kPi) d += 2 * kPi;
+    return d;
+}
+// The end of the camera's boom: behind the point it looks at, facing `yaw`, and up.
+Vec3 BoomEnd(Vec3 at, float yaw) {
+    constexpr float kBack = 9.5f, kUp = 4.2f;
+    return Vec3{at.x - std::sin(yaw) * kBack, at.y + kUp, at.z - std::cos(yaw) * kBack};
+}
+}  // namespace
+
+void WorldView::AdvanceCamera(const Engine& engine) {
     const HuntSnapshot* snap = hunt::Snapshot(engine);
     const SnapshotCreature* tiger = snap ? snap->Player() : nullptr;
     Vec3 focus = tiger ? tiger->position : (haveCamera_ ? follow_ : looks_->land.playerStart);
@@ -426,35 +441,28 @@ void WorldView::UpdateCamera(const Engine& engine) {
     // The camera moves with the game's frames: a frame drawn again is the same picture. The last
     // frame's camera is kept: the picture shows the camera between the two, as far as the display
     // has come between the game's frames (as the creatures are shown).
-    int steps = haveCamera_ ? static_cast<int>(std::min<int64_t>(std::max<int64_t>(frame - cameraFrame_, 0), 240)) : 0;
-    const bool first = !haveCamera_;
+    // The camera starts behind the tiger the first time there is one (it may come a few frames
+    // after the hunt's first: until then the camera stands where the tiger will start).
+    const bool first = !haveCamera_ || (tiger && !cameraHadTiger_);
+    cameraHadTiger_ = cameraHadTiger_ || tiger;
+    int steps = first ? 0 : static_cast<int>(std::min<int64_t>(std::max<int64_t>(frame - cameraFrame_, 0), 240));
     if (first) {
         cameraYaw_ = heading;
         follow_ = focus;
     }
-    const auto turn = [](float from, float to) {  // the shorter way round
-        float d = to - from;
-        while (d > kPi) d -= 2 * kPi;
-        while (d < -kPi) d += 2 * kPi;
-        return d;
-    };
     for (int i = 0; i < steps; ++i) {
         if (i + 1 == steps) {
             lastFollow_ = follow_;
             lastYaw_ = cameraYaw_;
         }
-        cameraYaw_ += turn(cameraYaw_, heading) * 0.045f;
+        cameraYaw_ += ShorterTurn(cameraYaw_, heading) * 0.045f;
         follow_ = follow_ + (focus - follow_) * 0.2f;
     }
     if (steps == 240) follow_ = focus;  // a long jump (a script's advance): no slow catching up
     cameraFrame_ = frame;
     haveCamera_ = true;
-    const float back = 9.5f, up = 4.2f;
-    const auto boomEnd = [&](Vec3 at, float yaw) {
-        return Vec3{at.x - std::sin(yaw) * back, at.y + up, at.z - std::cos(yaw) * back};
-    };
     // The boom pulls in quickly when a trunk comes between, and lets out slowly once clear.
-    const float clear = ClearBoom(engine, follow_, boomEnd(follow_, cameraYaw_));
+    const float clear = ClearBoom(engine, follow_, BoomEnd(follow_, cameraYaw_));
     for (int i = 0; i < steps; ++i) {
         if (i + 1 == steps) lastBoom_ = boom_;
         boom_ += (clear - boom_) * (clear < boom_ ? 0.3f : 0.04f);
@@ -465,11 +473,15 @@ void WorldView::UpdateCamera(const Engine& engine) {
         lastYaw_ = cameraYaw_;
         lastBoom_ = boom_;
     }
+}
+
+void WorldView::UpdateCamera(const Engine& engine) {
+    AdvanceCamera(engine);
     // The camera drawn: between the last frame's and this one's.
     target_ = lastFollow_ + (follow_ - lastFollow_) * blend_;
-    const float yaw = lastYaw_ + turn(lastYaw_, cameraYaw_) * blend_;
+    const float yaw = lastYaw_ + ShorterTurn(lastYaw_, cameraYaw_) * blend_;
     const float boom = lastBoom_ + (boom_ - lastBoom_) * blend_;
-    const Vec3 full = boomEnd(target_, yaw);
+    const Vec3 full = BoomEnd(target_, yaw);
     Vec3 eye = target_ + (full - target_) * boom;
     // Never inside the ground, and the ground never between the camera and the tiger: where a rise
     // would cut the line of sight, the camera goes up over it.
@@ -612,6 +624,7 @@ uint32_t WorldView::DrawStage(int model, float yaw, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     haveCamera_ = false;  // the hunt's camera starts afresh
+    cameraHadTiger_ = false;
     return stageColor_;
 }
 

@@ -72,6 +72,10 @@ public:
     // The camera's heading (radians, the direction it looks, from +z towards +x), for steering
     // relative to the view.
     float CameraYaw() const { return cameraYaw_; }
+    // Moves the camera on to the game's current frame, each frame since it last moved once: the
+    // window does this before each game step, so that the heading the keys and the stick steer by
+    // is the same at any display rate (a drawing moves it on too).
+    void AdvanceCamera(const Engine& engine);
     // How far the display stands (0 to 1) from the game's last frame towards its next: the next
     // Draw shows the world that share of a frame back along every step (1: as the frame left it).
     void SetBlend(float blend) { blend_ = std::isfinite(blend) ? std::clamp(blend, 0.0f, 1.0f) : 1.0f; }
@@ -216,7 +220,8 @@ private:
     float boom_ = 1, lastBoom_ = 1;
     Vec3 eye_{}, target_{};
     bool haveCamera_ = false;
-    float blend_ = 1;  // how far the display has come from the game's last frame to its next
+    bool cameraHadTiger_ = false;  // the camera has followed a tiger since it started
+    float blend_ = 1;              // how far the display has come from the game's last frame to its next
     int64_t cameraFrame_ = -1;
     Mat4 viewProj_;
     int width_ = 1, height_ = 1;

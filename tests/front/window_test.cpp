@@ -3,6 +3,7 @@
 // rectangle, the tiger's coat is where the tiger is), never against a whole-image hash.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <span>
@@ -18,6 +19,7 @@
 #include "played.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
+#include "support/unaware_creatures.h"
 
 namespace th::testing {
 namespace {
@@ -610,6 +612,16 @@ TEST(WindowInput, APressThatLeavesTheButtonIsNoClick) {
     EXPECT_EQ(p.Shown("PausePanel"), nullptr);
 }
 
+// How far a tiger went from `from` along the heading `degrees` (ahead) and across it (to the right).
+struct Went {
+    float ahead, right;
+};
+Went WentFrom(Vec3 from, Vec3 to, float degrees) {
+    const float h = degrees * 3.14159265f / 180.0f, dx = to.x - from.x, dz = to.z - from.z;
+    return {dx * std::sin(h) + dz * std::cos(h), dx * std::cos(h) - dz * std::sin(h)};
+}
+
+// The keys steer as the camera behind the tiger looks: up is ahead, right turns it right.
 TEST(WindowInput, KeysSteerTheTigerAndLettingGoStopsIt) {
     Played p("GamePlay");
     REQUIRE_WINDOW(p);
@@ -617,13 +629,17 @@ TEST(WindowInput, KeysSteerTheTigerAndLettingGoStopsIt) {
     const GameObject* tiger = GameManager::instance.Get()->player.Get();
     ASSERT_NE(tiger, nullptr);
     const Vec3 start = tiger->position;
-    Played::Key(SDLK_RIGHT, true);
+    const float heading = tiger->euler.y;
     Played::Key(SDLK_w, true);
     p.Step(30);
-    const Vec3 moved = tiger->position;
-    EXPECT_GT(moved.x, start.x + 1);  // east
-    EXPECT_GT(moved.z, start.z + 1);  // and north
-    EXPECT_NEAR(tiger->euler.y, 45.0f, 1.0f);
+    const Went went = WentFrom(start, tiger->position, heading);
+    EXPECT_GT(went.ahead, 1);
+    EXPECT_NEAR(went.right, 0, 0.05f);
+    EXPECT_NEAR(tiger->euler.y, heading, 1.0f);
+    Played::Key(SDLK_RIGHT, true);  // up and right: ahead and to the right, turning after the camera
+    p.Step(20);
+    const float turned = std::remainder(tiger->euler.y - heading, 360.0f);
+    EXPECT_GT(turned, 20.0f);
     Played::Key(SDLK_RIGHT, false);
     Played::Key(SDLK_w, false);
     p.Step(2);
@@ -631,6 +647,44 @@ TEST(WindowInput, KeysSteerTheTigerAndLettingGoStopsIt) {
     p.Step(30);
     EXPECT_EQ(tiger->position.x, stopped.x);
     EXPECT_EQ(tiger->position.z, stopped.z);
+}
+
+// The keys steer relative to the camera, which follows the tiger: the camera's heading moves on
+// with the game's frames, not with the display's, so the same keys held over the same frames take
+// the tiger to the same place whether the window draws every frame, every third or none.
+TEST(WindowInput, TheSameKeysSteerTheSameAtAnyDisplayRate) {
+    std::vector<std::pair<Vec3, float>> ends;
+    Vec3 start{};
+    for (const int drawEvery : {1, 3, 0}) {
+        Played p("GamePlay", 320, 180);
+        REQUIRE_WINDOW(p);
+        p.Step(5);
+        MakeCreaturesUnaware(p.E());
+        const GameObject* tiger = GameManager::instance.Get()->player.Get();
+        ASSERT_NE(tiger, nullptr);
+        start = tiger->position;
+        const auto play = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                p.Step();
+                if (drawEvery > 0 && i % drawEvery == 0) p.window.Draw(p.P());
+            }
+        };
+        Played::Key(SDLK_RIGHT, true);  // the tiger turns right, and the camera turns after it
+        Played::Key(SDLK_w, true);
+        play(50);
+        Played::Key(SDLK_RIGHT, false);
+        play(40);
+        Played::Key(SDLK_w, false);
+        play(2);
+        ends.emplace_back(tiger->position, tiger->euler.y);
+    }
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_GT(std::hypot(ends[0].first.x - start.x, ends[0].first.z - start.z), 1.0f) << "the keys did not move it";
+    for (size_t i = 1; i < ends.size(); ++i) {
+        EXPECT_EQ(ends[i].first.x, ends[0].first.x) << "drawn differently (" << i << ")";
+        EXPECT_EQ(ends[i].first.z, ends[0].first.z) << "drawn differently (" << i << ")";
+        EXPECT_EQ(ends[i].second, ends[0].second) << "drawn differently (" << i << ")";
+    }
 }
 
 TEST(WindowInput, AGameControllersStickSteersTheTiger) {
@@ -645,10 +699,12 @@ TEST(WindowInput, AGameControllersStickSteersTheTiger) {
     const GameObject* tiger = GameManager::instance.Get()->player.Get();
     ASSERT_NE(tiger, nullptr);
     const Vec3 start = tiger->position;
-    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767), 0);  // pushed up: north
+    const float heading = tiger->euler.y;
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767), 0);  // pushed up: ahead
     p.Step(30);
-    EXPECT_GT(tiger->position.z, start.z + 1);
-    EXPECT_NEAR(tiger->position.x, start.x, 0.01f);
+    const Went went = WentFrom(start, tiger->position, heading);
+    EXPECT_GT(went.ahead, 1);
+    EXPECT_NEAR(went.right, 0, 0.05f);
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);
 }
@@ -782,6 +838,7 @@ TEST(WindowInput, ATouchOnOpenGroundIsAStickThatSteers) {
     const GameObject* tiger = GameManager::instance.Get()->player.Get();
     ASSERT_NE(tiger, nullptr);
     const Vec3 start = tiger->position;
+    const float heading = tiger->euler.y;
     auto finger = [](Uint32 type, float x, float y) {
         SDL_Event e{};
         e.tfinger.type = type;
@@ -791,11 +848,12 @@ TEST(WindowInput, ATouchOnOpenGroundIsAStickThatSteers) {
         Played::Push(e);
     };
     finger(SDL_FINGERDOWN, 400, 500);    // open ground, left of the controls
-    finger(SDL_FINGERMOTION, 400, 380);  // dragged up: north
+    finger(SDL_FINGERMOTION, 400, 380);  // dragged up: ahead, where the camera looks
     p.Step(30);
     EXPECT_TRUE(p.window.Input().TouchStick().active);
-    EXPECT_GT(tiger->position.z, start.z + 1);
-    EXPECT_NEAR(tiger->position.x, start.x, 0.01f);
+    const Went went = WentFrom(start, tiger->position, heading);
+    EXPECT_GT(went.ahead, 1);
+    EXPECT_NEAR(went.right, 0, 0.05f);
     finger(SDL_FINGERUP, 400, 380);
     p.Step(2);
     const Vec3 stopped = tiger->position;
