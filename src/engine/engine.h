@@ -199,6 +199,8 @@ public:
 
     // ---- random integers over [low, high) -----------------------------------------------------------
     int32_t RandomRange(int32_t low, int32_t high);
+    // The random generator's state, as its next draw (drawing nothing): for the world's digest.
+    uint64_t RandomFingerprint() const { return random_.Fingerprint(); }
 
     // ---- services -----------------------------------------------------------------------------------
     Device& GetDevice() const { return device_; }

@@ -26,6 +26,13 @@ public:
         return static_cast<int32_t>(low + static_cast<int64_t>(r % span));
     }
 
+    // What the next draw would be, drawing nothing: two generators that agree on it are (all but
+    // surely) in the same state.
+    uint64_t Fingerprint() const {
+        std::mt19937_64 copy = generator_;
+        return copy();
+    }
+
 private:
     std::mt19937_64 generator_;
 };

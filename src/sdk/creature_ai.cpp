@@ -283,6 +283,22 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_STATE(v, threat);
     TH_STATE(v, hasTurn);
     TH_STATE(v, windUp);
+    // Its timers, its walk, its pushes and whom it keeps to: a replay's digest compares them.
+    TH_STATE(v, wanderAngle);
+    TH_STATE(v, curiousDebt);
+    TH_STATE(v, legTime);
+    TH_STATE(v, age);
+    TH_STATE(v, cooldownLeft);
+    TH_STATE(v, sinceStrike);
+    TH_STATE(v, pounceLeft);
+    TH_STATE(v, pounceReady);
+    TH_STATE(v, chaseTime);
+    TH_STATE(v, huntRest);
+    TH_STATE(v, tigerRest);
+    TH_STATE(v, provoked);
+    TH_STATE(v, separation);
+    TH_STATE(v, knockback);
+    TH_STATE(v, provoker);
 }
 
 float CreatureAI::AttackPose() const {

@@ -1,5 +1,6 @@
 // The world's digest: the same seed gives the same digests second by second, whatever ids the
-// world hands out; a creature moved by one bit, or hurt, changes it; the runner writes it to the
+// world hands out; a creature moved by one bit, hurt, or with another timer, push or target
+// changes it, and so do the store and the random generator; the runner writes it to the
 // trace each game second (never as an event) and a script can expect it.
 #include "app/digest.h"
 
@@ -101,10 +102,19 @@ TEST(WorldDigest, TheSameSeedGivesTheSameDigestEverySecondWhateverTheIds) {
 
 float Bump(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
 
+// A field that `c` lists (a working one included), found by its name.
+FieldRef FieldOf(Component& c, std::string_view name) {
+    FieldFinder finder(name);
+    c.Fields(finder);
+    EXPECT_TRUE(finder.found) << c.Type().name << " lists no " << name;
+    return finder.result;
+}
+
 // Each change alters the digest, and undoing it gives the digest back: it is the state's, not a count
 // of calls.
 TEST(WorldDigest, EveryPartOfTheStateCounts) {
     Hunt hunt(3);
+    hunt.store.SetInt("Coins", 50);
     hunt.Seconds(3);
     GameObject& marker = hunt.engine->CreateObject("Marker");
     struct Case {
@@ -157,6 +167,25 @@ TEST(WorldDigest, EveryPartOfTheStateCounts) {
         {"an object hidden", [&](Hunt&) { marker.SetActive(false); }, [&](Hunt&) { marker.SetActive(true); }},
         {"an object made, then destroyed", [&](Hunt& h) { made = &h.engine->CreateObject("Another"); },
          [&](Hunt& h) { h.engine->Destroy(*made); }},
+        // What the components keep: a timer, a velocity, a target; and the store.
+        {"a creature's cooldown one bit longer",
+         [&](Hunt& h) {
+             float& cooldown = *static_cast<float*>(FieldOf(h.Creature(), "cooldownLeft").ptr);
+             saved = cooldown;
+             cooldown = Bump(saved);
+         },
+         [&](Hunt& h) { *static_cast<float*>(FieldOf(h.Creature(), "cooldownLeft").ptr) = saved; }},
+        {"a creature knocked back",
+         [&](Hunt& h) { static_cast<Vec3*>(FieldOf(h.Creature(), "knockback").ptr)->z += 1.0f; },
+         [&](Hunt& h) { static_cast<Vec3*>(FieldOf(h.Creature(), "knockback").ptr)->z -= 1.0f; }},
+        {"a creature provoked by the tiger",
+         [&](Hunt& h) {
+             *static_cast<Handle<GameObject>*>(FieldOf(h.Creature(), "provoker").ptr) =
+                 Handle<GameObject>(&h.Tiger().GetObject());
+         },
+         [&](Hunt& h) { *static_cast<Handle<GameObject>*>(FieldOf(h.Creature(), "provoker").ptr) = {}; }},
+        {"one coin more in the store", [&](Hunt& h) { h.store.SetInt("Coins", h.store.GetInt("Coins") + 1); },
+         [&](Hunt& h) { h.store.SetInt("Coins", h.store.GetInt("Coins") - 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +195,10 @@ TEST(WorldDigest, EveryPartOfTheStateCounts) {
         c.undo(hunt);
         EXPECT_EQ(hunt.Digest(), before);
     }
+    // A draw of the random generator cannot be undone: only the change is seen.
+    const uint64_t undrawn = hunt.Digest();
+    hunt.engine->RandomRange(0, 100);
+    EXPECT_NE(hunt.Digest(), undrawn) << "the random generator's state";
     // A death: the creature dies for good, so only the change is seen.
     const uint64_t alive = hunt.Digest();
     hunt.Seen().flags |= SnapshotCreature::kDead;

@@ -67,6 +67,8 @@ public:
     bool HasKey(std::string_view key) const;
     // The value under `key` with its type, or null when absent.
     const StoreValue* Find(std::string_view key) const;
+    // Every key and its value, in the keys' order (what the game holds now, written or not).
+    const std::map<std::string, StoreValue, std::less<>>& Values() const { return values_; }
 
     void SetInt(std::string_view key, int32_t value);
     void SetFloat(std::string_view key, float value);
