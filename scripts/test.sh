@@ -42,6 +42,12 @@ cmake --preset web >/dev/null
 cmake --build --preset web
 echo "== web: every scenario script and the demo under node"
 node build/web/src/app/tigerhunt.js run --content content tests/scenarios/*.scn demo/hunt.scn || status=1
+echo "== a recorded game (the autoplayer in the offscreen window) replays on the release and web builds"
+rm -f build/web/recorded.db
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/release/src/app/tigerhunt play --mute --bot --frames 3600 \
+  --window 320x180 --store build/web/recorded.db --record build/web/recorded.scn || status=1
+build/release/src/app/tigerhunt run build/web/recorded.scn || status=1
+node build/web/src/app/tigerhunt.js run --content content build/web/recorded.scn || status=1
 echo "== web: the page's server"
 node tests/web/serve_test.mjs || status=1
 echo "== web: the game in headless Chromium"

@@ -61,6 +61,9 @@ Result Run(Session& s, const cmd::ConsentDismiss& c);
 Result Run(Session& s, const cmd::AnalyticsStatus& c);
 Result Run(Session& s, const cmd::Screenshot& c);
 Result Run(Session& s, const cmd::Focus& c);
+Result Run(Session& s, const cmd::Click& c);
+Result Run(Session& s, const cmd::Steer& c);
+Result Run(Session& s, const cmd::ConsentAnswer& c);
 
 // ---- expectations --------------------------------------------------------------------------------
 Result Run(Session& s, const cmd::Expect& c);

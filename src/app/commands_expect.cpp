@@ -210,7 +210,11 @@ Result Holds(const Session& s, const ex::Digest& e) {
     const std::string now = FormatDigest(WorldDigest(*s.engine));
     const std::string& wanted = e.hex.empty() ? s.markDigest : e.hex;
     if (now == wanted) return std::nullopt;
-    return e.hex.empty() ? now + " (at the mark: " + (wanted.empty() ? "no run" : wanted) + ")" : now;
+    // Which second of the game differs (a replayed recording stops at the first).
+    const std::string when = "second " + std::to_string(static_cast<int64_t>(std::floor(s.engine->Time() + 1e-9))) +
+                             ", frame " + std::to_string(s.engine->FrameCount());
+    return e.hex.empty() ? now + " (at the mark: " + (wanted.empty() ? "no run" : wanted) + "; " + when + ")"
+                         : now + " (" + when + ")";
 }
 
 Result Holds(const Session& s, const ex::Order& e) {

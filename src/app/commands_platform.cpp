@@ -103,6 +103,12 @@ Result Run(Session& s, const cmd::ConsentDismiss&) {
     return std::nullopt;
 }
 
+Result Run(Session& s, const cmd::ConsentAnswer& c) {
+    if (auto e = s.NeedRun()) return e;
+    if (!s.consent || !s.consent->Answer(c.yes)) return "consent answer: no consent form is on screen";
+    return std::nullopt;
+}
+
 Result Run(Session& s, const cmd::AnalyticsStatus& c) {
     s.analyticsAvailable = c.available;
     if (s.analytics) s.analytics->SetDependencyStatus(c.available);

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "app/commands.h"
+
 #include "app/hunt_queries.h"
 #include "engine/binding.h"
 #include "engine/ui/widgets.h"
 #include "game/hunting/quest_missions.h"
+#include "game/view/hunt_snapshot.h"
 #include "sdk/animal_controller.h"
 #include "sdk/creature_ai.h"
 
@@ -121,8 +123,37 @@ Result Run(Session& s, const cmd::Call& c) {
     return std::nullopt;
 }
 
+// The widget on the object at a place in its scene (`Canvas/SettingsPanel/VolumeSlider`).
+template <class W>
+std::variant<W*, std::string> WidgetAt(const Session& s, const std::string& path, const char* command,
+                                       const char* kind) {
+    if (auto e = s.NeedRun()) return *e;
+    if (auto e = Covered(s, command)) return *e;
+    GameObject* object = s.engine->FindByScenePath(path);
+    if (!object) return std::string(command) + ": nothing is at " + path;
+    if (W* widget = object->GetComponent<W>()) return widget;
+    return std::string(command) + ": " + path + " is not " + kind;
+}
+
+Result Run(Session& s, const cmd::Click& c) {
+    auto button = WidgetAt<Button>(s, c.path, "click", "a button");
+    if (auto* err = std::get_if<std::string>(&button)) return *err;
+    Button& b = *std::get<Button*>(button);
+    if (!b.IsActiveAndEnabled() || !b.interactable || !b.Click())
+        return "click: the button at " + c.path + " cannot be pressed now (hidden or not interactable)";
+    return std::nullopt;
+}
+
+Result Run(Session& s, const cmd::Steer& c) {
+    if (auto e = s.NeedRun()) return e;
+    s.stick = {c.x, c.z, false};
+    hunt::Steer(*s.engine, c.x, c.z);  // at once, as the player's stick is told before the next frame
+    return std::nullopt;
+}
+
 Result Run(Session& s, const cmd::Slide& c) {
-    auto slider = ReachableWidget<Slider>(s, c.path, "slide", "a slider");
+    auto slider = c.scenePath.empty() ? ReachableWidget<Slider>(s, c.path, "slide", "a slider")
+                                      : WidgetAt<Slider>(s, c.scenePath, "slide", "a slider");
     if (auto* err = std::get_if<std::string>(&slider)) return *err;
     const auto value = ToFloat(c.value);
     if (!value) return "slide: " + FormatNumber(c.value) + " does not fit in a 32-bit float";
@@ -131,7 +162,8 @@ Result Run(Session& s, const cmd::Slide& c) {
 }
 
 Result Run(Session& s, const cmd::Type& c) {
-    auto field = ReachableWidget<InputField>(s, c.path, "type", "an input field");
+    auto field = c.scenePath.empty() ? ReachableWidget<InputField>(s, c.path, "type", "an input field")
+                                     : WidgetAt<InputField>(s, c.scenePath, "type", "an input field");
     if (auto* err = std::get_if<std::string>(&field)) return *err;
     std::get<InputField*>(field)->Type(c.text);
     return std::nullopt;

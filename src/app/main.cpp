@@ -171,6 +171,7 @@ int Run(int argc, char** argv) {
 int PlayUsage(std::ostream& out, int status) {
     out << "usage: tigerhunt [play] [--store FILE] [--window WxH] [--fullscreen] [--seed N] [--mute]\n"
            "                        [--frames N] [--screenshot FILE] [--script FILE] [--bot[=novice]] [--content DIR]\n"
+           "                        [--record FILE]\n"
            "  --store FILE       the store to play on (default: the player's, in the XDG data folder;\n"
            "                     with --script, a fresh in-memory store)\n"
            "  --window WxH       the window's size (default 1280x720)\n"
@@ -185,6 +186,8 @@ int PlayUsage(std::ostream& out, int status) {
            "                     turns it on with `bot on`); --bot=novice hunts as a new player does\n"
            "  --content DIR      the designer content folder\n"
            "  --analytics-log FILE  where the analytics SDK appends its events (default: none)\n"
+           "  --record FILE      write what the player does as a scenario script that `tigerhunt run`\n"
+           "                     replays headless to the same world\n"
            "Keys: arrows or WASD steer, Space bites, E attack mode, Esc pause and back, F11 full screen.\n";
     return status;
 }
@@ -203,7 +206,8 @@ int PlayCommand(int argc, char** argv, int first) {
             }
             return argv[++i];
         };
-        if (a == "--store" || a == "--screenshot" || a == "--script" || a == "--content" || a == "--analytics-log") {
+        if (a == "--store" || a == "--screenshot" || a == "--script" || a == "--content" || a == "--analytics-log" ||
+            a == "--record") {
             const char* v = value(a.c_str());
             if (!v) return 2;
             if (*v == '\0') {
@@ -215,6 +219,7 @@ int PlayCommand(int argc, char** argv, int first) {
             if (a == "--script") options.script = v;
             if (a == "--content") options.contentDir = v;
             if (a == "--analytics-log") options.analyticsLog = v;
+            if (a == "--record") options.record = v;
         } else if (a == "--window") {
             const char* v = value("--window");
             if (!v) return 2;

@@ -1,5 +1,7 @@
 #include "app/play.h"
 
+#include "app/recorder.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -194,11 +196,24 @@ std::unique_ptr<PlayedGame> PlayedGame::Start(const PlayOptions& options, front:
         settings.novice = options.novice;
         session.bot = std::make_unique<Bot>(settings);
     }
+    if (options.record) {
+        game->recording_ = std::make_unique<std::ofstream>(*options.record, std::ios::binary | std::ios::trunc);
+        if (!*game->recording_) {
+            err << "tigerhunt play: cannot write the recording " << *options.record << "\n";
+            status = 1;
+            return nullptr;
+        }
+        game->run_.secondDigests = true;  // the recording checks the world once a second
+        game->recorder_ = std::make_unique<Recorder>(*game->recording_, session, *game->store_,
+                                                     ContentHash(options.contentDir), TH_BUILD_ID);
+    }
     if (auto e = session.Launch(std::nullopt)) {
         err << "tigerhunt play: " << *e << "\n";
         status = 1;
         return nullptr;
     }
+    if (Recorder* recorder = game->recorder_.get())
+        session.engine->SetActionWatch([recorder](std::string_view line) { recorder->Action(line); });
     game->last_ = SDL_GetPerformanceCounter();
     return game;
 }
@@ -209,9 +224,12 @@ PlayedGame::~PlayedGame() { End(); }
 
 void PlayedGame::Step() {
     const uint64_t start = SDL_GetPerformanceCounter();
-    session_->focused = !window_.PlayerAway();  // the game stands still while the player is away
+    const bool focused = !window_.PlayerAway();  // the game stands still while the player is away
+    if (recorder_ && focused != session_->focused) recorder_->Focus(focused);
+    session_->focused = focused;
     window_.BeforeStep(PlatformsOf(*session_), true);
     session_->StepFrame();
+    if (recorder_) recorder_->Stepped(*session_);
     ++steps_;
     stepSeconds_ +=
         static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -253,6 +271,7 @@ bool PlayedGame::Frame() {
 }
 
 void PlayedGame::End() {
+    if (recorder_) recorder_->Finish();
     if (!session_) return;
     if (session_->Running()) session_->engine->Shutdown();
     session_.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -48,11 +49,13 @@ struct PlayOptions {
     bool trace = false, narrate = false;  // with a script, as `tigerhunt run` prints
     bool bot = false;                     // the autoplayer plays (app/bot.h); the player may still steer and tap
     bool novice = false;                  // and plays as a new player does
+    std::optional<std::string> record;    // write what the player does as a replayable script (app/recorder.h)
 };
 
 namespace run {
 class Session;
 }
+class Recorder;
 
 // The player's own game in a window: launched on the player's store, stepped at the game's fixed
 // step and drawn once per display frame. The desktop loops on Frame(); a browser calls it once
@@ -95,6 +98,8 @@ private:
     std::unique_ptr<Content> content_;
     std::unique_ptr<PreferenceStore> store_;
     std::unique_ptr<run::Session> session_;
+    std::unique_ptr<std::ofstream> recording_;  // the file a recording goes to
+    std::unique_ptr<Recorder> recorder_;
     uint64_t last_ = 0;
     double owed_ = 0;
     uint64_t steps_ = 0;

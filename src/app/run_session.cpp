@@ -9,6 +9,7 @@
 #include "app/digest.h"
 #include "engine/json_text.h"
 #include "engine/number_text.h"
+#include "game/view/hunt_snapshot.h"
 #include "scenes/scenes.h"
 
 namespace th::run {
@@ -175,6 +176,10 @@ Result Session::Launch(const std::optional<std::string>& scene) {
 }
 
 void Session::StepFrame() {
+    if (stick.x != 0 || stick.z != 0 || !stick.told) {
+        hunt::Steer(*engine, stick.x, stick.z);
+        stick.told = true;
+    }
     if (bot) bot->Tick(*engine, Bot::Platforms{ads.get(), consent.get()});
     // The platform holds the game while the player cannot play it.
     engine->Hold(!focused || (ads && ads->AdOnScreen()));

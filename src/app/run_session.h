@@ -82,6 +82,12 @@ public:
     // Whether the player can play: the window or page has the focus (`focus lost`, `focus back`).
     // The game stands still while it has not, and while a full-screen advertisement covers it.
     bool focused = true;
+    // The stick a script holds (`steer X Z`): told to the tiger before every frame while it is not
+    // 0 0, and once when it comes back to 0 0, as the window tells it.
+    struct HeldStick {
+        float x = 0, z = 0;
+        bool told = true;  // the last 0 0 has been told
+    } stick;
 
     // The autoplayer, while one plays (`bot on`, `tigerhunt play --bot`): it plays before every frame,
     // across launches.

@@ -146,6 +146,8 @@ public:
         if (Done()) Fail(context_ + ": expected " + std::string(expected) + ", got end of line");
         return tokens_[pos_++];
     }
+    // The next token, not taken (Done() must be false).
+    const Token& Peek() const { return tokens_[pos_]; }
     std::span<const Token> TakeRest() {
         const auto rest = tokens_.subspan(pos_);
         pos_ = tokens_.size();
@@ -469,8 +471,9 @@ Command ParseAds(Cursor& c) {
 }
 
 Command ParseConsent(Cursor& c) {
-    const auto what = TakeKeyword(c, {"status", "form", "error", "dismiss"});
+    const auto what = TakeKeyword(c, {"status", "form", "error", "dismiss", "answer"});
     c.Narrow(what);
+    if (what == "answer") return EndCommand(c, cmd::ConsentAnswer{TakeYesNo(c)});
     if (what == "status") {
         return EndCommand(
             c, cmd::ConsentStatus{std::string(TakeKeyword(c, {"unknown", "notrequired", "required", "obtained"}))});
@@ -520,14 +523,41 @@ Command ParseCall(Cursor& c) {
     return call;
 }
 
+// A token that is an object's place in its scene: names joined by '/'.
+bool IsScenePath(const Token& token) {
+    return !token.quoted && token.text.find('/') != std::string::npos && !token.text.starts_with('/') &&
+           !token.text.ends_with('/') && token.text.find("//") == std::string::npos;
+}
+
 Command ParseSlide(Cursor& c) {
+    if (!c.Done() && IsScenePath(c.Peek())) {
+        std::string at = c.Take(kPathWanted).text;
+        const double value = TakeNumber(c);
+        return EndCommand(c, cmd::Slide{{}, value, std::move(at)});
+    }
     auto path = TakePath(c);
-    return EndCommand(c, cmd::Slide{std::move(path), TakeNumber(c)});
+    return EndCommand(c, cmd::Slide{std::move(path), TakeNumber(c), {}});
 }
 
 Command ParseType(Cursor& c) {
+    if (!c.Done() && IsScenePath(c.Peek())) {
+        std::string at = c.Take(kPathWanted).text;
+        return EndCommand(c, cmd::Type{{}, TakeName(c, "the text"), std::move(at)});
+    }
     auto path = TakePath(c);
-    return EndCommand(c, cmd::Type{std::move(path), TakeName(c, "the text")});
+    return EndCommand(c, cmd::Type{std::move(path), TakeName(c, "the text"), {}});
+}
+
+Command ParseClick(Cursor& c) {
+    const Token& token = c.Take("an object's place in its scene (Canvas/MenuBar/PlayButton)");
+    if (token.quoted || token.text.empty()) c.Bad("an object's place in its scene (Canvas/MenuBar/PlayButton)", token);
+    return EndCommand(c, cmd::Click{token.text});
+}
+
+Command ParseSteer(Cursor& c) {
+    const double x = TakeNumber(c, "a number X (east, -1 to 1)");
+    const double z = TakeNumber(c, "a number Z (north, -1 to 1)");
+    return EndCommand(c, cmd::Steer{static_cast<float>(x), static_cast<float>(z)});
 }
 
 Command ParseAd(Cursor& c) {
@@ -553,7 +583,7 @@ Command ParseMove(Cursor& c) {
     return EndCommand(c, cmd::MovePlayer{x, y, z});
 }
 
-const std::array<Verb, 27> kVerbs = {{
+const std::array<Verb, 29> kVerbs = {{
     {"seed", [](Cursor& c) { return EndCommand(c, cmd::Seed{TakeInteger(c, "a seed (a non-negative integer)", 0)}); }},
     {"device", ParseDevice},
     {"clock", ParseClock},
@@ -572,6 +602,8 @@ const std::array<Verb, 27> kVerbs = {{
     {"tap", ParseTap},
     {"call", ParseCall},
     {"slide", ParseSlide},
+    {"click", ParseClick},
+    {"steer", ParseSteer},
     {"type", ParseType},
     {"ad", ParseAd},
     {"kill", ParseKill},

@@ -202,13 +202,31 @@ struct Call {
     std::string op;
     std::vector<Value> args;
 };
+// A slider or an input field: by a Path (`Type.field...`), or by its object's place in its scene
+// (`Canvas/SettingsPanel/VolumeSlider`, when `scenePath` is not empty: a recording writes these).
 struct Slide {
     Path path;
     double value;
+    std::string scenePath;
 };
 struct Type {
     Path path;
     std::string text;
+    std::string scenePath;
+};
+// `click PATH`: the button of the object at PATH, its place in its scene, clicked as the player
+// would (a recording writes these).
+struct Click {
+    std::string path;
+};
+// `steer X Z`: the stick held so from now on, as the window holds it (told to the tiger every
+// frame while it is not 0 0).
+struct Steer {
+    float x, z;
+};
+// `consent answer yes|no`: the player's choice on the consent form on screen.
+struct ConsentAnswer {
+    bool yes;
 };
 struct AdClose {};
 struct AdEarn {};
@@ -241,14 +259,13 @@ struct Expect {
 struct Mark {};
 }  // namespace cmd
 
-using Command =
-    std::variant<cmd::Seed, cmd::DeviceMemory, cmd::DevicePlatform, cmd::DeviceLoadtime, cmd::DevicePopulation,
-                 cmd::ClockSet, cmd::ClockShift, cmd::StoreWrite, cmd::Set, cmd::AdsInit, cmd::AdsFill, cmd::AdsLatency,
-                 cmd::AdsStale, cmd::AdsCap, cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError,
-                 cmd::AnalyticsStatus, cmd::Launch, cmd::Quit, cmd::Crash, cmd::Advance, cmd::Frames, cmd::Until,
-                 cmd::Tap, cmd::Call, cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn, cmd::AdFail,
-                 cmd::ConsentDismiss, cmd::Kill, cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer,
-                 cmd::Autoplay, cmd::Screenshot, cmd::Expect, cmd::Mark, cmd::Focus>;
+using Command = std::variant<
+    cmd::Seed, cmd::DeviceMemory, cmd::DevicePlatform, cmd::DeviceLoadtime, cmd::DevicePopulation, cmd::ClockSet,
+    cmd::ClockShift, cmd::StoreWrite, cmd::Set, cmd::AdsInit, cmd::AdsFill, cmd::AdsLatency, cmd::AdsStale, cmd::AdsCap,
+    cmd::ConsentStatus, cmd::ConsentForm, cmd::ConsentError, cmd::AnalyticsStatus, cmd::Launch, cmd::Quit, cmd::Crash,
+    cmd::Advance, cmd::Frames, cmd::Until, cmd::Tap, cmd::Call, cmd::Slide, cmd::Type, cmd::AdClose, cmd::AdEarn,
+    cmd::AdFail, cmd::ConsentDismiss, cmd::Kill, cmd::KillRival, cmd::KillPrey, cmd::Die, cmd::MovePlayer,
+    cmd::Autoplay, cmd::Screenshot, cmd::Expect, cmd::Mark, cmd::Focus, cmd::Click, cmd::Steer, cmd::ConsentAnswer>;
 
 struct Statement {
     int line = 0;

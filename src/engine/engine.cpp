@@ -497,6 +497,30 @@ void Engine::FlushDestroyed() {
     toDestroy_.clear();
 }
 
+GameObject* Engine::FindByScenePath(std::string_view path) const {
+    GameObject* found = nullptr;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        GameObject* next = nullptr;
+        if (!found) {
+            for (const Scene* scene : {ActiveScene(), PersistentScene()}) {
+                if (!scene) continue;
+                for (const auto& o : scene->Objects())
+                    if (!next && !o->Parent() && !o->PendingDestroy() && o->name == name) next = o.get();
+            }
+        } else {
+            for (GameObject* child : found->Children())
+                if (!next && !child->PendingDestroy() && child->name == name) next = child;
+        }
+        if (!next) return nullptr;
+        found = next;
+    }
+    return found;
+}
+
 GameObject* Engine::FindWithTag(std::string_view tag) const {
     // The first in the same order as ForEachObject, stopping there.
     for (const Scene* s : {active_.get(), persistent_.get()}) {
@@ -584,6 +608,7 @@ void Engine::Step(double realDelta) {
     RunUpdates();
     scheduler_.Run(time_, realtime_, frame_);
     SeparateBodies();
+    StandMovedBodies();
     RunAsyncLoads();
 
     // End of frame: destroys, then a scene load, then the store's commit.

@@ -187,6 +187,10 @@ public:
     // pending (a view fades a body out by it).
     std::optional<double> DestroyDueIn(const GameObject& object) const;
     GameObject* FindWithTag(std::string_view tag) const;
+    // The shown or hidden object at `path`, its place in its scene ("Canvas/MenuBar/PlayButton":
+    // a root's name, then each child's), in the active scene, then the run-wide one: the first of
+    // that name at each step. Null when there is none (or the path is empty).
+    GameObject* FindByScenePath(std::string_view path) const;
     // A number that changes whenever an object is created, given a component or kept across scene
     // loads: while it stays, ForEach meets the same components in the same order (less any gone).
     uint64_t ObjectsVersion() const { return objectsVersion_; }
@@ -263,6 +267,14 @@ public:
     void RemoveFrameSystem(FrameSystem& system) { std::erase(systems_, &system); }
     // Called at the end of every frame after destroys and loads (the store commits then).
     void SetEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
+    // What the player did, for a recording: each action as a line of a scenario script ("click
+    // Canvas/MenuBar/PlayButton", "slide ...", "steer 0.5 1"), told as it happens. Without a watch
+    // nothing is formatted.
+    void SetActionWatch(std::function<void(std::string_view)> watch) { actionWatch_ = std::move(watch); }
+    bool WatchesActions() const { return static_cast<bool>(actionWatch_); }
+    void NoteAction(std::string_view line) const {
+        if (actionWatch_) actionWatch_(line);
+    }
 
 private:
     friend class Component;
@@ -312,6 +324,7 @@ private:
         return cell.terrain->HeightInCell(x, z, cell, height);
     }
     // Sets a body on the ground when it moved, or the ground changed, since it last stood.
+    void StandMovedBodies();
     void StandIfMoved(GameObject& o) {
         if (o.groundVersion_ == groundVersion_ && o.position.x == o.groundX_ && o.position.z == o.groundZ_ &&
             o.position.y == o.groundY_)
@@ -405,6 +418,7 @@ private:
 
     EventSink sink_;
     std::function<void()> endOfFrame_;
+    std::function<void(std::string_view)> actionWatch_;
     std::function<std::string()> screenCover_;
     std::map<std::string, std::string, std::less<>> resources_;
     std::unordered_map<std::type_index, void*> services_;

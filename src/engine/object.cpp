@@ -72,6 +72,12 @@ void GameObject::RefreshActive() {
     for (GameObject* child : children_) child->RefreshActive();
 }
 
+std::string GameObject::ScenePath() const {
+    std::string path = name;
+    for (const GameObject* o = parent_; o; o = o->parent_) path = o->name + "/" + path;
+    return path;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool was = ActiveInHierarchy();

@@ -167,6 +167,9 @@ public:
         for (const GameObject* o = parent_; o; o = o->parent_) p = p + o->position;
         return p;
     }
+    // Its place in its scene: its root's name, then each child's down to its own, joined by '/'
+    // (as Engine::FindByScenePath reads it).
+    std::string ScenePath() const;
     const GameObject& Root() const {
         const GameObject* o = this;
         while (o->parent_) o = o->parent_;

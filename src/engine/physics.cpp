@@ -271,6 +271,19 @@ void Engine::RunPhysics() {
     contacts_.swap(nextContacts_);
 }
 
+// Every body the frame moved stands on the ground again before the frame ends: what comes next
+// (a view, the autoplayer, the next frame's starts) finds the world the same however often it
+// is looked at (a look at the hunt stands the bodies it shows).
+void Engine::StandMovedBodies() {
+    if (terrains_.empty()) return;
+    for (GameObject* o : physical_)
+        if (!o->removed_ && o->body && !o->parent_ && o->ActiveInHierarchy()) StandIfMoved(*o);
+    // Those created, given a body or shown this frame, which the next pass will list.
+    for (const Handle<GameObject>& h : touched_)
+        if (GameObject* o = Resolve(h); o && !o->removed_ && o->body && !o->parent_ && o->ActiveInHierarchy())
+            StandIfMoved(*o);
+}
+
 // ---- solid bodies -----------------------------------------------------------------------------------
 
 namespace {

@@ -396,6 +396,7 @@ bool AdsSdk::Refuse(AdControlRefusal* refusal, std::string reason) {
 
 bool AdsSdk::CloseShownAd(AdControlRefusal* refusal) {
     if (!screen_.active) return Refuse(refusal, "no full-screen ad is on screen");
+    engine_.NoteAction("ad close");
     if (!screen_.opened) Open();
     const Handle<FullScreenAd> ad = screen_.ad;
     screen_ = Screen{};  // off the screen before the handlers run: they may show the next ad
@@ -408,6 +409,7 @@ bool AdsSdk::EarnReward(AdControlRefusal* refusal) {
     if (screen_.format != AdFormat::Rewarded)
         return Refuse(refusal, "the ad on screen is " + std::string(AdFormatName(screen_.format)) + ", not rewarded");
     if (screen_.rewardEarned) return Refuse(refusal, "the reward of the rewarded ad on screen was already earned");
+    engine_.NoteAction("ad earn");
     if (!screen_.opened) Open();
     screen_.rewardEarned = true;
     // A destroyed ad's reward callback is dropped with the rest of its events.

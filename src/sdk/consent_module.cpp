@@ -83,6 +83,7 @@ void ConsentModule::ShowForm(ConsentForm& form, ConsentCallback onDismissed) {
 
 bool ConsentModule::Dismiss() {
     if (!onScreen_) return false;
+    if (!answering_) engine_.NoteAction("consent dismiss");
     // Taken out first: the callback may load and show the next form from inside this call.
     ConsentCallback callback = std::move(onDismissed_);
     onDismissed_ = nullptr;
@@ -94,9 +95,13 @@ bool ConsentModule::Dismiss() {
 
 bool ConsentModule::Answer(bool consents) {
     if (!onScreen_) return false;
+    engine_.NoteAction(consents ? "consent answer yes" : "consent answer no");
+    answering_ = true;  // the dismissal it makes is the answer's, not a line of its own
     status_ = ConsentStatusValue::Obtained;
     lastAnswer_ = consents;
-    return Dismiss();
+    const bool dismissed = Dismiss();
+    answering_ = false;
+    return dismissed;
 }
 
 void ConsentModule::NewRun() {

@@ -127,6 +127,7 @@ private:
     void Prune();  // frees the forms that are neither the latest loaded one nor on screen
 
     Engine& engine_;
+    bool answering_ = false;  // inside Answer
     ConsentStatusValue status_ = ConsentStatusValue::NotRequired;
     bool formAvailable_ = false;
     bool failUpdate_ = false, failLoad_ = false, failShow_ = false;

@@ -374,6 +374,29 @@ TEST(ScriptParse, EachCommandParsesToItsStruct) {
          }},
         {"slide SettingsMenu.volumeSlider 1",
          [](const Command& c) { EXPECT_DOUBLE_EQ(std::get<cmd::Slide>(c).value, 1.0); }},
+        // What a recording writes: a button, a slider and a field by their places in their scenes,
+        // the stick to the bit, and the consent answer.
+        {"click Canvas/MenuBar/PlayButton",
+         [](const Command& c) { EXPECT_EQ(std::get<cmd::Click>(c).path, "Canvas/MenuBar/PlayButton"); }},
+        {"slide Canvas/SettingsPanel/VolumeSlider 0.30000001192092896",
+         [](const Command& c) {
+             const auto& s = std::get<cmd::Slide>(c);
+             EXPECT_EQ(s.scenePath, "Canvas/SettingsPanel/VolumeSlider");
+             EXPECT_EQ(static_cast<float>(s.value), 0.3f);
+         }},
+        {R"(type Canvas/Profile/NameInput "Raja")",
+         [](const Command& c) {
+             const auto& t = std::get<cmd::Type>(c);
+             EXPECT_EQ(t.scenePath, "Canvas/Profile/NameInput");
+             EXPECT_EQ(t.text, "Raja");
+         }},
+        {"steer 0.0018495259573683143 -0.99999827146530151",
+         [](const Command& c) {
+             const auto& s = std::get<cmd::Steer>(c);
+             EXPECT_EQ(s.x, 0.0018495259573683143f);
+             EXPECT_EQ(s.z, -0.99999827146530151f);
+         }},
+        {"consent answer no", [](const Command& c) { EXPECT_FALSE(std::get<cmd::ConsentAnswer>(c).yes); }},
         {R"(type Profile.nameInput "Raja the \"tiger\"")",
          [](const Command& c) {
              const auto& t = std::get<cmd::Type>(c);
@@ -596,6 +619,12 @@ TEST(ScriptParse, ErrorsNameTheLineAndWhatWasExpected) {
         {"consent status maybe", 1, "consent status: expected unknown, notrequired, required or obtained, got 'maybe'"},
         {"consent error save", 1, "consent error: expected update, load or show"},
         {"consent dismiss now", 1, "consent dismiss: unexpected extra argument 'now'"},
+        {"consent answer maybe", 1, "consent answer: expected yes or no, got 'maybe'"},
+        {"click", 1, "click: expected an object's place in its scene"},
+        {R"(click "Canvas/MenuBar/PlayButton")", 1, "click: expected an object's place in its scene"},
+        {"click Canvas/Play Button", 1, "click: unexpected extra argument 'Button'"},
+        {"steer 0.5", 1, "steer: expected a number Z"},
+        {"steer east north", 1, "steer: expected a number X"},
         {"analytics status up", 1, "analytics status: expected available or unavailable"},
         {"launch GamePlay MainMenu", 1, "launch: unexpected extra argument 'MainMenu'"},
         {"quit now", 1, "quit: unexpected extra argument 'now'"},

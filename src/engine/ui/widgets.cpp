@@ -1,5 +1,6 @@
 #include "engine/ui/widgets.h"
 
+#include "engine/action_text.h"
 #include "engine/engine.h"
 
 namespace th {
@@ -26,6 +27,8 @@ bool Reachable(const Component& widget) { return widget.GetEngine().ScreenCover(
 
 bool Slider::Slide(float v) {
     if (!Reachable(*this)) return false;
+    const Engine& engine = GetEngine();
+    if (engine.WatchesActions()) engine.NoteAction("slide " + GetObject().ScenePath() + " " + ActionNumber(v));
     SetValue(v);
     return true;
 }
@@ -39,6 +42,8 @@ void Slider::SetValue(float v) {
 
 bool Button::Click() {
     if (!interactable || !Reachable(*this)) return false;
+    const Engine& engine = GetEngine();
+    if (engine.WatchesActions()) engine.NoteAction("click " + GetObject().ScenePath());
     onClick.Invoke();
     return true;
 }
@@ -46,6 +51,8 @@ bool Button::Click() {
 bool InputField::Type(std::string newText) {
     if (!Reachable(*this)) return false;
     if (newText == text) return true;
+    const Engine& engine = GetEngine();
+    if (engine.WatchesActions()) engine.NoteAction("type " + GetObject().ScenePath() + " " + ActionText(newText));
     text = std::move(newText);
     onValueChanged.Invoke(OpArg{text});
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/action_text.h"
 #include "game/hunting/attack_controller.h"
 #include "game/hunting/game_manager.h"
 #include "sdk/animal_controller.h"
@@ -41,6 +42,12 @@ void TigerControls::AttackStop() {
 
 void TigerControls::Steer(float x, float z) {
     if (!std::isfinite(x) || !std::isfinite(z)) x = z = 0;
+    // A recording writes the stick when it changes; a replay holds it so (told every frame).
+    if (const Engine& engine = GetEngine(); engine.WatchesActions() && (x != notedX_ || z != notedZ_)) {
+        engine.NoteAction("steer " + ActionNumber(x) + " " + ActionNumber(z));
+        notedX_ = x;
+        notedZ_ = z;
+    }
     Vec3 direction{std::clamp(x, -1.0f, 1.0f), 0, std::clamp(z, -1.0f, 1.0f)};
     const float length = Length(direction);
     if (length > 1) direction = direction * (1 / length);

@@ -17,6 +17,9 @@ public:
     void Steer(float x, float z);
 
     static void Describe(TypeBuilder<TigerControls>& t);
+
+private:
+    float notedX_ = 0, notedZ_ = 0;  // the stick a recording last wrote
 };
 
 }  // namespace th

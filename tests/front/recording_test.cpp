@@ -1,0 +1,101 @@
+// A played game recorded and replayed: the autoplayer plays in the offscreen window with a
+// recording on; the recording (a scenario script) replays headless to the same world at every
+// second, and on content that was changed it stops at the first second that differs, naming it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "app/play.h"
+#include "app/runner.h"
+#include "played.h"
+
+namespace th::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The recording of 40 seconds of the autoplayer's game in a small window, made once.
+const std::string& Recording() {
+    static const std::string text = [] {
+        UseOffscreenDrivers();
+        const fs::path folder = fs::temp_directory_path() / "tigerhunt-recording-test";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        PlayOptions o;
+        o.contentDir = TH_CONTENT_DIR;
+        o.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
+        o.storeFile = (folder / "store.db").string();
+        o.record = (folder / "played.scn").string();
+        o.width = 320;
+        o.height = 180;
+        o.sound = false;
+        o.bot = true;
+        o.frames = 40 * 60;
+        std::ostringstream out, err;
+        const int status = Play(o, out, err);
+        EXPECT_EQ(status, 0) << err.str();
+        return ReadAll(folder / "played.scn");
+    }();
+    return text;
+}
+
+bool Replay(const std::string& contentDir, std::string& errors) {
+    RunnerOptions options;
+    options.contentDir = contentDir;
+    std::ostringstream out, err;
+    Runner runner(options, out, err);
+    const bool passed = runner.RunText("played.scn", Recording());
+    errors = err.str();
+    return passed;
+}
+
+TEST(Recording, AnAutoplayedGameReplaysHeadlessToTheSameWorldEverySecond) {
+    const std::string& text = Recording();
+    // The header, the player's actions and a digest every second.
+    EXPECT_NE(text.find("\nseed 1\n"), std::string::npos);
+    EXPECT_NE(text.find("\nlaunch\n"), std::string::npos);
+    EXPECT_GE(Count(text, "\nclick Canvas/"), 4u) << "the consent, the reward, Play";
+    EXPECT_GE(Count(text, "\nsteer "), 10u) << "the autoplayer's stick";
+    EXPECT_GE(Count(text, "\nexpect digest "), 39u);
+    std::string errors;
+    EXPECT_TRUE(Replay(TH_CONTENT_DIR, errors)) << errors;
+}
+
+TEST(Recording, OnChangedContentTheReplayStopsAtTheFirstSecondThatDiffers) {
+    // The same content but for one prey's speed: the menus play as recorded, the hunt does not.
+    const fs::path changed = fs::temp_directory_path() / "tigerhunt-recording-content";
+    fs::remove_all(changed);
+    fs::copy(TH_CONTENT_DIR, changed, fs::copy_options::recursive);
+    std::string hunting = ReadAll(changed / "hunting.json");
+    const std::regex speed("\"moveSpeed\": 5\\.5");
+    ASSERT_TRUE(std::regex_search(hunting, speed));
+    hunting = std::regex_replace(hunting, speed, "\"moveSpeed\": 5.25", std::regex_constants::format_first_only);
+    std::ofstream(changed / "hunting.json", std::ios::binary | std::ios::trunc) << hunting;
+    std::string errors;
+    EXPECT_FALSE(Replay(changed.string(), errors));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(errors, m, std::regex(R"(played\.scn:[0-9]+: expect digest [0-9a-f]{16}: got [0-9a-f]{16} \(second ([0-9]+), frame [0-9]+\))")))
+        << errors;
+    EXPECT_GT(std::stoi(m[1]), 1) << "the worlds differ from the start: " << errors;
+    fs::remove_all(changed);
+}
+
+}  // namespace
+}  // namespace th::testing
