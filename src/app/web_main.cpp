@@ -160,31 +160,6 @@ const char* RectText(const th::Rect& r) {
     return web->answer.c_str();
 }
 
-// The shown object at `path` (Root/Child/Grandchild) in the open scenes, or null.
-const th::GameObject* ObjectAt(const th::Engine& engine, std::string_view path) {
-    const th::GameObject* found = nullptr;
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const size_t slash = rest.find('/');
-        const std::string_view name = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        const th::GameObject* next = nullptr;
-        if (!found) {
-            for (const th::Scene* scene : {engine.ActiveScene(), engine.PersistentScene()}) {
-                if (!scene) continue;
-                for (const auto& o : scene->Objects())
-                    if (!next && !o->Parent() && !o->PendingDestroy() && o->name == name) next = o.get();
-            }
-        } else {
-            for (const th::GameObject* child : found->Children())
-                if (!next && !child->PendingDestroy() && child->name == name) next = child;
-        }
-        if (!next) return nullptr;
-        found = next;
-    }
-    return found;
-}
-
 }  // namespace
 
 extern "C" {
@@ -227,7 +202,7 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_rect(const char* path) {
     }
     const th::GameObject* object = nullptr;
     if (text.find('/') != std::string_view::npos || text.find('.') == std::string_view::npos) {
-        object = ObjectAt(*web->game->session().engine, text);
+        object = web->game->session().engine->FindByScenePath(text);
     } else if (const std::optional<th::script::Path> parsed = th::script::ParsePath(text)) {
         const auto target = web->game->session().Resolve(*parsed);
         if (const auto* found = std::get_if<th::run::Target>(&target)) object = found->object;

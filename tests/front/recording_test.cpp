@@ -91,7 +91,10 @@ TEST(Recording, OnChangedContentTheReplayStopsAtTheFirstSecondThatDiffers) {
     std::string errors;
     EXPECT_FALSE(Replay(changed.string(), errors));
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(errors, m, std::regex(R"(played\.scn:[0-9]+: expect digest [0-9a-f]{16}: got [0-9a-f]{16} \(second ([0-9]+), frame [0-9]+\))")))
+    ASSERT_TRUE(std::regex_search(
+        errors, m,
+        std::regex(
+            R"(played\.scn:[0-9]+: expect digest [0-9a-f]{16}: got [0-9a-f]{16} \(second ([0-9]+), frame [0-9]+\))")))
         << errors;
     EXPECT_GT(std::stoi(m[1]), 1) << "the worlds differ from the start: " << errors;
     fs::remove_all(changed);
