@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "app/run_session.h"
@@ -29,6 +30,21 @@ LocalDateTime LocalNow() {
 }
 
 front::Platforms PlatformsOf(run::Session& s) { return {s.engine.get(), s.ads.get(), s.consent.get()}; }
+
+// Makes room in `folder`/recordings for a new game's recording, keeping the last two games; the
+// new one's file, or none when the folder cannot be made (the game then plays unrecorded).
+std::optional<std::string> RollRecordings(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path recordings = folder / "recordings";
+    std::error_code ec;
+    fs::create_directories(recordings, ec);
+    if (ec) return std::nullopt;
+    fs::rename(recordings / "last-1.scn", recordings / "last-2.scn", ec);
+    fs::rename(recordings / "last.scn", recordings / "last-1.scn", ec);
+    const fs::path last = recordings / "last.scn";
+    if (!std::ofstream(last, std::ios::binary | std::ios::trunc)) return std::nullopt;  // read-only: unrecorded
+    return last.string();
+}
 
 // The window as the runner's presenter: it draws what the script makes happen, at most at the
 // display's rate, and takes the script's screenshots. The player's input does not reach the game.
@@ -139,10 +155,13 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         return runner.RunAll({*options.script});
     }
 
-    // The player's own session.
+    // The player's own session. Unless a recording was asked for, the game records itself into
+    // the store's folder: recordings/last.scn, the game before it in last-1.scn, and the one
+    // before that in last-2.scn, for a problem found after the fact.
     int status = 0;
     PlayOptions played = options;
     played.storeFile = storeFile;
+    if (!played.record && storeFile) played.record = RollRecordings(std::filesystem::path(*storeFile).parent_path());
     std::unique_ptr<PlayedGame> game = PlayedGame::Start(played, window, out, err, status);
     if (!game) return status;
     if (options.frames) {

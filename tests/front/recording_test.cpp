@@ -1,6 +1,7 @@
 // A played game recorded and replayed: the autoplayer plays in the offscreen window with a
 // recording on; the recording (a scenario script) replays headless to the same world at every
 // second, and on content that was changed it stops at the first second that differs, naming it.
+// Every game records itself beside its store unless told where.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +99,43 @@ TEST(Recording, OnChangedContentTheReplayStopsAtTheFirstSecondThatDiffers) {
         << errors;
     EXPECT_GT(std::stoi(m[1]), 1) << "the worlds differ from the start: " << errors;
     fs::remove_all(changed);
+}
+
+// Without --record the game records itself beside its store, keeping the last three games; the
+// last one, played on a store the others had filled, replays from the copy of the store in its
+// header.
+TEST(Recording, EveryGameRecordsItselfBesideItsStoreAndTheLastThreeAreKept) {
+    UseOffscreenDrivers();
+    const fs::path folder = fs::temp_directory_path() / "tigerhunt-rolling-test";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const int seconds : {5, 10, 15, 20}) {
+        PlayOptions o;
+        o.contentDir = TH_CONTENT_DIR;
+        o.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
+        o.storeFile = (folder / "store.db").string();
+        o.width = 320;
+        o.height = 180;
+        o.sound = false;
+        o.bot = true;
+        o.frames = seconds * 60;
+        std::ostringstream out, err;
+        ASSERT_EQ(Play(o, out, err), 0) << err.str();
+    }
+    const fs::path recordings = folder / "recordings";
+    EXPECT_NE(ReadAll(recordings / "last.scn").find("# the end: 1200 frames"), std::string::npos);
+    EXPECT_NE(ReadAll(recordings / "last-1.scn").find("# the end: 900 frames"), std::string::npos);
+    EXPECT_NE(ReadAll(recordings / "last-2.scn").find("# the end: 600 frames"), std::string::npos);
+    EXPECT_FALSE(fs::exists(recordings / "last-3.scn"));
+    const std::string last = ReadAll(recordings / "last.scn");
+    EXPECT_NE(last.find("\nstore \"RateUsCounter\" int 3\n"), std::string::npos)
+        << "the store the earlier games filled";
+    RunnerOptions options;
+    options.contentDir = TH_CONTENT_DIR;
+    std::ostringstream out, err;
+    Runner runner(options, out, err);
+    EXPECT_TRUE(runner.RunText("last.scn", last)) << err.str();
+    fs::remove_all(folder);
 }
 
 }  // namespace
