@@ -618,6 +618,7 @@ void Engine::Step(double realDelta) {
         pendingLoad_.reset();
         DoLoad(index);
         FlushDestroyed();
+        StandMovedBodies();  // the new scene's bodies stand before anything looks at them
     }
     graveyard_.clear();
     store_.Commit();
