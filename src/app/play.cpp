@@ -1,16 +1,21 @@
 #include "app/play.h"
 
-#include "app/recorder.h"
-
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "app/recorder.h"
 #include "app/run_session.h"
 #include "front/window.h"
 
@@ -216,6 +221,7 @@ std::unique_ptr<PlayedGame> PlayedGame::Start(const PlayOptions& options, front:
         session.bot = std::make_unique<Bot>(settings);
     }
     if (options.record) {
+        game->recordFile_ = *options.record;
         game->recording_ = std::make_unique<std::ofstream>(*options.record, std::ios::binary | std::ios::trunc);
         if (!*game->recording_) {
             err << "tigerhunt play: cannot write the recording " << *options.record << "\n";
@@ -262,6 +268,7 @@ void PlayedGame::Show() {
 bool PlayedGame::CountedFrame() {
     if (!session_->Running() || !window_.PumpEvents(PlatformsOf(*session_), true)) return false;
     Step();
+    if (window_.TakeReportRequest()) WriteReport();
     window_.SetBlend(1);  // each frame as it left the world
     Show();
     return session_->Running();
@@ -280,6 +287,7 @@ bool PlayedGame::Frame() {
         owed_ -= kStep;
         ++steps;
     }
+    if (session_->Running() && window_.TakeReportRequest()) WriteReport();
     if (!session_->Running()) return false;
     // The display stands between the game's last frame and its next: it shows the world that far
     // along every step, so that motion is smooth at any display rate.
@@ -287,6 +295,54 @@ bool PlayedGame::Frame() {
     Show();
     if (steps == 0 && !paced_) SDL_Delay(1);
     return true;
+}
+
+void PlayedGame::WriteReport() {
+    namespace fs = std::filesystem;
+    if (!session_ || !session_->Running() || !run_.storeFile) return;
+    run::Session& s = *session_;
+    const fs::path storeFile(*run_.storeFile);
+    ProblemReportParts parts;
+    parts.folder = (storeFile.parent_path() / "reports").string();
+    parts.build = TH_BUILD_ID;
+    parts.platform = std::string(SDL_GetPlatform()) + ", " + window_.ContextName() + ", device " + s.device.platform +
+                     " with " + std::to_string(s.device.memoryMB) + " MB";
+    const LocalDateTime t = s.device.LocalNow();
+    char at[32];
+    std::snprintf(at, sizeof at, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    parts.madeAt = at;
+    parts.frame = s.engine->FrameCount();
+    if (recording_) {
+        recording_->flush();
+        std::ifstream in(recordFile_, std::ios::binary);
+        parts.recording.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ostringstream events;
+    for (const run::RecordedEvent& e : s.events)
+        events << nlohmann::json{{"kind", e.kind}, {"text", e.text}}.dump(-1, ' ', false,
+                                                                          nlohmann::json::error_handler_t::replace)
+               << "\n";
+    parts.events = events.str();
+    // The store's file and what lies beside it under its name (its journal, a copy moved aside).
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(storeFile.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && name.starts_with(storeFile.filename().string()) && !name.ends_with(".lock"))
+            parts.storeFiles.push_back(entry.path().string());
+    }
+    std::sort(parts.storeFiles.begin(), parts.storeFiles.end());
+    const fs::path shot = storeFile.parent_path() / "report-screen.png";
+    std::string error;
+    if (window_.SavePng(PlatformsOf(s), shot.string(), error)) {
+        std::ifstream in(shot, std::ios::binary);
+        parts.screenshot.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fs::remove(shot, ec);
+    }
+    const std::string written = WriteProblemReport(parts, error);
+    s.engine->Emit("toast",
+                   written.empty() ? "The problem report could not be saved" : "Problem report saved: " + written,
+                   "\"pos\":\"bottom\",\"secs\":5");
+    if (written.empty()) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "problem report: %s", error.c_str());
 }
 
 void PlayedGame::End() {

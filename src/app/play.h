@@ -91,6 +91,8 @@ private:
     explicit PlayedGame(front::GameWindow& window);
     void Step();
     void Show();
+    // Writes a problem report (F9, or the game's "Report a problem") beside the store, and says so.
+    void WriteReport();
 
     front::GameWindow& window_;
     WindowFollower shower_;
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<run::Session> session_;
     std::unique_ptr<std::ofstream> recording_;  // the file a recording goes to
     std::unique_ptr<Recorder> recorder_;
+    std::string recordFile_;
     uint64_t last_ = 0;
     double owed_ = 0;
     uint64_t steps_ = 0;

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/digest.h"
 #include "app/run_session.h"
 #include "engine/action_text.h"
@@ -73,6 +75,65 @@ void Recorder::Finish() {
     out_ << "# the end: " << frames_ << " frames\n";
     out_.flush();
     finished_ = true;
+}
+
+namespace {
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string WriteProblemReport(const ProblemReportParts& parts, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(parts.folder, ec);
+    if (ec) {
+        error = "cannot make " + parts.folder + ": " + ec.message();
+        return {};
+    }
+    nlohmann::json report = {
+        {"kind", "tigerhunt problem report"},
+        {"build", parts.build},
+        {"platform", parts.platform},
+        {"madeAt", parts.madeAt},
+        {"frame", parts.frame},
+        {"recording", parts.recording},
+        {"events", parts.events},
+        {"screenshot", Base64(parts.screenshot)},
+    };
+    nlohmann::json store = nlohmann::json::array();
+    for (const std::string& file : parts.storeFiles)
+        store.push_back({{"name", fs::path(file).filename().string()}, {"base64", Base64(ReadBytes(file))}});
+    report["store"] = store;
+    std::string stamp = parts.madeAt;
+    for (char& c : stamp)
+        if (c == ' ' || c == ':') c = '-';
+    const fs::path file = fs::path(parts.folder) / ("report-" + stamp + "-" + std::to_string(parts.frame) + ".json");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << report.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    if (!out) {
+        error = "cannot write " + file.string();
+        return {};
+    }
+    return file.string();
 }
 
 std::string ContentHash(const std::string& folder) {

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace th {
 
@@ -43,6 +44,20 @@ private:
     std::string digest_;   // the last digest written
     bool finished_ = false;
 };
+
+// What a problem report bundles, and where it goes.
+struct ProblemReportParts {
+    std::string folder;                   // made if need be
+    std::string build, platform, madeAt;  // madeAt: the device's clock, "YYYY-MM-DD HH:MM:SS"
+    int64_t frame = 0;
+    std::string recording;                // the recording so far (a scenario script)
+    std::string events;                   // the events so far, a JSON object a line
+    std::vector<std::string> storeFiles;  // the store's file and its copies beside it
+    std::vector<uint8_t> screenshot;      // a PNG
+};
+// Writes one JSON file into `parts.folder` holding every part (files as base64); its path, or an
+// empty string with `error` set.
+std::string WriteProblemReport(const ProblemReportParts& parts, std::string& error);
 
 // A hash of every file under the content folder (names and bytes, in the names' order): a
 // recording's header names the content it was played on.

@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include <nlohmann/json.hpp>
+
 #include <iostream>
 #include <sstream>
 
@@ -122,6 +124,21 @@ bool Runner::RunText(const std::string& name, const std::string& text) {
     return true;
 }
 
+namespace {
+// A problem report (a JSON bundle the window writes) is played as the recording it holds; any
+// other text is a script.
+std::string RecordingIn(std::string text) {
+    if (!text.starts_with('{')) return text;
+    const nlohmann::json report = nlohmann::json::parse(text, nullptr, false);
+    const auto is = [&](const char* key) {
+        return report.is_object() && report.contains(key) && report[key].is_string();
+    };
+    if (is("kind") && report["kind"] == "tigerhunt problem report" && is("recording"))
+        return report["recording"].get<std::string>();
+    return text;
+}
+}  // namespace
+
 int Runner::RunAll(const std::vector<std::string>& scripts) {
     int passed = 0, failed = 0;
     for (const auto& path : scripts) {
@@ -132,7 +149,7 @@ int Runner::RunAll(const std::vector<std::string>& scripts) {
             continue;
         }
         if (options_.narrate) out_ << "== " << path << "\n";
-        if (RunText(path, std::get<std::string>(text))) {
+        if (RunText(path, RecordingIn(std::get<std::string>(text)))) {
             ++passed;
         } else {
             ++failed;

@@ -14,10 +14,10 @@
 namespace th::script {
 namespace {
 
-constexpr std::array<std::string_view, 17> kEventKinds = {
+constexpr std::array<std::string_view, 18> kEventKinds = {
     "log",   "error",   "scene",   "toast",  "url",       "quit",
     "sound", "store",   "quality", "volume", "analytics", "engine-analytics",
-    "ad",    "consent", "bridge",  "hunt",   "platform"};
+    "ad",    "consent", "bridge",  "hunt",   "platform",  "report"};
 
 constexpr std::string_view kValueWanted = "a value (integer, float, \"string\", true or false)";
 constexpr std::string_view kPathWanted = "a path such as Type.field or Type.field[0].Name";

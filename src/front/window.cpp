@@ -204,6 +204,7 @@ bool GameWindow::PumpEvents(const Platforms& p, bool play) {
             UpdateScreen();
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) huntIn3D_ = !huntIn3D_;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F9 && !e.key.repeat) reportAsked_ = true;
         if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(window_)) {  // this window's own
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -258,7 +259,9 @@ void GameWindow::BeforeStep(const Platforms& p, bool play) {
 }
 
 void GameWindow::OnEvent(std::string_view kind, std::string_view text, std::string_view extra, double now) {
-    if (kind == "toast") {
+    if (kind == "report") {
+        reportAsked_ = true;  // the platform writes it after the frame
+    } else if (kind == "toast") {
         ui_.Toast(text, ToastAtTop(extra), ToastSeconds(extra), now);
     } else if (kind == "sound") {
         PlayGameSound(text, extra, now);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "front/audio.h"
@@ -114,6 +115,9 @@ public:
     // What the window's system says (a test says it too): the focus went or came back.
     void FocusLost();
     void FocusBack();
+    // The player asked for a problem report (F9, or the game's "Report a problem"): true once,
+    // for the platform to write it.
+    bool TakeReportRequest() { return std::exchange(reportAsked_, false); }
     bool HuntIn3D() const { return huntIn3D_ && world_; }
     PlayerInput& Input() { return input_; }
     // The smallest pixel size at which a capital letter stands `points` tall in the window's own
@@ -156,8 +160,9 @@ private:
     std::unique_ptr<HuntView> hunt_;
     std::unique_ptr<WorldView> world_;  // null where its shaders do not compile: the map view serves
     bool huntIn3D_ = true;
-    bool focused_ = true;     // the window has the focus (and is shown)
-    bool awayCover_ = false;  // "Tap to continue": the focus came back, the player has not tapped yet
+    bool focused_ = true;       // the window has the focus (and is shown)
+    bool awayCover_ = false;    // "Tap to continue": the focus came back, the player has not tapped yet
+    bool reportAsked_ = false;  // F9 or a "Report a problem" entry, not yet written
     std::string worldError_;
     OverlayView overlay_;
     PlayerInput input_;

@@ -17,6 +17,7 @@
 #include "game/hunting/presentation.h"
 #include "game/hunting/quest_missions.h"
 #include "game/hunting/tiger_controls.h"
+#include "game/menu/problem_report.h"
 #include "game/terrain/adjust_terrain_detail.h"
 #include "game/terrain/terrain_optimization_volume.h"
 #include "scenes/scenes.h"
@@ -196,6 +197,7 @@ void BuildGamePlay(Engine& e, const GameContent& content) {
     ui::MakeButton(e, &pausePanel, "HomeButton", gm, "Home");
     ui::MakeButton(e, &pausePanel, "RestartButton", gm, "Restart");
     ui::MakeButton(e, &pausePanel, "DoubleRewardButton", gm, "WatchAd2X");
+    ui::MakeButton(e, &pausePanel, "ReportButton", pausePanel.AddComponent<ProblemReport>(), "Report");
     gm.pausePanel = Handle<GameObject>(&pausePanel);
 
     GameObject& missionComplete = ui::Node(e, &canvas, "MissionComplete", false);

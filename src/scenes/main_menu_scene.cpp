@@ -6,6 +6,7 @@
 #include "game/ads/video_coin_offer.h"
 #include "game/menu/main_menu.h"
 #include "game/menu/menu_guide.h"
+#include "game/menu/problem_report.h"
 #include "game/menu/settings.h"
 #include "game/startup/rate_us_screen.h"
 #include "scenes/scenes.h"
@@ -166,6 +167,7 @@ void BuildSettings(Engine& e, GameObject& canvas, MainMenu& menu, const MenuCont
     settings.languageText = Handle<Text>(&ui::Label(e, &language.GetObject(), "Label"));
     Button& textSize = ui::MakeButton(e, &panel, "TextSizeButton", settings, "NextTextSize");
     settings.textSizeText = Handle<Text>(&ui::Label(e, &textSize.GetObject(), "Label"));
+    ui::MakeButton(e, &panel, "ReportButton", panel.AddComponent<ProblemReport>(), "Report");
     MenuButton(e, &panel, "CloseButton", menu, "CloseSettings");
 }
 

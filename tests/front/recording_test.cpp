@@ -9,6 +9,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/play.h"
 #include "app/runner.h"
@@ -135,6 +138,50 @@ TEST(Recording, EveryGameRecordsItselfBesideItsStoreAndTheLastThreeAreKept) {
     std::ostringstream out, err;
     Runner runner(options, out, err);
     EXPECT_TRUE(runner.RunText("last.scn", last)) << err.str();
+    fs::remove_all(folder);
+}
+
+// F9 (or the game's "Report a problem") writes one file beside the store: the recording so far,
+// the events, the store, a picture of the screen, the build and the platform. `tigerhunt run`
+// plays a report as the recording it holds.
+TEST(Recording, F9WritesAProblemReportThatReplays) {
+    UseOffscreenDrivers();
+    const fs::path folder = fs::temp_directory_path() / "tigerhunt-report-test";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    PlayOptions o;
+    o.contentDir = TH_CONTENT_DIR;
+    o.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
+    o.storeFile = (folder / "store.db").string();
+    o.width = 320;
+    o.height = 180;
+    o.sound = false;
+    o.bot = true;
+    o.frames = 300;
+    Played::Key(SDLK_F9, true);  // read by the first frame
+    Played::Key(SDLK_F9, false);
+    std::ostringstream out, err;
+    ASSERT_EQ(Play(o, out, err), 0) << err.str();
+    std::vector<fs::path> reports;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder / "reports")) reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const nlohmann::json report = nlohmann::json::parse(ReadAll(reports[0]));
+    EXPECT_EQ(report["kind"], "tigerhunt problem report");
+    EXPECT_FALSE(report["build"].get<std::string>().empty());
+    EXPECT_NE(report["platform"].get<std::string>().find("device desktop"), std::string::npos);
+    EXPECT_EQ(report["frame"], 1);
+    EXPECT_EQ(report["screenshot"].get<std::string>().rfind("iVBORw0KGgo", 0), 0u) << "a PNG";
+    ASSERT_FALSE(report["store"].empty());
+    EXPECT_EQ(report["store"][0]["name"], "store.db");
+    EXPECT_NE(report["events"].get<std::string>().find("\"kind\":\"scene\""), std::string::npos);
+    const std::string recording = report["recording"];
+    EXPECT_NE(recording.find("\nlaunch\n"), std::string::npos);
+    // QA replays the report as it came.
+    RunnerOptions options;
+    options.contentDir = TH_CONTENT_DIR;
+    std::ostringstream replayed, errors;
+    Runner runner(options, replayed, errors);
+    EXPECT_EQ(runner.RunAll({reports[0].string()}), 0) << errors.str();
     fs::remove_all(folder);
 }
 

@@ -909,7 +909,11 @@ TEST(WindowInput, AHunterOnTheKeyboardMakesKills) {
             p.Step();
             continue;
         }
-        const Vec3 to = quarry->GetObject().position - tiger->position;
+        // The keys steer as the camera looks: the way to the quarry, turned into the camera's frame.
+        const Vec3 world = quarry->GetObject().position - tiger->position;
+        const float yaw = p.window.World() ? p.window.World()->CameraYaw() : 0.0f;
+        const float c = std::cos(yaw), s = std::sin(yaw);
+        const Vec3 to{c * world.x - s * world.z, 0.0f, s * world.x + c * world.z};
         const float sign = backOff > 0 ? -1.0f : 1.0f;
         auto axis = [&](float v, SDL_Keycode plus, SDL_Keycode minus) -> SDL_Keycode {
             if (std::fabs(v) < 0.5f) return 0;
