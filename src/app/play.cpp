@@ -36,21 +36,6 @@ LocalDateTime LocalNow() {
 
 front::Platforms PlatformsOf(run::Session& s) { return {s.engine.get(), s.ads.get(), s.consent.get()}; }
 
-// Makes room in `folder`/recordings for a new game's recording, keeping the last two games; the
-// new one's file, or none when the folder cannot be made (the game then plays unrecorded).
-std::optional<std::string> RollRecordings(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    const fs::path recordings = folder / "recordings";
-    std::error_code ec;
-    fs::create_directories(recordings, ec);
-    if (ec) return std::nullopt;
-    fs::rename(recordings / "last-1.scn", recordings / "last-2.scn", ec);
-    fs::rename(recordings / "last.scn", recordings / "last-1.scn", ec);
-    const fs::path last = recordings / "last.scn";
-    if (!std::ofstream(last, std::ios::binary | std::ios::trunc)) return std::nullopt;  // read-only: unrecorded
-    return last.string();
-}
-
 // The window as the runner's presenter: it draws what the script makes happen, at most at the
 // display's rate, and takes the script's screenshots. The player's input does not reach the game.
 class WindowPresenter : public WindowFollower {
@@ -166,7 +151,8 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     int status = 0;
     PlayOptions played = options;
     played.storeFile = storeFile;
-    if (!played.record && storeFile) played.record = RollRecordings(std::filesystem::path(*storeFile).parent_path());
+    if (!played.record && storeFile)
+        played.record = RollRecordings(std::filesystem::path(*storeFile).parent_path().string());
     std::unique_ptr<PlayedGame> game = PlayedGame::Start(played, window, out, err, status);
     if (!game) return status;
     if (options.frames) {
@@ -184,6 +170,20 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     }
     game->End();
     return status;
+}
+
+std::optional<std::string> RollRecordings(const std::string& folderName) {
+    const std::filesystem::path folder(folderName);
+    namespace fs = std::filesystem;
+    const fs::path recordings = folder / "recordings";
+    std::error_code ec;
+    fs::create_directories(recordings, ec);
+    if (ec) return std::nullopt;
+    fs::rename(recordings / "last-1.scn", recordings / "last-2.scn", ec);
+    fs::rename(recordings / "last.scn", recordings / "last-1.scn", ec);
+    const fs::path last = recordings / "last.scn";
+    if (!std::ofstream(last, std::ios::binary | std::ios::trunc)) return std::nullopt;  // read-only: unrecorded
+    return last.string();
 }
 
 std::unique_ptr<PlayedGame> PlayedGame::Start(const PlayOptions& options, front::GameWindow& window, std::ostream& out,
@@ -339,6 +339,7 @@ void PlayedGame::WriteReport() {
         fs::remove(shot, ec);
     }
     const std::string written = WriteProblemReport(parts, error);
+    writtenReport_ = written;
     s.engine->Emit("toast",
                    written.empty() ? "The problem report could not be saved" : "Problem report saved: " + written,
                    "\"pos\":\"bottom\",\"secs\":5");

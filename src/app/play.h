@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/runner.h"
 #include "engine/content/content.h"
@@ -84,6 +85,8 @@ public:
     run::Session& session() { return *session_; }
     PreferenceStore& store() { return *store_; }
     uint64_t Steps() const { return steps_; }
+    // The file of a problem report written since the last call, once (a browser downloads it).
+    std::string TakeWrittenReport() { return std::exchange(writtenReport_, std::string()); }
     // The time the steps took so far (the game's work, without drawing), in seconds.
     double StepSeconds() const { return stepSeconds_; }
 
@@ -93,6 +96,7 @@ private:
     void Show();
     // Writes a problem report (F9, or the game's "Report a problem") beside the store, and says so.
     void WriteReport();
+    std::string writtenReport_;  // the last report written, until taken
 
     front::GameWindow& window_;
     WindowFollower shower_;
@@ -116,5 +120,10 @@ std::optional<std::string> DefaultStoreFile();
 
 // Plays; the exit status.
 int Play(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// Makes room in `folder`/recordings for a new game's recording, keeping the last two games as
+// last-1.scn and last-2.scn; the new one's file (last.scn), or none when the folder cannot be made
+// or written (the game then plays unrecorded).
+std::optional<std::string> RollRecordings(const std::string& folder);
 
 }  // namespace th

@@ -22,6 +22,7 @@
 #include <emscripten/html5.h>
 
 #include <atomic>
+#include <cctype>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -92,6 +93,23 @@ void SaveStore() {
     });
 }
 
+// Hands a problem report the game wrote into its folder to the browser as a download. The name
+// is the game's own (letters, digits, '/', '.', '-'); anything else is not put into the script.
+void DownloadReport(const std::string& file) {
+    for (const char c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '.' && c != '-' && c != '_') return;
+    const std::string script =
+        "(function (p) { try {"
+        " const bytes = new Uint8Array(Module.FS.readFile(p));"
+        " const a = document.createElement('a');"
+        " a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/json' }));"
+        " a.download = p.split('/').pop(); document.body.appendChild(a); a.click(); a.remove();"
+        " setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);"
+        " } catch (e) { console.warn('report: ' + e); } })('" +
+        file + "')";
+    emscripten_run_script(script.c_str());
+}
+
 // Starts the game once the thread has made the sounds and painted the sprites; false while it
 // has not, or when the game cannot start (the page says so).
 bool Started() {
@@ -102,6 +120,7 @@ bool Started() {
     th::PlayOptions options;
     options.contentDir = kContentDir;
     options.storeFile = kStoreFile;
+    options.record = th::RollRecordings("/data");  // the last games, kept with the store
     // index.html?bot: the autoplayer plays, as `tigerhunt play --bot` (the player may still steer and tap).
     options.bot = emscripten_run_script_int("new URLSearchParams(location.search).has('bot') ? 1 : 0") != 0;
     int status = 0;
@@ -138,6 +157,7 @@ void Frame(void*) {
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
     }
+    if (const std::string report = web->game->TakeWrittenReport(); !report.empty()) DownloadReport(report);
     if (web->game->store().Commits() != web->committed) {
         web->committed = web->game->store().Commits();
         SaveStore();

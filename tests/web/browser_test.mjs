@@ -398,6 +398,27 @@ try {
     await page.mouse.click(box.x + box.w / 2, box.y + box.h * 0.4);
     const going = await until(page, 3, (s) => !s.away && s.time > back.time + 0.2);
     check(going !== null && (await soundState(page)) === 'running', 'a tap lifts the cover: the hunt and its sound go on');
+
+    // ---- F9: a problem report, downloaded, holding the recording so far ----
+    const downloads = path.join(out, 'downloads');
+    await fs.rm(downloads, { recursive: true, force: true });
+    await fs.mkdir(downloads, { recursive: true });
+    const browserCdp = await browser.target().createCDPSession();
+    await browserCdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.keyboard.press('F9');
+    let reportFile = null;
+    for (let i = 0; i < 50 && !reportFile; ++i) {
+      await sleep(100);
+      reportFile = (await fs.readdir(downloads)).find((f) => /^report-.*\.json$/.test(f)) || null;
+    }
+    let report = null;
+    if (reportFile) {
+      await sleep(200);
+      report = JSON.parse(await fs.readFile(path.join(downloads, reportFile), 'utf8'));
+    }
+    check(report && report.kind === 'tigerhunt problem report' && report.recording.includes('\nlaunch\n') &&
+      report.screenshot.startsWith('iVBORw0KGgo') && report.store.some((f) => f.name === 'tigerhunt.db'),
+      `F9 downloads a problem report with the recording, the store and a picture (${reportFile})`);
   }
 
   // ---- the web app: installable, its files kept by the service worker ----
