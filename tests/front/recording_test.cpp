@@ -1,6 +1,6 @@
 // A played game recorded and replayed: the autoplayer plays in the offscreen window with a
 // recording on; the recording (a scenario script) replays headless to the same world at every
-// second, and on content that was changed it stops at the first second that differs, naming it.
+// second and to the same trace, and on content that was changed it stops at the first second that differs, naming it.
 // Every game records itself beside its store unless told where.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,21 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The trace's lines (the JSON objects) of a run's output.
+std::string TraceLines(const std::string& output) {
+    std::istringstream lines(output);
+    std::string trace;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with('{')) trace += line + "\n";
+    return trace;
+}
+
+// The window's trace of the game that was recorded.
+std::string& WindowTrace() {
+    static std::string trace;
+    return trace;
+}
+
 // The recording of 40 seconds of the autoplayer's game in a small window, made once.
 const std::string& Recording() {
     static const std::string text = [] {
@@ -52,21 +67,25 @@ const std::string& Recording() {
         o.sound = false;
         o.bot = true;
         o.frames = 40 * 60;
+        o.trace = true;
         std::ostringstream out, err;
         const int status = Play(o, out, err);
         EXPECT_EQ(status, 0) << err.str();
+        WindowTrace() = TraceLines(out.str());
         return ReadAll(folder / "played.scn");
     }();
     return text;
 }
 
-bool Replay(const std::string& contentDir, std::string& errors) {
+bool Replay(const std::string& contentDir, std::string& errors, std::string* trace = nullptr) {
     RunnerOptions options;
     options.contentDir = contentDir;
+    options.trace = trace != nullptr;
     std::ostringstream out, err;
     Runner runner(options, out, err);
     const bool passed = runner.RunText("played.scn", Recording());
     errors = err.str();
+    if (trace) *trace = TraceLines(out.str());
     return passed;
 }
 
@@ -78,8 +97,11 @@ TEST(Recording, AnAutoplayedGameReplaysHeadlessToTheSameWorldEverySecond) {
     EXPECT_GE(Count(text, "\nclick Canvas/"), 4u) << "the consent, the reward, Play";
     EXPECT_GE(Count(text, "\nsteer "), 10u) << "the autoplayer's stick";
     EXPECT_GE(Count(text, "\nexpect digest "), 39u);
-    std::string errors;
-    EXPECT_TRUE(Replay(TH_CONTENT_DIR, errors)) << errors;
+    std::string errors, trace;
+    EXPECT_TRUE(Replay(TH_CONTENT_DIR, errors, &trace)) << errors;
+    // Every event and every second's digest, as the window saw them.
+    EXPECT_GT(Count(WindowTrace(), "\"kind\":\"digest\""), 38u);
+    EXPECT_EQ(trace, WindowTrace());
 }
 
 TEST(Recording, OnChangedContentTheReplayStopsAtTheFirstSecondThatDiffers) {
