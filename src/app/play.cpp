@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "app/recorder.h"
 #include "app/run_session.h"
 #include "front/window.h"
+#include "game/rewards/date_time_text.h"
 
 namespace th {
 
@@ -307,10 +307,7 @@ void PlayedGame::WriteReport() {
     parts.build = TH_BUILD_ID;
     parts.platform = std::string(SDL_GetPlatform()) + ", " + window_.ContextName() + ", device " + s.device.platform +
                      " with " + std::to_string(s.device.memoryMB) + " MB";
-    const LocalDateTime t = s.device.LocalNow();
-    char at[32];
-    std::snprintf(at, sizeof at, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    parts.madeAt = at;
+    parts.madeAt = date_time_text::Format(ToEpochSeconds(s.device.LocalNow()));
     parts.frame = s.engine->FrameCount();
     if (recording_) {
         recording_->flush();

@@ -1,7 +1,6 @@
 #include "app/recorder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "engine/action_text.h"
 #include "engine/hash.h"
 #include "engine/store/preference_store.h"
+#include "game/rewards/date_time_text.h"
 
 namespace th {
 
@@ -27,11 +27,7 @@ Recorder::Recorder(std::ostream& out, const run::Session& session, const Prefere
     out_ << "seed " << session.seed << "\n";
     out_ << "device platform " << session.device.platform << "\n";
     out_ << "device memory " << session.device.memoryMB << "\n";
-    const LocalDateTime t = session.device.LocalNow();
-    char clock[32];
-    std::snprintf(clock, sizeof clock, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    out_ << "clock " << clock << "\n";
+    out_ << "clock " << date_time_text::Format(ToEpochSeconds(session.device.LocalNow())) << "\n";
     if (session.adsCap) out_ << "ads cap on\n";
     out_ << "# the store as the game started (" << store.Values().size() << " values)\n";
     for (const auto& [key, value] : store.Values()) {

@@ -35,6 +35,21 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The autoplayer's game of `frames` in a small offscreen window, on a store in `folder`.
+PlayOptions BotGame(const fs::path& folder, int64_t frames) {
+    UseOffscreenDrivers();
+    PlayOptions o;
+    o.contentDir = TH_CONTENT_DIR;
+    o.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
+    o.storeFile = (folder / "store.db").string();
+    o.width = 320;
+    o.height = 180;
+    o.sound = false;
+    o.bot = true;
+    o.frames = frames;
+    return o;
+}
+
 // The trace's lines (the JSON objects) of a run's output.
 std::string TraceLines(const std::string& output) {
     std::istringstream lines(output);
@@ -53,20 +68,11 @@ std::string& WindowTrace() {
 // The recording of 40 seconds of the autoplayer's game in a small window, made once.
 const std::string& Recording() {
     static const std::string text = [] {
-        UseOffscreenDrivers();
         const fs::path folder = fs::temp_directory_path() / "tigerhunt-recording-test";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        PlayOptions o;
-        o.contentDir = TH_CONTENT_DIR;
-        o.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
-        o.storeFile = (folder / "store.db").string();
+        PlayOptions o = BotGame(folder, 40 * 60);
         o.record = (folder / "played.scn").string();
-        o.width = 320;
-        o.height = 180;
-        o.sound = false;
-        o.bot = true;
-        o.frames = 40 * 60;
         o.trace = true;
         std::ostringstream out, err;
         const int status = Play(o, out, err);
@@ -130,22 +136,12 @@ TEST(Recording, OnChangedContentTheReplayStopsAtTheFirstSecondThatDiffers) {
 // last one, played on a store the others had filled, replays from the copy of the store in its
 // header.
 TEST(Recording, EveryGameRecordsItselfBesideItsStoreAndTheLastThreeAreKept) {
-    UseOffscreenDrivers();
     const fs::path folder = fs::temp_directory_path() / "tigerhunt-rolling-test";
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const int seconds : {5, 10, 15, 20}) {
-        PlayOptions o;
-        o.contentDir = TH_CONTENT_DIR;
-        o.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
-        o.storeFile = (folder / "store.db").string();
-        o.width = 320;
-        o.height = 180;
-        o.sound = false;
-        o.bot = true;
-        o.frames = seconds * 60;
         std::ostringstream out, err;
-        ASSERT_EQ(Play(o, out, err), 0) << err.str();
+        ASSERT_EQ(Play(BotGame(folder, seconds * 60), out, err), 0) << err.str();
     }
     const fs::path recordings = folder / "recordings";
     EXPECT_NE(ReadAll(recordings / "last.scn").find("# the end: 1200 frames"), std::string::npos);
@@ -167,20 +163,11 @@ TEST(Recording, EveryGameRecordsItselfBesideItsStoreAndTheLastThreeAreKept) {
 // the events, the store, a picture of the screen, the build and the platform. `tigerhunt run`
 // plays a report as the recording it holds.
 TEST(Recording, F9WritesAProblemReportThatReplays) {
-    UseOffscreenDrivers();
     const fs::path folder = fs::temp_directory_path() / "tigerhunt-report-test";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    PlayOptions o;
-    o.contentDir = TH_CONTENT_DIR;
-    o.fontFile = std::string(TH_FONT_DIR) + "/DejaVuSans.ttf";
-    o.storeFile = (folder / "store.db").string();
-    o.width = 320;
-    o.height = 180;
-    o.sound = false;
-    o.bot = true;
-    o.frames = 300;
-    Played::Key(SDLK_F9, true);  // read by the first frame
+    const PlayOptions o = BotGame(folder, 300);  // the offscreen window's events are open from here
+    Played::Key(SDLK_F9, true);                  // read by the first frame
     Played::Key(SDLK_F9, false);
     std::ostringstream out, err;
     ASSERT_EQ(Play(o, out, err), 0) << err.str();
