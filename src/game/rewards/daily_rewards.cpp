@@ -18,7 +18,6 @@ TH_DEFINE_COMPONENT(Zell_DailyRewards)
 namespace {
 constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr double kSecondsPerHour = 60.0 * 60.0;
-constexpr double kLongestWaitHours = 24.0;  // the countdown right after a claim
 constexpr std::string_view kTimerPrefix = "Next Reward: ";
 
 // Writes `remaining` seconds as "hh:mm:ss" into `out`: the hours within the day (whole days are
@@ -136,25 +135,17 @@ Routine Zell_DailyRewards::CheckForRewards() {
             reportedBadClaimTime_ = false;
             const double elapsed =
                 (engine.GetDevice().LocalNowSeconds() - static_cast<double>(*claimed)) / kSecondsPerHour;
-            // A next reward due more than the calendar's longest wait (a day) from now cannot come
-            // from a claim under a right clock: it was made while the clock ran far ahead. It counts
-            // as due, so a clock put right does not lock the calendar for years. A clock set back by
-            // an hour (daylight saving) still waits.
-            const bool claimedInTheFuture = nextRewardDelay - elapsed > kLongestWaitHours;
-            if (claimedInTheFuture && !reportedFutureClaim_) {
-                reportedFutureClaim_ = true;
-                engine.LogError(
-                    "Zell_DailyRewards: the last claim lies in the future (the clock was wrong when it was "
-                    "made); a reward is due");
-            }
-            if (!claimedInTheFuture) reportedFutureClaim_ = false;
-            if (elapsed >= nextRewardDelay || claimedInTheFuture) {
+            // A clock set back before the claim makes the hours negative: the reward stays not due
+            // until the clock passes the claim time plus the wait again, however far it went back,
+            // so setting the clock back and forth never pays a day twice.
+            if (elapsed >= nextRewardDelay) {
                 ActivateReward();
             } else {
                 DeactivateReward();
             }
         } else {
-            // A claim time that cannot be read back (another form, another type, empty) counts as
+            // A claim time that cannot be read back (another form, another type, empty, a date outside
+            // the years 1 to 9999 that the device's clock shows) counts as
             // "a reward is due": the player is never locked out, and the claim writes a good time.
             if (!reportedBadClaimTime_) {
                 reportedBadClaimTime_ = true;

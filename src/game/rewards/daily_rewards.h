@@ -69,7 +69,6 @@ private:
 
     bool hasNextRewardTime_ = false;     // NextRewardTime holds a time read back from the store
     bool reportedBadClaimTime_ = false;  // the unreadable claim time has been logged
-    bool reportedFutureClaim_ = false;   // a claim time in the future has been logged
     bool reportedDayButtons_ = false;    // faulty day buttons have been logged since Initialize
 };
 

@@ -626,33 +626,56 @@ TEST_F(DailyRewards, AnUnreadableClaimTimeCountsAsDueAndIsReportedOnce) {
     }
 }
 
-TEST_F(DailyRewards, AClaimMadeWhileTheClockRanFarAheadDoesNotLockTheCalendar) {
+TEST_F(DailyRewards, SettingTheClockBackAndPuttingItRightPaysTheDayOnce) {
+    // A claim at 20:00, then an hour with the clock set back, then the clock put right: day 1
+    // pays at the claim, day 2 once, at 19:00 the next day, and nothing in between.
     const struct {
         const char* name;
-        int64_t claimAheadSeconds;  // how far the stored claim lies after local now
-        bool due;
-    } cases[] = {
-        {"claimed in 2100, clock put right", Seconds({2100, 1, 1, 9, 0, 0}) - Seconds(kClaimMorning), true},
-        {"claimed two hours ahead", 2 * 3600, true},
-        {"claimed an hour ahead: a daylight-saving shift still waits", 3600, false},
-        {"claimed just now", 0, false},
-    };
+        int64_t back;  // seconds
+    } cases[] = {{"two hours", 2 * 3600}, {"twenty-five hours", 25 * 3600}};
+    const LocalDateTime evening{2026, 12, 23, 20, 0, 0};
+    const int64_t claimAt = Seconds(evening);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
-        device.SetClock(kClaimMorning);
-        StoreClaim(FromEpochSeconds(Seconds(kClaimMorning) + c.claimAheadSeconds));
+        device.SetClock(evening);
         Launch();
-        RunSeconds(9);  // five checks
-        EXPECT_EQ(rewards->isRewardReady, c.due);
-        EXPECT_EQ(Shown(claim), c.due);
-        EXPECT_EQ(ErrorsWith("lies in the future"), c.due ? 1 : 0) << "logged once";
-        if (!c.due) continue;
         Claim();
-        EXPECT_EQ(store->GetString(keys::Reward_Claim_Datetime), "2026-12-23 10:00:09");
-        RunSeconds(4);
-        EXPECT_FALSE(rewards->isRewardReady) << "the claim under the right clock starts a normal wait";
+        ASSERT_EQ(store->GetInt(keys::Coins), 100);
+
+        // The player claims whatever is offered: first with the clock set back, then with it
+        // put right, every five minutes until the day after.
+        std::vector<int64_t> paidAt;
+        const auto checkAndClaim = [&](int64_t t) {
+            ClockAt(static_cast<double>(t));
+            RunSeconds(2);  // one check
+            if (!rewards->isRewardReady) return;
+            paidAt.push_back(t);
+            Claim();
+        };
+        for (int64_t t = claimAt - c.back; t < claimAt - c.back + 3600; t += 300) checkAndClaim(t);
+        EXPECT_TRUE(paidAt.empty()) << "a set-back clock is no reason to pay";
+        for (int64_t t = claimAt + 3600; t < claimAt + 45 * 3600; t += 300) checkAndClaim(t);
+        ASSERT_EQ(paidAt.size(), 1u);
+        EXPECT_EQ(paidAt[0] - claimAt, 23 * 3600) << "due at 19:00 the next day";
+        EXPECT_EQ(store->GetInt(keys::Coins), 100 + 150) << "day 2 (150 cash) paid once";
+        EXPECT_EQ(store->GetInt(keys::Next_Reward_Index), 2);
+        EXPECT_EQ(ErrorsWith("claim"), 0);
     }
+}
+
+TEST_F(DailyRewards, AClaimDatedFarAheadWaitsUntilItsDay) {
+    // A claim made while the clock ran years ahead holds the calendar until that day: the stored
+    // time can be read, and reading it as absent would pay each time the clock is set back.
+    device.SetClock(kClaimMorning);
+    StoreClaim({2100, 1, 1, 9, 0, 0});
+    Launch();
+    RunSeconds(9);
+    EXPECT_FALSE(rewards->isRewardReady);
+    EXPECT_FALSE(Shown(claim));
+    ClockAt(static_cast<double>(Seconds({2100, 1, 2, 8, 0, 0})));
+    RunSeconds(3);
+    EXPECT_TRUE(rewards->isRewardReady);
 }
 
 TEST_F(DailyRewards, AnUnreadableNextTimeShowsNoCountdownButTheRewardStillFallsDue) {
