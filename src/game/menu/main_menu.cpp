@@ -1,5 +1,7 @@
 #include "game/menu/main_menu.h"
 
+#include <limits>
+
 #include "engine/store/preference_store.h"
 #include "game/ads/ads_manager.h"
 #include "game/menu/settings.h"
@@ -11,6 +13,11 @@
 namespace th {
 
 TH_DEFINE_COMPONENT(MainMenu)
+
+namespace {
+// The price text of an attribute level that cannot be bought: the tiger has the most there is.
+constexpr std::string_view kNotForSale = "Max";
+}  // namespace
 
 void MainMenu::Describe(TypeBuilder<MainMenu>& t) {
     t.Op("UpdateText", &MainMenu::UpdateText);
@@ -320,6 +327,7 @@ struct MainMenu::AttributeRow {
     std::string_view statisticKey;
     int32_t raise;
     int32_t MainMenu::*price;
+    size_t index;  // in levelForSale_
 };
 
 void MainMenu::Atribute() {
@@ -339,20 +347,26 @@ void MainMenu::UpdateAttributes() {
     struct Row {
         std::string_view key;
         int32_t* price;
+        bool* forSale;
         const Handle<Text>* levelText;
         const Handle<Text>* priceText;
     };
-    const Row rows[] = {{keys::HealthMultiplier, &healthCoins, &healthMultiplier, &healthPurchaseCoinText},
-                        {keys::DefenceMultiplier, &defenceCoins, &defenceMultiplier, &defencePurchaseCoinText},
-                        {keys::AttackMultiplier, &attackCoins, &attackMultiplier, &attackPurchaseCoinText},
-                        {keys::SpeedMultiplier, &speedCoins, &speedMultiplier, &speedPurchaseCoinText}};
+    const Row rows[] = {
+        {keys::HealthMultiplier, &healthCoins, &levelForSale_[0], &healthMultiplier, &healthPurchaseCoinText},
+        {keys::DefenceMultiplier, &defenceCoins, &levelForSale_[1], &defenceMultiplier, &defencePurchaseCoinText},
+        {keys::AttackMultiplier, &attackCoins, &levelForSale_[2], &attackMultiplier, &attackPurchaseCoinText},
+        {keys::SpeedMultiplier, &speedCoins, &levelForSale_[3], &speedMultiplier, &speedPurchaseCoinText}};
     for (const Row& r : rows) {
         const int32_t level = store.GetInt(r.key);
         SetText(*r.levelText, std::to_string(level));
-        // 20 coins for the first level, then 40 more for each; a price past the 32-bit range (a
-        // level no purchase can reach) stops at its end.
-        *r.price = SaturatingSum(20, 40 * static_cast<int64_t>(level));
-        SetText(*r.priceText, std::to_string(*r.price));
+        // 20 coins for the first level, then 40 more for each. A level whose price does not fit
+        // the coins' 32-bit range, or that comes after the highest level the store can hold, is
+        // not for sale, and the panel says so; its price field keeps the last price that was.
+        const int64_t price = 20 + 40 * static_cast<int64_t>(level);
+        *r.forSale =
+            level < std::numeric_limits<int32_t>::max() && price >= 0 && price <= std::numeric_limits<int32_t>::max();
+        if (*r.forSale) *r.price = static_cast<int32_t>(price);
+        SetText(*r.priceText, *r.forSale ? std::to_string(price) : std::string(kNotForSale));
     }
     SetText(levelText, std::to_string(store.GetInt(keys::Level)));
     SetText(exprienceText, std::to_string(store.GetInt(keys::Experience)));
@@ -365,6 +379,7 @@ void MainMenu::UpdateAttributes() {
 }
 
 void MainMenu::BuyLevel(const AttributeRow& row) {
+    if (!levelForSale_[row.index]) return;  // the panel shows it is not for sale
     if (!Spend(this->*row.price, "MainMenu " + std::string(row.name) + " level")) return;
     PreferenceStore& store = GetEngine().Store();
     store.SetInt(row.levelKey, SaturatingSum(store.GetInt(row.levelKey), 1));
@@ -374,16 +389,16 @@ void MainMenu::BuyLevel(const AttributeRow& row) {
 }
 
 void MainMenu::HealthPlus() {
-    BuyLevel({"health", keys::HealthMultiplier, keys::Health, kHealthRaise, &MainMenu::healthCoins});
+    BuyLevel({"health", keys::HealthMultiplier, keys::Health, kHealthRaise, &MainMenu::healthCoins, 0});
 }
 void MainMenu::DefencePlus() {
-    BuyLevel({"defence", keys::DefenceMultiplier, keys::Defence, kDefenceRaise, &MainMenu::defenceCoins});
+    BuyLevel({"defence", keys::DefenceMultiplier, keys::Defence, kDefenceRaise, &MainMenu::defenceCoins, 1});
 }
 void MainMenu::AttackPlus() {
-    BuyLevel({"attack", keys::AttackMultiplier, keys::AttackSpeed, kAttackRaise, &MainMenu::attackCoins});
+    BuyLevel({"attack", keys::AttackMultiplier, keys::AttackSpeed, kAttackRaise, &MainMenu::attackCoins, 2});
 }
 void MainMenu::SpeedPlus() {
-    BuyLevel({"speed", keys::SpeedMultiplier, keys::MoveSpeed, kSpeedRaise, &MainMenu::speedCoins});
+    BuyLevel({"speed", keys::SpeedMultiplier, keys::MoveSpeed, kSpeedRaise, &MainMenu::speedCoins, 3});
 }
 
 void MainMenu::UpdateSkill() {

@@ -2,6 +2,7 @@
 // the mission view, the settings panel, the coin video, the links, the click sound and exit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -121,6 +122,8 @@ private:
 
     int32_t playerIndex = 0;
     int32_t healthCoins = 20, defenceCoins = 20, attackCoins = 20, speedCoins = 20;
+    // Whether the next level of health, defence, attack and speed can be bought (its price fits).
+    std::array<bool, 4> levelForSale_{true, true, true, true};
     int32_t skilIndex = 0;
     bool skilPressed = false;
 };
