@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string_view>
@@ -46,6 +48,9 @@ struct Attempt {
     sqlite3_stmt* upsert = nullptr;
     ValueMap values;
     bool read = false;  // every value of the file was read (it failed only when writing)
+    // Rows that could not be read (a type of a newer version, a value that does not fit its type):
+    // each says why. They are left in the file as they are.
+    std::vector<std::string> skipped;
 };
 
 class Statement {
@@ -88,6 +93,7 @@ Attempt Fail(Attempt attempt, OpenStatus status, std::string reason) {
     if (attempt.read && status == OpenStatus::kUnavailable) {
         failed.read = true;
         failed.values = std::move(attempt.values);
+        failed.skipped = std::move(attempt.skipped);
     }
     return failed;
 }
@@ -106,7 +112,7 @@ int QueryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Checks one row and adds it to `values`; returns why it is unusable, or "" when it is fine.
+// Checks one row and adds it to `values`; returns why it cannot be read, or "" when it is fine.
 std::string ReadRow(sqlite3_stmt* stmt, ValueMap& values) {
     if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) return "a row has a key that is not text";
     std::string key = ColumnText(stmt, 0);
@@ -213,9 +219,11 @@ Attempt TryOpen(const std::string& path, int busyTimeoutMs, bool readOnly = fals
         }
         Statement select(attempt.db, kSelectAll);
         if (!select.Prepared()) return FailSqlite(std::move(attempt), select.PrepareCode());
+        // A row the store cannot read is skipped, not the file: it may come from a newer version
+        // of the game, and the player's other values are good. It stays in the file untouched.
         while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
             std::string problem = ReadRow(select.Get(), attempt.values);
-            if (!problem.empty()) return Fail(std::move(attempt), OpenStatus::kDamaged, std::move(problem));
+            if (!problem.empty()) attempt.skipped.push_back(std::move(problem));
         }
         if (rc != SQLITE_DONE) return FailSqlite(std::move(attempt), rc);
     }
@@ -267,7 +275,10 @@ bool MoveAside(const std::string& path, std::string& target, std::string& error)
 }
 
 // The lock beside a store file that keeps a second copy of the game off it. An advisory lock on
-// PATH.lock, held while the store lives and released by the system when the process dies.
+// FILE.lock, where FILE is the store's real path (every link to a store reaches the same lock), held
+// while the store lives and released by the system when the process dies. The lock file is never
+// created through a link, and only a regular file counts: anything else means the lock cannot be
+// taken, and then the store is not written.
 class FileLock {
 public:
     enum class Result { kHeld, kTaken, kUnavailable };
@@ -283,13 +294,34 @@ public:
         return *this;
     }
 
-    Result Take(const std::string& path) {
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) return Result::kUnavailable;  // a read-only folder: nothing can be written anyway
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kHeld;
-        const bool taken = errno == EWOULDBLOCK;
+    bool Held() const { return fd_ >= 0; }
+
+    // Takes the lock of the store at the real path `path`; when it cannot be taken, `problem` says why.
+    Result Take(const std::string& path, std::string& problem) {
         Release();
-        return taken ? Result::kTaken : Result::kUnavailable;
+        const std::string lockPath = path + ".lock";
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            const int error = errno;
+            problem = error == ELOOP ? "it is a link, and the game does not create or follow one there"
+                                     : std::system_category().message(error);
+            return Result::kUnavailable;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            problem = "it is not a regular file";
+            return Result::kUnavailable;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return Result::kHeld;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return Result::kTaken;
+        problem = "it cannot be locked (" + std::system_category().message(error) + ")";
+        return Result::kUnavailable;
     }
 
 private:
@@ -299,6 +331,86 @@ private:
     }
     int fd_ = -1;
 };
+
+// A private folder in memory (tmpfs) where a copy of a store file is read, removed with what it
+// holds when it goes.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::vector<std::string> bases = {"/dev/shm"};
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) bases.emplace_back(runtime);
+        std::error_code ec;
+        if (const fs::path temp = fs::temp_directory_path(ec); !ec) bases.push_back(temp.string());
+        for (const std::string& base : bases) {
+            std::string pattern = base + "/tigerhunt-store-XXXXXX";
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                path_ = pattern;
+                return;
+            }
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Copies the regular file `from` to a new file `to`, at most `limit` bytes; false (with `problem`)
+// when it cannot. A missing `from` copies nothing and is no failure when `optional`.
+bool CopyFile(const std::string& from, const std::string& to, bool optional, std::string& problem) {
+    constexpr off_t kLimit = 64 << 20;  // a store holds a few kilobytes
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) {
+        if (optional && errno == ENOENT) return true;
+        problem = "cannot read " + from + ": " + std::system_category().message(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLimit;
+    if (!ok) problem = from + " is not a regular file of at most 64 MiB";
+    const int out = ok ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+    if (ok && out < 0) {
+        problem = "cannot copy to " + to + ": " + std::system_category().message(errno);
+        ok = false;
+    }
+    char buffer[1 << 16];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0 && ::write(out, buffer, static_cast<size_t>(n)) == n;
+        if (!ok) problem = "cannot copy " + from + ": " + std::system_category().message(errno);
+    }
+    if (out >= 0) ::close(out);
+    ::close(in);
+    return ok;
+}
+
+// Reads a store file that cannot be opened where it lies (its folder is read-only, the disk is
+// full, its lock cannot be taken): the file and its write-ahead log are copied into memory and
+// read there, so commits still in the log count, and nothing is written beside the file.
+Attempt ReadThroughCopy(const std::string& path, int busyTimeoutMs) {
+    Attempt failed;
+    failed.status = OpenStatus::kUnavailable;
+    ScratchFolder scratch;
+    if (scratch.Path().empty()) {
+        failed.reason = "no folder in memory to read a copy in";
+        return failed;
+    }
+    const std::string copy = scratch.Path() + "/store.db";
+    if (!CopyFile(path, copy, false, failed.reason) || !CopyFile(path + "-wal", copy + "-wal", true, failed.reason)) {
+        return failed;
+    }
+    Attempt attempt = TryOpen(copy, busyTimeoutMs, true);
+    return attempt;
+}
 
 class SqliteBackend final : public StoreBackend {
 public:
@@ -362,8 +474,19 @@ private:
         if (errorLog_) errorLog_(line);
     }
 
-    // Opens the file for writing again: true once it can be written.
+    // Opens the file for writing again, taking its lock first when it is not held: true once it
+    // can be written.
     bool Reopen() {
+        if (!lock_.Held()) {
+            std::string problem;
+            const FileLock::Result taken = lock_.Take(path_, problem);
+            if (taken == FileLock::Result::kTaken && !reportedTakenLock_) {
+                reportedTakenLock_ = true;
+                Log("store: another copy of the game now holds '" + path_ +
+                    "'; this game's progress is not saved while it runs");
+            }
+            if (taken != FileLock::Result::kHeld) return false;
+        }
         sqlite3* db = nullptr;
         sqlite3_stmt* upsert = nullptr;
         int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -461,6 +584,7 @@ private:
     ValueMap unsaved_;
     bool failing_ = false;
     bool waiting_ = false;  // the file has not been writable since the store opened
+    bool reportedTakenLock_ = false;
     int busyTimeoutMs_;
 };
 
@@ -490,6 +614,19 @@ SqliteOpenResult MemoryOnly(FileLock lock) {
     return result;
 }
 
+// One line for each row that was skipped (the first few; then how many more).
+template <class Log>
+void LogSkipped(const std::string& path, const std::vector<std::string>& skipped, const Log& log) {
+    constexpr size_t kShown = 10;
+    for (size_t i = 0; i < skipped.size() && i < kShown; ++i) {
+        log("store: '" + path + "': " + skipped[i] + "; the row is skipped and kept in the file as it is");
+    }
+    if (skipped.size() > kShown) {
+        log("store: '" + path + "': " + std::to_string(skipped.size() - kShown) +
+            " more rows are skipped and kept in the file as they are");
+    }
+}
+
 }  // namespace
 
 SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStore::LogFn& errorLog, int busyTimeoutMs) {
@@ -498,20 +635,58 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
     };
     const std::string memoryOnly = "; progress is kept in memory only";
 
+    // Every path to a store, through links or not, comes to its real file: that is the file the
+    // lock guards. A link whose file is missing is not followed: the store is not created there.
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    std::string file;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        const fs::path real = fs::canonical(path, ec);
+        if (ec) {
+            log("store: '" + path + "' is a link to a file that is missing; the store is not created through it" +
+                memoryOnly);
+            return {};
+        }
+        file = real.string();
+    } else {
+        const fs::path real = fs::weakly_canonical(path, ec);
+        file = ec ? path : real.string();
+    }
+
+    const fs::file_status status = fs::status(file, ec);
     const bool existed = fs::exists(status);
     if (existed && !fs::is_regular_file(status)) {
         log("store: '" + path + "' is not a regular file" + memoryOnly);
         return {};
     }
     FileLock lock;
-    if (lock.Take(path) == FileLock::Result::kTaken) throw StoreInUse(path);
+    std::string lockProblem;
+    switch (lock.Take(file, lockProblem)) {
+        case FileLock::Result::kHeld: break;
+        case FileLock::Result::kTaken: throw StoreInUse(path);
+        case FileLock::Result::kUnavailable: {
+            // Without the lock no second copy can be kept off the file, so this game does not
+            // write it: it plays on what the file holds and saves once the lock can be taken.
+            const std::string cannotLock = "store: cannot take the lock '" + file + ".lock' (" + lockProblem + ")";
+            Attempt reading = existed ? ReadThroughCopy(file, busyTimeoutMs) : Attempt{};
+            if (!reading.read) {
+                log(cannotLock + (existed ? "; '" + path + "' cannot be read either (" + reading.reason + ")" : "") +
+                    "; the store is not written" + memoryOnly);
+                return {};
+            }
+            log(cannotLock + "; '" + path + "' is read but not written until the lock can be taken");
+            LogSkipped(path, reading.skipped, log);
+            SqliteOpenResult result;
+            result.backend = SqliteBackend::WaitingFor(file, errorLog, FileLock{}, busyTimeoutMs);
+            result.values = std::move(reading.values);
+            return result;
+        }
+    }
 
     // An empty file (the game was killed between creating it and its first write) is a fresh store.
-    Attempt attempt = TryOpen(path, busyTimeoutMs);
+    Attempt attempt = TryOpen(file, busyTimeoutMs);
+    LogSkipped(path, attempt.skipped, log);
     switch (attempt.status) {
-        case OpenStatus::kOk: return Opened(path, std::move(attempt), errorLog, std::move(lock), busyTimeoutMs);
+        case OpenStatus::kOk: return Opened(file, std::move(attempt), errorLog, std::move(lock), busyTimeoutMs);
         case OpenStatus::kBusy:
             log("store: '" + path + "' is in use by another process (" + attempt.reason + ")" + memoryOnly);
             return MemoryOnly(std::move(lock));
@@ -521,9 +696,10 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
                 return MemoryOnly(std::move(lock));
             }
             if (!attempt.read) {
-                // A file that may not be written (a permission, read-only media) can often still
-                // be read.
-                Attempt reading = TryOpen(path, busyTimeoutMs, true);
+                // A file that may not be written (a permission, a read-only folder or media, a
+                // full disk) can often still be read: a copy of it and its log, in memory.
+                Attempt reading = ReadThroughCopy(file, busyTimeoutMs);
+                LogSkipped(path, reading.skipped, log);
                 if (reading.read) {
                     attempt.read = true;
                     attempt.values = std::move(reading.values);
@@ -535,7 +711,7 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
                 log("store: cannot write to '" + path + "' (" + attempt.reason +
                     "); the file is left as it is and the progress is saved once it can be written");
                 SqliteOpenResult result;
-                result.backend = SqliteBackend::WaitingFor(path, errorLog, std::move(lock), busyTimeoutMs);
+                result.backend = SqliteBackend::WaitingFor(file, errorLog, std::move(lock), busyTimeoutMs);
                 result.values = std::move(attempt.values);
                 return result;
             }
@@ -548,16 +724,16 @@ SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStor
 
     std::string target;
     std::string moveError;
-    if (!MoveAside(path, target, moveError)) {
+    if (!MoveAside(file, target, moveError)) {
         log("store: '" + path + "' is damaged (" + attempt.reason + ") and cannot be moved aside (" + moveError + ")" +
             memoryOnly);
         return MemoryOnly(std::move(lock));
     }
     log("store: '" + path + "' is damaged (" + attempt.reason + "); moved aside to '" + target + "', starting empty");
 
-    Attempt fresh = TryOpen(path, busyTimeoutMs);
+    Attempt fresh = TryOpen(file, busyTimeoutMs);
     if (fresh.status == OpenStatus::kOk)
-        return Opened(path, std::move(fresh), errorLog, std::move(lock), busyTimeoutMs);
+        return Opened(file, std::move(fresh), errorLog, std::move(lock), busyTimeoutMs);
     log("store: cannot create a fresh '" + path + "' (" + fresh.reason + ")" + memoryOnly);
     return MemoryOnly(std::move(lock));
 }

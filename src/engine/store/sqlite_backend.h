@@ -21,17 +21,23 @@ struct SqliteOpenResult {
     std::map<std::string, StoreValue, std::less<>> values;
 };
 
-// Opens (or creates) the store file at `path` and loads it, holding the lock PATH.lock for as long as
-// the backend lives. A file that SQLite reports as corrupt or not a database (or that holds another
-// program's tables or rows the store cannot read) is moved aside to PATH.damaged (PATH.damaged-N when
-// taken), together with its -wal, -shm and -journal files, with an error line; the store then starts
-// empty on a fresh file. An empty file is a fresh store. A file that cannot be read or written now
-// (disk full, permission, read-only, I/O error) is left untouched with an error line: when its values
-// could be read they are loaded, and the backend keeps the writes and tries the file again at each
-// commit; when not, the store keeps this run's progress in memory only. Throws StoreInUse when
-// another store holds the lock. Destroying the returned backend without Close() releases the file
-// and writes nothing. `busyTimeoutMs` is how long an open or a commit waits for another process's
-// lock on the file before it counts as failed.
+// Opens (or creates) the store file at `path` and loads it, holding the lock REAL.lock for as long as
+// the backend lives, where REAL is the file's real path: every path to one store, through links or
+// not, meets the same lock. A link to a missing file is not followed: nothing is created through it,
+// and the store keeps this run's progress in memory only. When the lock cannot be taken or checked
+// (REAL.lock is a folder, a link, another user's file, or cannot be made in a read-only folder), the
+// file is read but not written until a commit finds the lock free again. A file that SQLite reports
+// as corrupt or not a database (or that holds another program's tables) is moved aside to
+// PATH.damaged (PATH.damaged-N when taken), together with its -wal, -shm and -journal files, with an
+// error line; the store then starts empty on a fresh file. A row the store cannot read (a type of a
+// newer version, a value that does not fit its type) is skipped with one line and left in the file
+// as it is. An empty file is a fresh store. A file that cannot be read or written where it lies
+// (disk full, permission, read-only folder, I/O error) is left untouched with an error line: it and
+// its write-ahead log are read from a copy in memory, and the backend keeps the writes and tries the
+// file again at each commit; when even that fails, the store keeps this run's progress in memory
+// only. Throws StoreInUse when another store holds the lock. Destroying the returned backend without
+// Close() releases the file and writes nothing. `busyTimeoutMs` is how long an open or a commit
+// waits for another process's lock on the file before it counts as failed.
 SqliteOpenResult OpenSqliteBackend(const std::string& path, const PreferenceStore::LogFn& errorLog, int busyTimeoutMs);
 
 }  // namespace th

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -541,6 +542,8 @@ public:
     ChildGuard(const ChildGuard&) = delete;
     ChildGuard& operator=(const ChildGuard&) = delete;
 
+    // The child was waited for elsewhere.
+    void Forget() { pid_ = -1; }
     // Kills the child and returns its wait status.
     int Kill() {
         int status = 0;
@@ -639,16 +642,6 @@ const std::vector<DamagedCase>& DamagedCases() {
              raw.Exec("CREATE TABLE store_values(key TEXT PRIMARY KEY, amount INTEGER)");
              raw.Exec("INSERT INTO store_values VALUES('coins', 5)");
          }},
-        {"unknown type tag",
-         [](const std::string& p) { MakeStoreThen(p, "UPDATE store_values SET type = 'bool' WHERE key = 'coins'"); }},
-        {"int tag holding text",
-         [](const std::string& p) { MakeStoreThen(p, "UPDATE store_values SET value = 'many' WHERE key = 'coins'"); }},
-        {"int beyond 32 bits",
-         [](const std::string& p) {
-             MakeStoreThen(p, "UPDATE store_values SET value = 4294967296 WHERE key = 'coins'");
-         }},
-        {"string tag holding a blob",
-         [](const std::string& p) { MakeStoreThen(p, "UPDATE store_values SET value = x'00ff' WHERE key = 'name'"); }},
         {"overwritten pages",
          [](const std::string& p) {
              MakeStore(p, 400);
@@ -695,6 +688,66 @@ TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_FALSE(reopened->HasKey("name"));
         EXPECT_TRUE(SameBytes(ReadBytes(path + ".damaged"), bytes)) << "the damaged copy must stay as it was";
     }
+}
+
+TEST_F(StoreFileTest, ARowTheStoreCannotReadIsSkippedAndKeptAsItIs) {
+    // What a newer version may write, or a hand-edited file holds: the row is skipped with one
+    // line, every other value loads, and the row stays in the file through this game's writes.
+    const struct {
+        const char* name;
+        const char* sql;
+        const char* line;
+    } cases[] = {
+        {"a type of a newer version", "INSERT INTO store_values VALUES('music', 'bool', 1)",
+         "the row 'music' has the unknown type 'bool'"},
+        {"an int holding text", "INSERT INTO store_values VALUES('music', 'int', 'loud')",
+         "the int row 'music' holds no integer"},
+        {"an int holding NULL", "INSERT INTO store_values VALUES('music', 'int', NULL)",
+         "the int row 'music' holds no integer"},
+        {"an int beyond 32 bits", "INSERT INTO store_values VALUES('music', 'int', 4294967296)",
+         "the int row 'music' is out of range"},
+        {"a float beyond a float", "INSERT INTO store_values VALUES('music', 'float', 1e300)",
+         "the float row 'music' is out of range"},
+        {"a string holding a blob", "INSERT INTO store_values VALUES('music', 'string', x'00ff')",
+         "the string row 'music' holds no text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("progress.db");
+        MakeStoreThen(path, c.sql);
+        const std::vector<std::string> before =
+            RawDb(path).Rows("SELECT type, quote(value) FROM store_values WHERE key = 'music'");
+        errors_.clear();
+
+        auto store = Open(path);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_[0].find(c.line), std::string::npos) << errors_[0];
+        EXPECT_NE(errors_[0].find("skipped and kept"), std::string::npos) << errors_[0];
+        EXPECT_EQ(store->GetInt("coins"), 5);
+        EXPECT_EQ(store->GetString("name"), "Sher Khan");
+        EXPECT_FALSE(store->HasKey("music"));
+        store->SetInt("coins", 6);
+        store->Commit();
+        store->Close();
+
+        EXPECT_FALSE(fs::exists(path + ".damaged"));
+        EXPECT_EQ(RawDb(path).Rows("SELECT type, quote(value) FROM store_values WHERE key = 'music'"), before);
+        auto reopened = Open(path);
+        EXPECT_EQ(reopened->GetInt("coins"), 6);
+        EXPECT_EQ(errors_.size(), 2u) << "said again at each start, while it lasts";
+    }
+}
+
+TEST_F(StoreFileTest, ManyUnreadableRowsAreToldInAFewLines) {
+    const std::string path = folder_.File("progress.db");
+    MakeStoreThen(path,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                  "INSERT INTO store_values SELECT 'flag_' || i, 'bool', 1 FROM n");
+    auto store = Open(path);
+    ASSERT_EQ(errors_.size(), 11u);
+    EXPECT_NE(errors_.back().find("30 more rows are skipped"), std::string::npos) << errors_.back();
+    EXPECT_EQ(store->GetInt("coins"), 5);
 }
 
 TEST_F(StoreFileTest, EachDamagedFileGetsAFreeName) {
@@ -843,6 +896,190 @@ TEST_F(StoreFileTest, OneStoreFileHasOneRunningGame) {
     }
     child.Kill();
     EXPECT_NO_THROW(Open(path));
+}
+
+TEST_F(StoreFileTest, TheGuardHoldsForEveryPathToAStore) {
+    const std::string path = folder_.File("progress.db");
+    MakeStore(path);
+    const std::string fileLink = folder_.File("link.db");
+    const std::string folderLink = folder_.File("linked");
+    fs::create_symlink(path, fileLink);
+    fs::create_directory_symlink(fs::path(path).parent_path(), folderLink);
+    const std::string throughFolder = folderLink + "/progress.db";
+    for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
+             {path, fileLink}, {fileLink, path}, {throughFolder, path}, {fileLink, throughFolder}}) {
+        SCOPED_TRACE(first + " then " + second);
+        auto held = Open(first);
+        EXPECT_EQ(held->GetInt("coins"), 5);
+        EXPECT_THROW(Open(second), StoreInUse);
+    }
+    EXPECT_FALSE(fs::exists(fileLink + ".lock")) << "one lock, beside the real file";
+    EXPECT_FALSE(fs::exists(throughFolder + ".lock") && !fs::equivalent(throughFolder + ".lock", path + ".lock"));
+}
+
+TEST_F(StoreFileTest, WithoutItsLockAStoreIsReadButNotWrittenUntilTheLockCanBeTaken) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& lock)> block;  // what stands at PATH.lock
+        std::string line;
+    };
+    const std::string elsewhere = folder_.File("elsewhere");
+    const std::vector<Case> cases = {
+        {"a folder", [](const std::string& lock) { fs::create_directory(lock); }, "Is a directory"},
+        {"a link to a missing file", [&](const std::string& lock) { fs::create_symlink(elsewhere, lock); },
+         "it is a link"},
+        {"a link to a file",
+         [&](const std::string& lock) {
+             WriteBytes(elsewhere, "");
+             fs::create_symlink(elsewhere, lock);
+         },
+         "it is a link"},
+        {"a pipe", [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("progress.db");
+        MakeStore(path);
+        const std::string bytes = ReadBytes(path);
+        fs::remove(path + ".lock");
+        c.block(path + ".lock");
+        errors_.clear();
+
+        auto store = Open(path);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_[0].find("cannot take the lock '" + path + ".lock' ("), std::string::npos) << errors_[0];
+        EXPECT_NE(errors_[0].find(c.line), std::string::npos) << errors_[0];
+        EXPECT_NE(errors_[0].find("read but not written"), std::string::npos) << errors_[0];
+        EXPECT_EQ(store->GetInt("coins"), 5);
+        store->SetInt("coins", 8);
+        store->Commit();
+        EXPECT_TRUE(SameBytes(ReadBytes(path), bytes)) << "nothing is written without the lock";
+        EXPECT_FALSE(fs::exists(path + "-wal"));
+        EXPECT_FALSE(fs::exists(elsewhere) && fs::file_size(elsewhere) != 0) << "nothing is made through a link";
+
+        // The lock can be taken again: the next commit saves everything kept meanwhile, and from
+        // then on it keeps a second copy off.
+        fs::remove(path + ".lock");
+        store->SetInt("gems", 2);
+        store->Commit();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path + ".lock")));
+        EXPECT_THROW(Open(path), StoreInUse);
+        store->Close();
+        auto reopened = Open(path);
+        EXPECT_EQ(reopened->GetInt("coins"), 8);
+        EXPECT_EQ(reopened->GetInt("gems"), 2);
+        fs::remove(elsewhere);
+    }
+}
+
+TEST_F(StoreFileTest, AStoreReachedThroughALinkToNothingIsNotCreated) {
+    const std::string target = folder_.File("gone/progress.db");
+    const std::string link = folder_.File("progress.db");
+    fs::create_symlink(target, link);
+    auto store = Open(link);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("is a link to a file that is missing"), std::string::npos) << errors_[0];
+    store->SetInt("coins", 1);
+    store->Commit();
+    store->Close();
+    EXPECT_FALSE(fs::exists(fs::path(target).parent_path()));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// Writes `coins` into the store at `path` through a connection that dies without folding its
+// write-ahead log into the file: the log holds the last commit, as after a crash.
+void CommitOnlyToTheLog(const std::string& path, int coins, bool keepIndex) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("PRAGMA journal_mode=WAL; UPDATE store_values SET value = " + std::to_string(coins) +
+                            " WHERE key = 'coins'")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+    if (!keepIndex) fs::remove(path + "-shm");
+}
+
+TEST_F(StoreFileTest, AStoreInAReadOnlyFolderIsReadWithItsLogAndSavedOnceTheFolderCanBeWritten) {
+    // Another user (or, for a user, a folder without write permission) plays a store in a folder
+    // it may not write: not even the lock or the log's index can be made there.
+    const bool root = geteuid() == 0;
+    for (const bool keepIndex : {false, true}) {
+        SCOPED_TRACE(keepIndex ? "the log's index left beside it" : "no index beside the log");
+        TempFolder folder;
+        const std::string path = folder.File("progress.db");
+        MakeStore(path);
+        CommitOnlyToTheLog(path, 9, keepIndex);
+        fs::remove(path + ".lock");
+        const fs::path dir = fs::path(path).parent_path();
+        const auto allow = [&](bool write) {
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                fs::permissions(entry.path(), write ? fs::perms(0666) : root ? fs::perms(0644) : fs::perms(0444));
+            }
+            fs::permissions(dir, write ? fs::perms(0777) : root ? fs::perms(0755) : fs::perms(0555));
+        };
+        allow(false);
+        const std::string bytes = ReadBytes(path);
+        const std::string log = ReadBytes(path + "-wal");
+
+        int toParent[2];
+        int toChild[2];
+        ASSERT_EQ(pipe(toParent), 0);
+        ASSERT_EQ(pipe(toChild), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(30);
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+            std::vector<std::string> lines;
+            auto store = PreferenceStore::OpenFile(path, [&](std::string_view line) { lines.emplace_back(line); });
+            store->SetInt("gems", 3);
+            store->Commit();
+            const std::string said = std::to_string(store->GetInt("coins")) + "\n" + std::to_string(lines.size()) +
+                                     "\n" + (lines.empty() ? std::string() : lines[0]);
+            if (write(toParent[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(2);
+            close(toParent[1]);
+            char go = 0;
+            if (read(toChild[0], &go, 1) != 1) _exit(2);
+            store->SetInt("level", 2);
+            store->Commit();
+            store->Close();
+            _exit(0);
+        }
+        close(toParent[1]);
+        close(toChild[0]);
+        ChildGuard child(pid);
+        std::string said;
+        char buffer[4096];
+        for (ssize_t n; (n = read(toParent[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(n));
+        close(toParent[0]);
+        const size_t first = said.find('\n');
+        const size_t second = said.find('\n', first + 1);
+        ASSERT_NE(second, std::string::npos) << said;
+        EXPECT_EQ(said.substr(0, first), "9") << "the commit in the log counts";
+        EXPECT_EQ(said.substr(first + 1, second - first - 1), "1") << said;
+        EXPECT_NE(said.find("is read but not written until the lock can be taken"), std::string::npos) << said;
+        EXPECT_TRUE(SameBytes(ReadBytes(path), bytes));
+        EXPECT_TRUE(SameBytes(ReadBytes(path + "-wal"), log));
+
+        allow(true);  // the folder and its files can be written again
+        ASSERT_EQ(write(toChild[1], "g", 1), 1);
+        close(toChild[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        child.Forget();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        auto reopened = Open(path);
+        EXPECT_EQ(reopened->GetInt("coins"), 9);
+        EXPECT_EQ(reopened->GetInt("gems"), 3) << "kept in memory, saved after taking the lock";
+        EXPECT_EQ(reopened->GetInt("level"), 2);
+        EXPECT_EQ(reopened->GetString("name"), "Sher Khan");
+    }
 }
 
 TEST_F(StoreFileTest, WithoutAUsableFileTheStoreKeepsValuesInMemory) {
