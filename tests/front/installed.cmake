@@ -41,7 +41,8 @@ set(files bin/tigerhunt share/tigerhunt/content/hunting.json share/tigerhunt/con
           share/tigerhunt/baked/sprites.json share/tigerhunt/baked/sprites.png
           share/tigerhunt/baked/sounds.json share/tigerhunt/baked/sounds.f32
           share/applications/io.github.tigerhunt.TigerHunt.desktop
-          share/metainfo/io.github.tigerhunt.TigerHunt.metainfo.xml share/doc/tigerhunt/copyright)
+          share/metainfo/io.github.tigerhunt.TigerHunt.metainfo.xml share/doc/tigerhunt/copyright
+          share/doc/tigerhunt/changelog.gz)
 foreach(size ${icon_sizes})
   list(APPEND files share/icons/hicolor/${size}x${size}/apps/tigerhunt.png)
 endforeach()
