@@ -30,6 +30,6 @@ if(TH_DPKG_SHLIBDEPS)
 else()
   message(STATUS "dpkg-shlibdeps not found (Debian's dpkg-dev): the package names its libraries by hand")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libepoxy0, libsqlite3-0")
+      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libepoxy0, libsqlite3-0, libstb0")
 endif()
 include(CPack)

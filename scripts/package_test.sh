@@ -22,14 +22,14 @@ passes=0
 pass() { passes=$((passes + 1)); }
 
 echo "-- $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --info "$deb"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tigerhunt ] && pass || fail "the package is not named tigerhunt"
 [ "$(field Section)" = games ] && pass || fail "the package's section is not games"
 [ -n "$(field Maintainer)" ] && pass || fail "the package names no maintainer"
 # The libraries the game links, as dpkg-shlibdeps found them, and the GL it opens.
 depends=$(field Depends | tr ',' '\n')
-for dep in libc6 libstdc++6 libsdl2-2.0-0 libepoxy0 libsqlite3-0 libgl1 libegl1; do
+for dep in libc6 libstdc++6 libsdl2-2.0-0 libepoxy0 libsqlite3-0 libstb0 libgl1 libegl1; do
   grep -q "^ *$dep\b" <<<"$depends" && pass || fail "the package does not depend on $dep"
 done
 # The version is the project's, and the metainfo's newest release says it too.
@@ -38,6 +38,8 @@ project=$(sed -n 's/^project(tigerhunt VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt
 release=$(grep -o '<release version="[^"]*"' "packaging/$id.metainfo.xml" | head -1 | cut -d'"' -f2)
 [ "$version" = "$project" ] && pass || fail "the package's version $version is not the project's $project"
 [ "$version" = "$release" ] && pass || fail "the metainfo's newest release $release is not the package's $version"
+changelog=$(dpkg-parsechangelog -l packaging/changelog -S Version)
+[ "$version" = "$changelog" ] && pass || fail "the changelog's newest entry $changelog is not the package's $version"
 
 # Every file lies under /usr and belongs to root.
 dpkg-deb --contents "$deb" >"$out/contents.txt"
@@ -70,6 +72,8 @@ icon=$(sed -n 's/^Icon=//p' "$desktop" || true)
 
 # The copyright file is machine-readable and its font paragraph covers the font in the package.
 copyright=$usr/share/doc/tigerhunt/copyright
+zcat "$usr/share/doc/tigerhunt/changelog.gz" | cmp -s - packaging/changelog && pass ||
+  fail "the package's changelog.gz is not packaging/changelog"
 head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' && pass ||
   fail "the copyright file is not in Debian's machine-readable format"
 fonts=$(awk '/^Files:/ { files = $2 } /^License: bitstream-vera/ { print files }' "$copyright")
