@@ -5,6 +5,8 @@
 # scenario script and 30 frames in the offscreen window with the unpacked game: it must find its
 # content and font beside itself, away from the build.
 #   ./scripts/package_test.sh     (the package: build/package/deb/tigerhunt_VERSION_ARCH.deb)
+# Each check is "CONDITION && pass || fail WHY": pass and fail always succeed, so it is an if-else.
+# shellcheck disable=SC2015
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh package >/dev/null
