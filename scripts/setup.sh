@@ -3,6 +3,7 @@
 set -euo pipefail
 
 packages=(g++ clang clang-format libclang-rt-14-dev cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0)
+  libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+  dpkg-dev appstream desktop-file-utils)
 . "$(dirname "$0")/lib/packages.sh"
 install_missing -- "${packages[@]}"

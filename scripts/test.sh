@@ -17,6 +17,9 @@ for config in release asan package; do
   echo "== $config: test"
   ctest --preset "$config" -j "$(nproc)" || status=1
 done
+# The Debian package from the package build: its fields and files, and the game played unpacked.
+echo "== package: the Debian package, unpacked and played"
+./scripts/package_test.sh || status=1
 # A CPU with FMA: a build tuned for it (as a distribution for newer CPUs or a phone's compiler
 # makes) must compute the same game: every scenario script's digests hold, and a played game's
 # trace is the release build's byte for byte.
