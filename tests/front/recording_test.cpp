@@ -3,6 +3,7 @@
 // second and to the same trace, and on content that was changed it stops at the first second that differs, naming it.
 // Every game records itself beside its store unless told where.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,12 @@ namespace th::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A folder of the temporary files' own for this test process: other builds' tests may run at the
+// same time on the same machine.
+fs::path OwnTempFolder(const std::string& name) {
+    return fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+}
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -68,7 +75,7 @@ std::string& WindowTrace() {
 // The recording of 40 seconds of the autoplayer's game in a small window, made once.
 const std::string& Recording() {
     static const std::string text = [] {
-        const fs::path folder = fs::temp_directory_path() / "tigerhunt-recording-test";
+        const fs::path folder = OwnTempFolder("tigerhunt-recording-test");
         fs::remove_all(folder);
         fs::create_directories(folder);
         PlayOptions o = BotGame(folder, 40 * 60);
@@ -112,7 +119,7 @@ TEST(Recording, AnAutoplayedGameReplaysHeadlessToTheSameWorldEverySecond) {
 
 TEST(Recording, OnChangedContentTheReplayStopsAtTheFirstSecondThatDiffers) {
     // The same content but for one prey's speed: the menus play as recorded, the hunt does not.
-    const fs::path changed = fs::temp_directory_path() / "tigerhunt-recording-content";
+    const fs::path changed = OwnTempFolder("tigerhunt-recording-content");
     fs::remove_all(changed);
     fs::copy(TH_CONTENT_DIR, changed, fs::copy_options::recursive);
     std::string hunting = ReadAll(changed / "hunting.json");
@@ -136,7 +143,7 @@ TEST(Recording, OnChangedContentTheReplayStopsAtTheFirstSecondThatDiffers) {
 // last one, played on a store the others had filled, replays from the copy of the store in its
 // header.
 TEST(Recording, EveryGameRecordsItselfBesideItsStoreAndTheLastThreeAreKept) {
-    const fs::path folder = fs::temp_directory_path() / "tigerhunt-rolling-test";
+    const fs::path folder = OwnTempFolder("tigerhunt-rolling-test");
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const int seconds : {5, 10, 15, 20}) {
@@ -163,7 +170,7 @@ TEST(Recording, EveryGameRecordsItselfBesideItsStoreAndTheLastThreeAreKept) {
 // the events, the store, a picture of the screen, the build and the platform. `tigerhunt run`
 // plays a report as the recording it holds.
 TEST(Recording, F9WritesAProblemReportThatReplays) {
-    const fs::path folder = fs::temp_directory_path() / "tigerhunt-report-test";
+    const fs::path folder = OwnTempFolder("tigerhunt-report-test");
     fs::remove_all(folder);
     fs::create_directories(folder);
     const PlayOptions o = BotGame(folder, 300);  // the offscreen window's events are open from here
