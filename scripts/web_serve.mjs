@@ -5,7 +5,8 @@
 // Prints "tigerhunt: http://127.0.0.1:PORT/" once it listens (port 0, the default, takes a free
 // one). The page is sent cross-origin isolated (COOP/COEP), as the game's threads need shared
 // memory. Only GET and HEAD are answered, and only regular files whose real path lies inside the
-// root are sent (a link inside it that leads out is refused).
+// root are sent (a link inside it that leads out is refused, and so is a FIFO, a device or a
+// folder), checked on the file as it was opened: one swapped for a link meanwhile is refused too.
 //
 // The build writes a brotli (.br) and a gzip (.gz) copy beside each file that compresses: the
 // server sends the copy the browser accepts. Every answer carries a strong ETag of the bytes it
@@ -14,8 +15,9 @@
 // immutable; the others (the page, the service worker, the manifest) are checked every time.
 import { createServer } from 'node:http';
 import { createHash } from 'node:crypto';
-import { createReadStream, promises as fs } from 'node:fs';
+import { constants, promises as fs } from 'node:fs';
 import path from 'node:path';
+import { pipeline } from 'node:stream';
 import { fileURLToPath } from 'node:url';
 
 const TYPES = {
@@ -80,33 +82,78 @@ function matches(header, etag) {
   });
 }
 
-// The regular file at `file` whose real path lies inside `realRoot`: its real path and size, or
-// null.
-async function regularInside(realRoot, file) {
+// Whether the absolute path `real` lies inside (or is) `realRoot`.
+function inside(realRoot, real) {
+  const rel = path.relative(realRoot, real);
+  return !rel.startsWith('..') && !path.isAbsolute(rel);
+}
+
+// The path of what an open file handle reads, wherever a rename or a link has put it since; null
+// where the system does not say (no /proc).
+async function openedPath(handle) {
+  try {
+    return await fs.readlink(`/proc/self/fd/${handle.fd}`);
+  } catch {
+    return null;
+  }
+}
+
+// The regular file at `file` whose real path lies inside `realRoot`, opened: { handle, stat } of
+// what is read (the caller closes the handle), or null. The checks are made on the open file
+// itself, so that a link or a FIFO put in its place after they are made is never read: it is
+// opened without following a link (O_NOFOLLOW) nor waiting for a FIFO's writer (O_NONBLOCK), and
+// what was opened must be a regular file whose path lies inside the root.
+async function openInside(realRoot, file) {
   let real;
   try {
     real = await fs.realpath(file);
   } catch {
     return null;
   }
-  const rel = path.relative(realRoot, real);
-  if (rel.startsWith('..') || path.isAbsolute(rel)) return null;
-  const stat = await fs.stat(real).catch(() => null);
-  if (!stat || !stat.isFile()) return null;
-  return { real, stat };
+  if (!inside(realRoot, real)) return null;
+  let handle;
+  try {
+    handle = await fs.open(real, constants.O_RDONLY | constants.O_NOFOLLOW | constants.O_NONBLOCK);
+  } catch {
+    return null;
+  }
+  try {
+    const stat = await handle.stat();
+    let opened = await openedPath(handle);
+    if (opened === null) {
+      // Without /proc: the path must still be real and lead to the very file opened.
+      const now = await fs.realpath(real).catch(() => null);
+      const there = now === real ? await fs.stat(real).catch(() => null) : null;
+      opened = there && there.dev === stat.dev && there.ino === stat.ino ? real : '';
+    }
+    if (stat.isFile() && path.isAbsolute(opened) && inside(realRoot, opened)) return { handle, stat };
+  } catch {
+    // refused below
+  }
+  await handle.close().catch(() => {});
+  return null;
 }
 
 // Starts the server; resolves to { server, url }.
 export async function serve(root, port = 0) {
   const realRoot = await fs.realpath(path.resolve(root));
-  // The ETag of each file sent, by real path, size and time of change: hashed once.
+  // The ETag of each file sent, by device, inode, size and time of change: hashed once, from the
+  // handle that is sent.
   const tags = new Map();
   const etagOf = async (found) => {
-    const key = `${found.real}\0${found.stat.size}\0${found.stat.mtimeMs}`;
+    const { dev, ino, size, mtimeMs } = found.stat;
+    const key = `${dev}\0${ino}\0${size}\0${mtimeMs}`;
     let tag = tags.get(key);
     if (!tag) {
-      const hash = createHash('sha256').update(await fs.readFile(found.real)).digest('base64url');
-      tag = `"${hash.slice(0, 27)}"`;
+      const hash = createHash('sha256');
+      const chunk = Buffer.alloc(1 << 16);
+      for (let at = 0; ;) {
+        const { bytesRead } = await found.handle.read(chunk, 0, chunk.length, at);
+        if (bytesRead === 0) break;
+        hash.update(chunk.subarray(0, bytesRead));
+        at += bytesRead;
+      }
+      tag = `"${hash.digest('base64url').slice(0, 27)}"`;
       tags.set(key, tag);
     }
     return tag;
@@ -125,13 +172,18 @@ export async function serve(root, port = 0) {
       res.writeHead(400).end('bad path');
       return;
     }
+    // The files opened for this answer: closed when it is made, but for the one streamed (its
+    // stream closes it).
+    const opened = [];
+    let streamed = null;
     try {
       if ((await fs.stat(file).catch(() => null))?.isDirectory()) file = path.join(file, 'index.html');
-      const found = await regularInside(realRoot, file);
+      const found = await openInside(realRoot, file);
       if (!found) {
         res.writeHead(404).end('not found');
         return;
       }
+      opened.push(found);
       const name = path.basename(file);
       const headers = {
         'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
@@ -142,8 +194,9 @@ export async function serve(root, port = 0) {
       const accepts = acceptedEncodings(req.headers['accept-encoding']);
       let compressible = false;
       for (const [encoding, suffix] of ENCODINGS) {
-        const copy = await regularInside(realRoot, file + suffix);
+        const copy = await openInside(realRoot, file + suffix);
         if (!copy) continue;
+        opened.push(copy);
         compressible = true;
         if (sent === found && accepts(encoding)) {
           sent = copy;
@@ -164,10 +217,18 @@ export async function serve(root, port = 0) {
         res.end();
         return;
       }
-      createReadStream(sent.real).on('error', () => res.destroy()).pipe(res);
+      if (sent.stat.size === 0) {
+        res.end();
+        return;
+      }
+      // No more than the length said, should the file grow meanwhile.
+      streamed = sent;
+      pipeline(sent.handle.createReadStream({ start: 0, end: sent.stat.size - 1 }), res, () => {});
     } catch {
       if (!res.headersSent) res.writeHead(500).end('cannot read');
       else res.destroy();
+    } finally {
+      for (const f of opened) if (f !== streamed) await f.handle.close().catch(() => {});
     }
   });
   return new Promise((resolve, reject) => {

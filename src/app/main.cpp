@@ -270,6 +270,17 @@ int PlayCommand(int argc, char** argv, int first) {
             return PlayUsage(std::cerr, 2);
         }
     }
+    // QA's crash on purpose (docs/crash-reports.md); not for players, so not in the usage.
+    if (const char* test = std::getenv("TIGERHUNT_CRASH_TEST"); test && *test) {
+        options.crashTest = th::crash::CrashTestOf(test);
+        if (!options.crashTest) {
+            std::cerr << "tigerhunt play: TIGERHUNT_CRASH_TEST takes segv, abort, bus, fpe or ill, with :STEPS if "
+                         "wanted; got '"
+                      << test << "'\n";
+            return 2;
+        }
+    }
+    options.crashReports = true;
     if (options.bot && options.script) {
         std::cerr << "tigerhunt play: --bot and --script do not go together; the script says `bot on`\n";
         return 2;

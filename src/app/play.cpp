@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -151,14 +152,42 @@ int Play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     int status = 0;
     PlayOptions played = options;
     played.storeFile = storeFile;
-    if (!played.record && storeFile)
-        played.record = RollRecordings(std::filesystem::path(*storeFile).parent_path().string());
+    const std::string folder = storeFile ? std::filesystem::path(*storeFile).parent_path().string() : std::string();
+    if (!played.record && storeFile) played.record = RollRecordings(folder);
+#if !defined(__EMSCRIPTEN__)
+    // A crash from here on writes its report beside the store.
+    if (options.crashReports && storeFile && crash::Arm(folder, TH_BUILD_ID, played.record.value_or("")))
+        played.traceRing = &crash::Ring();
+#endif
     std::unique_ptr<PlayedGame> game = PlayedGame::Start(played, window, out, err, status);
     if (!game) return status;
+#if !defined(__EMSCRIPTEN__)
+    // The crash reports written since the last launch on this store, told once (this launch holds
+    // the store: another copy of the game that could not start has told nothing).
+    if (options.crashReports && storeFile) {
+        const std::vector<std::string> crashed = crash::TakeUntold(folder);
+        for (const std::string& report : crashed)
+            err << "tigerhunt: the game crashed; its crash report: " << report << "\n";
+        if (!crashed.empty()) {
+            const std::string name = "reports/" + std::filesystem::path(crashed.back()).filename().string();
+            const std::string text = crashed.size() == 1 ? "The game crashed last time. Crash report saved: " + name
+                                                         : "The game crashed " + std::to_string(crashed.size()) +
+                                                               " times. The last crash report: " + name;
+            window.OnEvent("toast", text, "\"pos\":\"top\",\"secs\":8", game->session().engine->RealtimeSinceStartup());
+        }
+    }
+#endif
+    // QA's crash on purpose, once the game has taken its steps.
+    const auto crashDue = [&] {
+#if !defined(__EMSCRIPTEN__)
+        if (options.crashTest && static_cast<int64_t>(game->Steps()) >= options.crashTest->steps)
+            crash::CrashOnPurpose(options.crashTest->signal);
+#endif
+    };
     if (options.frames) {
-        for (int64_t i = 0; i < *options.frames && game->CountedFrame(); ++i) {}
+        for (int64_t i = 0; i < *options.frames && game->CountedFrame(); ++i) crashDue();
     } else {
-        while (game->Frame()) {}
+        while (game->Frame()) crashDue();
     }
     if (options.screenshot) {
         if (!window.SavePng(PlatformsOf(game->session()), *options.screenshot, error)) {
@@ -196,6 +225,7 @@ std::unique_ptr<PlayedGame> PlayedGame::Start(const PlayOptions& options, front:
     game->run_.narrate = options.narrate;
     game->run_.storeFile = options.storeFile;
     game->run_.presenter = &game->shower_;
+    game->run_.traceRing = options.traceRing;
     game->content_ = std::make_unique<Content>(Content::LoadDirectory(options.contentDir));
     ReadGameContent(*game->content_);  // content that cannot be read stops here, with its reason
     if (!options.storeFile) {

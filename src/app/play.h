@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/crash_report.h"
 #include "app/runner.h"
 #include "engine/content/content.h"
 #include "engine/store/preference_store.h"
@@ -51,6 +52,11 @@ struct PlayOptions {
     bool bot = false;                     // the autoplayer plays (app/bot.h); the player may still steer and tap
     bool novice = false;                  // and plays as a new player does
     std::optional<std::string> record;    // write what the player does as a replayable script (app/recorder.h)
+    // A fatal signal writes a crash report beside the store, and the launch tells of the last
+    // ones (app/crash_report.h): the game's own command, not a test that plays in its process.
+    bool crashReports = false;
+    std::optional<crash::CrashTest> crashTest;  // QA's crash on purpose
+    TraceRing* traceRing = nullptr;             // keeps the trace's last lines
 };
 
 namespace run {

@@ -22,14 +22,14 @@ std::string Seconds(double t) {
     return std::string(text, FixedText(text, text + sizeof text, t, 3).ptr);
 }
 
-// One line of the trace: `{"t":2.517,"frame":151,"kind":"scene","text":"MainMenu"}` and the extra
-// members, if any.
-void TraceLine(std::ostream& out, double t, int64_t frame, std::string_view kind, std::string_view text,
-               std::string_view extra) {
-    out << "{\"t\":" << Seconds(t) << ",\"frame\":" << frame << ",\"kind\":" << JsonString(kind)
-        << ",\"text\":" << JsonString(text);
-    if (!extra.empty()) out << "," << extra;
-    out << "}\n";
+// One line of the trace, without its newline: `{"t":2.517,"frame":151,"kind":"scene","text":"MainMenu"}`
+// and the extra members, if any.
+std::string TraceLine(double t, int64_t frame, std::string_view kind, std::string_view text, std::string_view extra) {
+    std::string line = "{\"t\":" + Seconds(t) + ",\"frame\":" + std::to_string(frame) +
+                       ",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text);
+    if (!extra.empty()) line.append(",").append(extra);
+    line += '}';
+    return line;
 }
 
 std::optional<FieldRef> FieldOf(Component& c, std::string_view name) {
@@ -104,7 +104,7 @@ Session::~Session() {
 void Session::Record(std::string_view kind, std::string text, std::string_view extra) {
     const double t = engine ? engine->RealtimeSinceStartup() : 0.0;
     const int64_t frame = engine ? engine->FrameCount() : 0;
-    if (options.trace) TraceLine(out, t, frame, kind, text, extra);
+    if (options.trace || options.traceRing) Trace(TraceLine(t, frame, kind, text, extra));
     if (options.narrate) {
         const std::string time = Seconds(t);
         out << "  " << std::string(time.size() < 9 ? 9 - time.size() : 0, ' ') << time << "s  " << std::left
@@ -112,6 +112,11 @@ void Session::Record(std::string_view kind, std::string text, std::string_view e
     }
     events.push_back(RecordedEvent{std::string(kind), std::move(text)});
     if (options.presenter) options.presenter->Event(*this, kind, events.back().text, extra);
+}
+
+void Session::Trace(const std::string& line) {
+    if (options.trace) out << line << "\n";
+    if (options.traceRing) options.traceRing->Add(line);
 }
 
 Result Session::NeedRun() const {
@@ -204,7 +209,8 @@ void Session::TakeDigest() {
     char digits[16];
     FormatDigest(WorldDigest(*engine), digits);
     lastDigest.assign(digits, sizeof digits);
-    if (options.trace) TraceLine(out, engine->RealtimeSinceStartup(), engine->FrameCount(), "digest", lastDigest, {});
+    if (options.trace || options.traceRing)
+        Trace(TraceLine(engine->RealtimeSinceStartup(), engine->FrameCount(), "digest", lastDigest, {}));
 }
 
 Result Session::RunFrames(int64_t n) {

@@ -123,6 +123,7 @@ public:
 
 private:
     void TakeDigest();
+    void Trace(const std::string& line);         // to the output with `trace`, and to the trace ring
     double nextDigestAt_ = 1.0;                  // the game time of the next digest
     std::unique_ptr<PreferenceStore> ownStore_;  // a fresh in-memory store, without --store
 };

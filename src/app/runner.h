@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/script.h"
+#include "app/trace_ring.h"
 #include "engine/content/content.h"
 #include "engine/engine.h"
 #include "engine/store/preference_store.h"
@@ -49,6 +50,8 @@ struct RunnerOptions {
     std::string analyticsLog;        // where the analytics SDK writes its event log; empty: none
     int32_t populationCap = 0;       // benchmarks: the hunt's population whatever the memory (0: by memory)
     Presenter* presenter = nullptr;  // a window that shows the run, if any
+    // Keeps the trace's last lines, with or without `trace` (the played game's, for a crash report).
+    TraceRing* traceRing = nullptr;
     // Runs on each launch's new engine before it starts: where a tool that watches the game (the
     // simulation's books, a benchmark, a test) sets its hooks, which belong to that engine.
     std::function<void(Engine&)> prepareEngine;

@@ -7,6 +7,7 @@ import { promises as fs } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { Worker } from 'node:worker_threads';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
@@ -32,8 +33,21 @@ await fs.symlink(path.join(root, 'index.html'), path.join(root, 'in.html'));
 await fs.writeFile(path.join(root, 'plain.js'), 'plain');
 await fs.symlink(path.join(base, 'secret.txt'), path.join(root, 'plain.js.gz'));
 execFileSync('mkfifo', [path.join(root, 'pipe.js')]);
+// A folder outside, and links to it, to a device and to a folder inside.
+await fs.mkdir(path.join(base, 'outside'));
+await fs.writeFile(path.join(base, 'outside', 'index.html'), 'secret page');
+await fs.writeFile(path.join(base, 'outside', 'game.wasm'), 'secret wasm');
+await fs.symlink(path.join(base, 'outside'), path.join(root, 'outdir'));
+await fs.symlink('/dev/zero', path.join(root, 'zero.wasm'));
+await fs.symlink(path.join(root, 'sub'), path.join(root, 'linked'));
 
 let failures = 0;
+// A server stuck on a file (a FIFO with no writer takes a thread of node's pool for good) fails the
+// test rather than hanging it.
+setTimeout(() => {
+  console.log('FAIL the test did not end within a minute');
+  process.exit(1);
+}, 60000).unref();
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) ++failures;
@@ -67,6 +81,11 @@ try {
     ['/dir.wasm', 404, null, null],
     ['/pipe.js', 404, null, null],
     ['/out.txt', 404, null, null],
+    ['/outdir', 404, null, null],
+    ['/outdir/', 404, null, null],
+    ['/outdir/game.wasm', 404, null, null],
+    ['/zero.wasm', 404, null, null],
+    ['/linked/game.wasm', 200, 'wasm', 'application/wasm'],
     ['/missing.js', 404, null, null],
     ['/../secret.txt', 404, null, null],
     ['/%2e%2e/secret.txt', 404, null, null],
@@ -137,6 +156,51 @@ try {
   const head = await request(at('/tigerhunt.0123456789ab.js'), { method: 'HEAD', headers: { 'Accept-Encoding': 'gzip' } });
   check(head.status === 200 && head.body.length === 0 && head.headers.etag === gz.headers.etag &&
     Number(head.headers['content-length']) === gz.body.length, 'HEAD gives the headers of GET and no body');
+
+  // ---- a file swapped for a link that leads out, or for a FIFO, while it is being served ----
+  // A worker puts a regular file, a link to the secret and now and then a FIFO in turn at
+  // race.txt (each by a rename, as someone racing the server would) while requests ask for it: an
+  // answer is the file inside or a refusal, never the secret, and it comes (a FIFO opened for
+  // reading would wait for a writer).
+  const stop = new Int32Array(new SharedArrayBuffer(4));
+  const swapper = new Worker(`
+    const { workerData } = require('node:worker_threads');
+    const fs = require('node:fs');
+    const { execFileSync } = require('node:child_process');
+    const { root, secret, stop } = workerData;
+    for (let i = 0; Atomics.load(stop, 0) === 0; ++i) {
+      fs.writeFileSync(root + '/.file', 'inside');
+      fs.renameSync(root + '/.file', root + '/race.txt');
+      Atomics.wait(stop, 0, 0, 0.5);  // the file stays a moment, so that some requests find it
+      fs.symlinkSync(secret, root + '/.link');
+      fs.renameSync(root + '/.link', root + '/race.txt');
+      if (i % 16 === 0) {
+        execFileSync('mkfifo', [root + '/.fifo']);
+        fs.renameSync(root + '/.fifo', root + '/race.txt');
+      }
+    }
+  `, { eval: true, workerData: { root, secret: path.join(base, 'secret.txt'), stop } });
+  const answers = new Map();
+  let leaked = 0;
+  const racing = Date.now();
+  try {
+    while (Date.now() - racing < 3000) {
+      const res = await Promise.race([
+        request(at('/race.txt'), { headers: { 'Accept-Encoding': 'identity' } }),
+        new Promise((resolve) => setTimeout(() => resolve({ status: 'no answer', body: Buffer.alloc(0) }), 2000)),
+      ]);
+      const text = res.body.toString();
+      if (text.includes('secret')) ++leaked;
+      const key = `${res.status} ${text}`;
+      answers.set(key, (answers.get(key) || 0) + 1);
+    }
+  } finally {
+    Atomics.store(stop, 0, 1);
+    await new Promise((resolve) => swapper.once('exit', resolve));
+  }
+  const seen = [...answers].map(([k, n]) => `${n}x ${JSON.stringify(k)}`).join(', ');
+  check(leaked === 0 && !answers.has('no answer ') && answers.has('200 inside') && [...answers.keys()].every(
+    (k) => k === '200 inside' || k.startsWith('404 ')), `a file swapped while served: ${seen}`);
 } finally {
   server.close();
   await fs.rm(base, { recursive: true, force: true });
