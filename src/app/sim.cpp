@@ -389,7 +389,7 @@ void Usage(std::ostream& err) { PrintUsage(err); }
 void PrintUsage(std::ostream& err) {
     err << "usage: tigerhunt sim [--players N] [--days D] [--sessions-per-day S] [--minutes M] [--seed N]\n"
            "                     [--content DIR] [--jobs J] [--shard I/N] [--quiet] --out DIR\n"
-           "       tigerhunt sim merge DIR... --out DIR\n";
+           "       tigerhunt sim merge [--partial] DIR... --out DIR\n";
 }
 
 namespace {
@@ -424,10 +424,13 @@ private:
 int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
     std::vector<std::filesystem::path> dirs;
     std::string to;
+    bool partial = false;
     for (int i = first; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             to = argv[++i];
+        } else if (a == "--partial") {
+            partial = true;
         } else if (!a.empty() && a[0] != '-') {
             dirs.emplace_back(a);
         } else {
@@ -440,7 +443,7 @@ int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err
         return 2;
     }
     std::string error;
-    if (!MergeSlices(dirs, to, error)) {
+    if (!MergeSlices(dirs, to, error, partial)) {
         err << "tigerhunt sim merge: " << error << "\n";
         return 1;
     }
@@ -549,16 +552,16 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
             return n;
         };
         std::optional<int64_t> n;
-        if (a == "--players" && (n = number(1, 10'000'000))) {
+        if (a == "--players" && (n = number(1, kMostPlayers))) {
             o.run.players = static_cast<int32_t>(*n);
-        } else if (a == "--days" && (n = number(1, 365))) {
+        } else if (a == "--days" && (n = number(1, kMostDays))) {
             o.run.days = static_cast<int32_t>(*n);
-        } else if (a == "--sessions-per-day" && (n = number(1, 24))) {
+        } else if (a == "--sessions-per-day" && (n = number(1, kMostSessionsPerDay))) {
             o.run.sessionsPerDay = static_cast<int32_t>(*n);
         } else if (a == "--minutes" && v) {
             double m = 0;
             const auto [end, ec] = ReadDouble(v, v + std::strlen(v), m);
-            if (ec != std::errc() || *end != '\0' || !(m > 0 && m <= 24 * 60)) {
+            if (ec != std::errc() || *end != '\0' || !(m > 0 && m <= kMostMinutes)) {
                 err << "tigerhunt sim: --minutes takes a number of minutes above 0\n";
                 return 2;
             }
@@ -581,7 +584,7 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
             const size_t slash = s.find('/');
             const auto index = slash == std::string_view::npos ? std::nullopt : ParseInt(s.substr(0, slash));
             const auto count = slash == std::string_view::npos ? std::nullopt : ParseInt(s.substr(slash + 1));
-            if (!index || !count || *count < 1 || *index < 0 || *index >= *count || *count > 100000) {
+            if (!index || !count || *count < 1 || *index < 0 || *index >= *count || *count > kMostSlices) {
                 err << "tigerhunt sim: --shard takes I/N with 0 <= I < N\n";
                 return 2;
             }
@@ -678,7 +681,10 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
     }
     const size_t played = players.size();
     std::string reportError;
-    if (!WriteReport(o.out, o.run, catalogue, std::move(players), reportError)) {
+    Slices slices;
+    slices.count = o.shards;
+    slices.present = {o.shard};
+    if (!WriteReport(o.out, o.run, slices, catalogue, std::move(players), reportError)) {
         err << "tigerhunt sim: " << reportError << "\n";
         return 1;
     }

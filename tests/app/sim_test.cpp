@@ -27,16 +27,21 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-// Runs `tigerhunt sim ARGS --out DIR`; returns the exit status.
-int Sim(std::vector<std::string> args, const fs::path& out, std::string* errors = nullptr) {
+// Runs `tigerhunt sim ARGS`; returns the exit status.
+int Command(std::vector<std::string> args, std::string* errors = nullptr) {
     args.insert(args.begin(), {"tigerhunt", "sim"});
-    args.insert(args.end(), {"--quiet", "--out", out.string()});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     std::ostringstream o, e;
     const int status = SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e);
     if (errors) *errors = e.str();
     return status;
+}
+
+// Runs `tigerhunt sim ARGS --out DIR`.
+int Sim(std::vector<std::string> args, const fs::path& out, std::string* errors = nullptr) {
+    args.insert(args.end(), {"--quiet", "--out", out.string()});
+    return Command(std::move(args), errors);
 }
 
 class SimRun : public ::testing::Test {
@@ -99,26 +104,24 @@ TEST_F(SimRun, TheSameSeedGivesTheSameReportWhateverTheJobsAndSlices) {
     second.insert(second.end(), {"--shard", "1/2", "--jobs", "3"});
     ASSERT_EQ(Sim(first, root / "s0"), 0);
     ASSERT_EQ(Sim(second, root / "s1"), 0);
-    std::vector<std::string> merge = {"tigerhunt",
-                                      "sim",
-                                      "merge",
-                                      (root / "s0").string(),
-                                      (root / "s1").string(),
-                                      "--out",
-                                      (root / "merged").string()};
-    std::vector<char*> argv;
-    for (std::string& a : merge) argv.push_back(a.data());
-    std::ostringstream o, e;
-    ASSERT_EQ(SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e), 0) << e.str();
-    for (const char* file : {"summary.json", "players.csv", "report.html"})
+    const std::string s0 = (root / "s0").string(), s1 = (root / "s1").string();
+    std::string errors;
+    ASSERT_EQ(Command({"merge", s0, s1, "--out", (root / "merged").string()}, &errors), 0) << errors;
+    for (const char* file : {"summary.json", "players.csv", "report.html", "run.json"})
         EXPECT_EQ(Slurp(root / "one" / file), Slurp(root / "merged" / file)) << file;
 
-    // A slice is not the whole: merging one slice twice is refused.
-    std::vector<std::string> twice = {
-        "tigerhunt", "sim", "merge", (root / "s0").string(), (root / "s0").string(), "--out", (root / "bad").string()};
-    argv.clear();
-    for (std::string& a : twice) argv.push_back(a.data());
-    EXPECT_NE(SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e), 0);
+    // A slice is not the whole: one slice twice, or one alone, is refused.
+    EXPECT_EQ(Command({"merge", s0, s0, "--out", (root / "bad").string()}, &errors), 1);
+    EXPECT_THAT(errors, ::testing::HasSubstr("slice 0 of 2 is in both"));
+    EXPECT_EQ(Command({"merge", s1, "--out", (root / "bad").string()}, &errors), 1);
+    EXPECT_THAT(errors, ::testing::HasSubstr("slice 0 is missing"));
+    EXPECT_FALSE(fs::exists(root / "bad"));
+    // Unless asked: the report of one slice then says it is partial.
+    ASSERT_EQ(Command({"merge", "--partial", s1, "--out", (root / "part").string()}, &errors), 0) << errors;
+    const nlohmann::json part = nlohmann::json::parse(Slurp(root / "part" / "summary.json"));
+    EXPECT_EQ(part.at("playerCount"), 3);
+    EXPECT_EQ(part.at("partial"), nlohmann::json::parse(R"({"slices": [1], "of": 2})"));
+    EXPECT_THAT(Slurp(root / "part" / "report.html"), ::testing::HasSubstr("partial: 1 of 2 slices"));
 }
 
 TEST_F(SimRun, RefusesWhatItCannotRun) {
