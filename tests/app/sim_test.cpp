@@ -4,10 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +47,33 @@ int Command(std::vector<std::string> args, std::string* errors = nullptr) {
 int Sim(std::vector<std::string> args, const fs::path& out, std::string* errors = nullptr) {
     args.insert(args.end(), {"--quiet", "--out", out.string()});
     return Command(std::move(args), errors);
+}
+
+// The files and folders beside `out` that are its run's (the lock, the scratch, a report being written).
+std::vector<std::string> Beside(const fs::path& out) {
+    std::vector<std::string> found;
+    const std::string prefix = "." + out.filename().string() + ".";
+    for (const auto& e : fs::directory_iterator(out.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Waits, a little at a time for at most a minute, until a run into `out` plays: its scratch beside
+// `out` holds a player's store.
+bool Playing(const fs::path& out) {
+    for (int i = 0; i < 6000; ++i) {
+        for (const std::string& name : Beside(out))
+            if (name.find(".work-") != std::string::npos && !fs::is_empty(out.parent_path() / name)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::map<std::string, std::string> Files(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = Slurp(e.path());
+    return files;
 }
 
 class SimRun : public ::testing::Test {
@@ -122,6 +154,72 @@ TEST_F(SimRun, TheSameSeedGivesTheSameReportWhateverTheJobsAndSlices) {
     EXPECT_EQ(part.at("playerCount"), 3);
     EXPECT_EQ(part.at("partial"), nlohmann::json::parse(R"({"slices": [1], "of": 2})"));
     EXPECT_THAT(Slurp(root / "part" / "report.html"), ::testing::HasSubstr("partial: 1 of 2 slices"));
+}
+
+// A run stopped by a signal stops within a frame, writes nothing, and leaves the report before it
+// as it was.
+TEST_F(SimRun, AStoppedRunLeavesTheReportBeforeItAsItWas) {
+    const fs::path out = root / "out";
+    ASSERT_EQ(Sim(tiny, out), 0);
+    const std::map<std::string, std::string> before = Files(out);
+    int status = -1;
+    std::string errors;
+    // Long enough that it is stopped long before its end.
+    std::thread run([&] {
+        status = Sim({"--players", "400", "--days", "1", "--sessions-per-day", "1", "--minutes", "10", "--jobs", "2"},
+                     out, &errors);
+    });
+    const bool playing = Playing(out);
+    if (playing) ::kill(::getpid(), SIGINT);
+    run.join();
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(status, 128 + SIGINT);
+    EXPECT_THAT(errors,
+                ::testing::MatchesRegex("tigerhunt sim: stopped by SIGINT with [0-9]+ of 400 players played: no "
+                                        "report written; .*out still holds the report of an earlier run\n"));
+    EXPECT_EQ(Files(out), before);
+    EXPECT_EQ(Beside(out), std::vector<std::string>{".out.lock"});  // the scratch is gone
+    // SIGINT does again what it did before the run.
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// Two runs into one --out: the second is refused while the first plays, and the first's books
+// are its own.
+TEST_F(SimRun, ASecondRunIntoTheSameOutIsRefusedWhileTheFirstPlays) {
+    const fs::path out = root / "out";
+    int status = -1;
+    std::string errors;
+    std::thread first([&] {
+        status = Sim({"--players", "30", "--days", "1", "--sessions-per-day", "1", "--minutes", "2", "--jobs", "2"},
+                     out, &errors);
+    });
+    const bool playing = Playing(out);
+    std::string second;
+    const int secondStatus = playing ? Sim(tiny, out, &second) : -1;
+    first.join();
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(secondStatus, 2);
+    EXPECT_EQ(second, "tigerhunt sim: " + out.string() + " is being written by another run or merge (process " +
+                          std::to_string(::getpid()) + "); wait for it to end, or choose another --out\n");
+    ASSERT_EQ(status, 0) << errors;
+    const nlohmann::json summary = nlohmann::json::parse(Slurp(out / "summary.json"));
+    EXPECT_EQ(summary.at("playerCount"), 30);
+    EXPECT_EQ(summary.at("violationCount"), 0) << summary.at("violations").dump();
+    // The lock is let go as the run ends: the next run writes.
+    ASSERT_EQ(Sim(tiny, out, &errors), 0) << errors;
+    EXPECT_EQ(nlohmann::json::parse(Slurp(out / "summary.json")).at("playerCount"), 7);
+}
+
+// --out is a report's own folder: one that holds anything else is not replaced.
+TEST_F(SimRun, RefusesAnOutThatHoldsOtherThings) {
+    fs::create_directories(root / "home");
+    std::ofstream(root / "home" / "notes.txt") << "mine";
+    std::string errors;
+    EXPECT_EQ(Sim(tiny, root / "home", &errors), 2);
+    EXPECT_THAT(errors, ::testing::HasSubstr("holds notes.txt, which is not part of a balance report"));
+    EXPECT_EQ(Slurp(root / "home" / "notes.txt"), "mine");
 }
 
 TEST_F(SimRun, RefusesWhatItCannotRun) {
