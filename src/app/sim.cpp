@@ -495,7 +495,7 @@ int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err
         err << "tigerhunt sim merge: " << error << "\n";
         return 1;
     }
-    out << "merged " << dirs.size() << " slices into " << to << "\n";
+    out << "merged " << dirs.size() << (dirs.size() == 1 ? " folder" : " folders") << " of slices into " << to << "\n";
     return 0;
 }
 
