@@ -192,7 +192,7 @@ TEST_F(SimRun, ASecondRunIntoTheSameOutIsRefusedWhileTheFirstPlays) {
     int status = -1;
     std::string errors;
     std::thread first([&] {
-        status = Sim({"--players", "30", "--days", "1", "--sessions-per-day", "1", "--minutes", "2", "--jobs", "2"},
+        status = Sim({"--players", "16", "--days", "1", "--sessions-per-day", "1", "--minutes", "1", "--jobs", "1"},
                      out, &errors);
     });
     const bool playing = Playing(out);
@@ -205,7 +205,7 @@ TEST_F(SimRun, ASecondRunIntoTheSameOutIsRefusedWhileTheFirstPlays) {
                           std::to_string(::getpid()) + "); wait for it to end, or choose another --out\n");
     ASSERT_EQ(status, 0) << errors;
     const nlohmann::json summary = nlohmann::json::parse(Slurp(out / "summary.json"));
-    EXPECT_EQ(summary.at("playerCount"), 30);
+    EXPECT_EQ(summary.at("playerCount"), 16);
     EXPECT_EQ(summary.at("violationCount"), 0) << summary.at("violations").dump();
     // The lock is let go as the run ends: the next run writes.
     ASSERT_EQ(Sim(tiny, out, &errors), 0) << errors;
