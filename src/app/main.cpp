@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/runner.h"
-// The web build is headless: no window (play) and no simulation (sim forks worker processes).
+// The web build is headless: no window (play) and no simulation (sim plays on threads).
 #if !defined(__EMSCRIPTEN__)
 #include "app/play.h"
 #include "app/sim.h"

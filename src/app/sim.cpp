@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,7 @@
 #include "game/rewards/daily_reward_button.h"
 #include "report/record_io.h"
 #include "report/report.h"
+#include "report/report_dir.h"
 #include "scenes/game_content.h"
 #include "sdk/ads_sdk.h"
 #include "sdk/animal_controller.h"
@@ -51,6 +53,45 @@ namespace {
 
 constexpr double kFrame = run::kFrame;
 constexpr int kPurchasesPerVisit = 3;  // at most, one after another, while the coins last
+
+// The signal that asked the run to stop (SIGINT, SIGTERM), or 0 while it plays on.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+bool Stopping() { return stopSignal.load(std::memory_order_relaxed) != 0; }
+
+void AskToStop(int signal) { stopSignal.store(signal, std::memory_order_relaxed); }
+
+// While it lives, SIGINT and SIGTERM ask the run to stop: the players stop within a frame, and
+// nothing is written. A second one ends the process at once, as it would have without the run; a
+// signal the process was started to ignore stays ignored. What they did before comes back after.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        stopSignal = 0;
+        struct sigaction ask {};
+        ask.sa_handler = AskToStop;
+        sigemptyset(&ask.sa_mask);
+        ask.sa_flags = SA_RESTART | SA_RESETHAND;
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], nullptr, &before_[i]);
+            if (before_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &ask, nullptr);
+        }
+    }
+    ~StopOnSignals() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &before_[i], nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+    struct sigaction before_[std::size(kSignals)]{};
+};
+
+std::string SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + std::to_string(signal);
+}
 
 std::optional<int64_t> ParseInt(std::string_view text) {
     int64_t v = 0;
@@ -168,9 +209,9 @@ public:
             session.device.memoryMB = 4096;
             session.adsCap = true;
             record_.coins.push_back({0, store->GetInt(keys::Coins)});
-            for (int32_t day = 0; day < run_.days; ++day) {
+            for (int32_t day = 0; day < run_.days && !Stopping(); ++day) {
                 claimToday_ = rng_.Unit() < profile_.claimDaily;
-                for (int32_t sitting = 0; sitting < run_.sessionsPerDay; ++sitting)
+                for (int32_t sitting = 0; sitting < run_.sessionsPerDay && !Stopping(); ++sitting)
                     PlaySession(session, *store, day, sitting);
             }
             CheckTypes(*store);
@@ -231,7 +272,7 @@ private:
         const double minutes = run_.minutes * profile_.sessionLength;
         const int64_t frames = static_cast<int64_t>(std::llround(minutes * 60.0 / kFrame));
         bool menuSeen = false;
-        for (int64_t f = 0; f < frames && session.Running(); ++f) {
+        for (int64_t f = 0; f < frames && session.Running() && !Stopping(); ++f) {
             const Scene* scene = session.engine->ActiveScene();
             const bool inMenu = scene && scene->Name() == kMainMenuScene && MainMenu::instance.Get();
             if (inMenu && !menuSeen && !session.ads->AdOnScreen()) {
@@ -389,7 +430,7 @@ void Usage(std::ostream& err) { PrintUsage(err); }
 void PrintUsage(std::ostream& err) {
     err << "usage: tigerhunt sim [--players N] [--days D] [--sessions-per-day S] [--minutes M] [--seed N]\n"
            "                     [--content DIR] [--jobs J] [--shard I/N] [--quiet] --out DIR\n"
-           "       tigerhunt sim merge DIR... --out DIR\n";
+           "       tigerhunt sim merge [--partial] DIR... --out DIR\n";
 }
 
 namespace {
@@ -424,10 +465,13 @@ private:
 int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
     std::vector<std::filesystem::path> dirs;
     std::string to;
+    bool partial = false;
     for (int i = first; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             to = argv[++i];
+        } else if (a == "--partial") {
+            partial = true;
         } else if (!a.empty() && a[0] != '-') {
             dirs.emplace_back(a);
         } else {
@@ -440,11 +484,18 @@ int Merge(int argc, char** argv, int first, std::ostream& out, std::ostream& err
         return 2;
     }
     std::string error;
-    if (!MergeSlices(dirs, to, error)) {
+    const std::filesystem::path place = ReportPlace(to);
+    const std::unique_ptr<ReportLock> lock = ReportLock::Take(place, error);
+    if (!lock || !MayHoldReport(place, error)) {
+        err << "tigerhunt sim merge: " << error << "\n";
+        return 2;
+    }
+    RemoveLeftovers(place);
+    if (!MergeSlices(dirs, to, error, partial)) {
         err << "tigerhunt sim merge: " << error << "\n";
         return 1;
     }
-    out << "merged " << dirs.size() << " slices into " << to << "\n";
+    out << "merged " << dirs.size() << (dirs.size() == 1 ? " folder" : " folders") << " of slices into " << to << "\n";
     return 0;
 }
 
@@ -549,16 +600,16 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
             return n;
         };
         std::optional<int64_t> n;
-        if (a == "--players" && (n = number(1, 10'000'000))) {
+        if (a == "--players" && (n = number(1, kMostPlayers))) {
             o.run.players = static_cast<int32_t>(*n);
-        } else if (a == "--days" && (n = number(1, 365))) {
+        } else if (a == "--days" && (n = number(1, kMostDays))) {
             o.run.days = static_cast<int32_t>(*n);
-        } else if (a == "--sessions-per-day" && (n = number(1, 24))) {
+        } else if (a == "--sessions-per-day" && (n = number(1, kMostSessionsPerDay))) {
             o.run.sessionsPerDay = static_cast<int32_t>(*n);
         } else if (a == "--minutes" && v) {
             double m = 0;
             const auto [end, ec] = ReadDouble(v, v + std::strlen(v), m);
-            if (ec != std::errc() || *end != '\0' || !(m > 0 && m <= 24 * 60)) {
+            if (ec != std::errc() || *end != '\0' || !(m > 0 && m <= kMostMinutes)) {
                 err << "tigerhunt sim: --minutes takes a number of minutes above 0\n";
                 return 2;
             }
@@ -581,7 +632,7 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
             const size_t slash = s.find('/');
             const auto index = slash == std::string_view::npos ? std::nullopt : ParseInt(s.substr(0, slash));
             const auto count = slash == std::string_view::npos ? std::nullopt : ParseInt(s.substr(slash + 1));
-            if (!index || !count || *count < 1 || *index < 0 || *index >= *count || *count > 100000) {
+            if (!index || !count || *count < 1 || *index < 0 || *index >= *count || *count > kMostSlices) {
                 err << "tigerhunt sim: --shard takes I/N with 0 <= I < N\n";
                 return 2;
             }
@@ -616,14 +667,27 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
     std::vector<int32_t> mine;  // this shard's players
     for (int32_t i = o.shard; i < o.run.players; i += o.shards) mine.push_back(i);
 
+    // One run at a time into --out: a second one refuses while the first works, rather than play
+    // for nothing and then replace a newer report with its own.
+    const std::filesystem::path place = ReportPlace(o.out);
+    std::string placeError;
+    const std::unique_ptr<ReportLock> lock = ReportLock::Take(place, placeError);
+    if (!lock || !MayHoldReport(place, placeError)) {
+        err << "tigerhunt sim: " << placeError << "\n";
+        return 2;
+    }
+    RemoveLeftovers(place);
+    // The report in --out stays as it is until this run's is complete; if this run fails, it says
+    // whose report --out holds.
     std::error_code ec;
-    std::filesystem::create_directories(o.out, ec);
-    // The players' store files, while they play.
-    const std::filesystem::path scratch = std::filesystem::path(o.out) / ".work";
-    std::filesystem::remove_all(scratch, ec);
-    std::filesystem::create_directories(scratch, ec);
-    if (ec) {
-        err << "tigerhunt sim: cannot write to " << o.out << ": " << ec.message() << "\n";
+    const std::string earlier = std::filesystem::exists(place / "run.json", ec)
+                                    ? "; " + o.out + " still holds the report of an earlier run"
+                                    : "; nothing was written to " + o.out;
+    const StopOnSignals stopOnSignals;
+    // The players' store files, while they play: the run's own folder beside --out.
+    const std::filesystem::path scratch = MakeBeside(place, "work", placeError);
+    if (scratch.empty()) {
+        err << "tigerhunt sim: " << placeError << "\n";
         return 2;
     }
     const int32_t jobs = std::max<int32_t>(
@@ -639,10 +703,10 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
     std::vector<std::optional<PlayerRecord>> records(mine.size());
     std::atomic<size_t> next{0};
     std::mutex progressLock;
-    int64_t done = 0;
+    int64_t done = 0, whole = 0;  // players played; of them, those a stop did not cut short
     std::vector<std::string> failures;
     auto work = [&] {
-        for (size_t k; (k = next++) < mine.size();) {
+        for (size_t k; !Stopping() && (k = next++) < mine.size();) {
             std::optional<PlayerRecord> record;
             std::string failure;
             try {
@@ -651,6 +715,7 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
                 failure = "player " + std::to_string(mine[k]) + ": " + e.what();
             }
             std::lock_guard lock(progressLock);
+            if (!Stopping()) ++whole;
             if (record) records[k] = std::move(record);
             if (!failure.empty()) failures.push_back(std::move(failure));
             progress.Done(++done);
@@ -661,12 +726,19 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
     work();  // this thread plays too
     for (std::thread& t : pool) t.join();
     std::filesystem::remove_all(scratch, ec);
+    if (const int signal = stopSignal.load()) {
+        // The players that were cut short are not whole: none of it is written.
+        err << "tigerhunt sim: stopped by " << SignalName(signal) << " with " << whole << " of " << mine.size()
+            << " players played: no report written" << earlier << "\n";
+        return 128 + signal;
+    }
     for (const std::string& f : failures) err << "tigerhunt sim: " << f << "\n";
     std::vector<PlayerRecord> players;
     for (std::optional<PlayerRecord>& r : records)
         if (r) players.push_back(std::move(*r));
     if (players.size() != mine.size()) {
-        err << "tigerhunt sim: " << players.size() << " of " << mine.size() << " players finished\n";
+        err << "tigerhunt sim: " << players.size() << " of " << mine.size() << " players finished: no report written"
+            << earlier << "\n";
         return 1;
     }
     size_t broken = 0;
@@ -678,8 +750,11 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
     }
     const size_t played = players.size();
     std::string reportError;
-    if (!WriteReport(o.out, o.run, catalogue, std::move(players), reportError)) {
-        err << "tigerhunt sim: " << reportError << "\n";
+    Slices slices;
+    slices.count = o.shards;
+    slices.present = {o.shard};
+    if (!WriteReport(o.out, o.run, slices, catalogue, std::move(players), reportError)) {
+        err << "tigerhunt sim: " << reportError << earlier << "\n";
         return 1;
     }
     if (!o.quiet)

@@ -8,7 +8,10 @@
 //
 //   tigerhunt sim [--players N] [--days D] [--sessions-per-day S] [--minutes M] [--seed N]
 //                 [--content DIR] [--jobs J] [--shard I/N] [--quiet] --out DIR
-//   tigerhunt sim merge DIR... --out DIR
+//   tigerhunt sim merge [--partial] DIR... --out DIR
+//
+// The report is written beside --out and put in its place whole when complete; a run that is
+// stopped (SIGINT, SIGTERM) or fails writes nothing there, and says so.
 #pragma once
 
 #include <cstdint>

@@ -48,7 +48,7 @@ int64_t Whole(const nlohmann::json& v, const std::string& where, int64_t lo, int
     const std::string range = "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
     if (v.is_number_unsigned()) {
         const uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) Bad(where, range);
+        if (u > static_cast<uint64_t>(hi) || (lo > 0 && u < static_cast<uint64_t>(lo))) Bad(where, range);
         return static_cast<int64_t>(u);
     }
     if (!v.is_number_integer()) Bad(where, range);
@@ -204,6 +204,19 @@ std::string ValidUtf8(std::string_view text) {
     return out;
 }
 
+std::string SliceNumbers(const std::vector<int32_t>& slices) {
+    std::string text;
+    for (size_t i = 0; i < slices.size();) {
+        size_t j = i;
+        while (j + 1 < slices.size() && slices[j + 1] == slices[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(slices[i]);
+        if (j > i) text += "-" + std::to_string(slices[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
 Json SettingsJson(const RunSettings& run) {
     Json j;
     j["players"] = run.players;
@@ -286,25 +299,41 @@ std::vector<PlayerRecord> ReadPlayers(std::istream& in, std::string& error) {
     return players;
 }
 
-void WriteRun(std::ostream& out, const RunSettings& run, const ItemCatalogue& catalogue) {
+void WriteRun(std::ostream& out, const RunSettings& run, const Slices& slices, const ItemCatalogue& catalogue) {
     Json j;
     j["settings"] = SettingsJson(run);
+    j["slices"] = Json{{"count", slices.count}, {"present", slices.present}};
     j["catalogue"] = CatalogueJson(catalogue);
     out << j.dump(2) << '\n';
 }
 
-bool ReadRun(std::istream& in, RunSettings& run, ItemCatalogue& catalogue, std::string& error) {
+bool ReadRun(std::istream& in, RunSettings& run, Slices& slices, ItemCatalogue& catalogue, std::string& error) {
     error.clear();
     try {
         const nlohmann::json j = nlohmann::json::parse(in);
         Object(j, "");
         const nlohmann::json& s = Object(Member(j, "settings", ""), "settings");
+        const auto between = [](int64_t lo, int64_t hi) {
+            return [lo, hi](const nlohmann::json& v, const std::string& at) {
+                return static_cast<int32_t>(Whole(v, at, lo, hi));
+            };
+        };
         RunSettings r;
-        r.players = Field(s, "players", "settings", Int32);
-        r.days = Field(s, "days", "settings", Int32);
-        r.sessionsPerDay = Field(s, "sessionsPerDay", "settings", Int32);
+        r.players = Field(s, "players", "settings", between(1, kMostPlayers));
+        r.days = Field(s, "days", "settings", between(1, kMostDays));
+        r.sessionsPerDay = Field(s, "sessionsPerDay", "settings", between(1, kMostSessionsPerDay));
         r.minutes = Field(s, "minutes", "settings", Number);
+        if (!(r.minutes > 0 && r.minutes <= kMostMinutes))
+            Bad("settings.minutes", "must be above 0 and at most " + std::to_string(static_cast<int>(kMostMinutes)));
         r.seed = Field(s, "seed", "settings", Unsigned);
+        const nlohmann::json& sl = Object(Member(j, "slices", ""), "slices");
+        Slices cut;
+        cut.count = Field(sl, "count", "slices", between(1, kMostSlices));
+        cut.present = List(sl, "present", "slices", between(0, cut.count - 1));
+        if (cut.present.empty()) Bad("slices.present", "must name at least one slice");
+        for (size_t i = 1; i < cut.present.size(); ++i)
+            if (cut.present[i] <= cut.present[i - 1])
+                Bad(Index("slices.present", i), "must be above the slice before it (each slice once, in order)");
         const nlohmann::json& c = Object(Member(j, "catalogue", ""), "catalogue");
         ItemCatalogue cat;
         cat.items = List(c, "items", "catalogue", [](const nlohmann::json& v, const std::string& at) {
@@ -315,6 +344,7 @@ bool ReadRun(std::istream& in, RunSettings& run, ItemCatalogue& catalogue, std::
         cat.missions = Strings(c, "missions", "catalogue");
         cat.species = Strings(c, "species", "catalogue");
         run = std::move(r);
+        slices = std::move(cut);
         catalogue = std::move(cat);
         return true;
     } catch (const nlohmann::json::parse_error& e) {

@@ -23,16 +23,21 @@ void WritePlayers(std::ostream& out, const std::vector<PlayerRecord>& players);
 // reads "line N: ..." and nothing is returned.
 std::vector<PlayerRecord> ReadPlayers(std::istream& in, std::string& error);
 
-// run.json, indented for a reader.
-void WriteRun(std::ostream& out, const RunSettings& run, const ItemCatalogue& catalogue);
-// False, with `error` set, when the file is not a run.json; `run` and `catalogue` are then left
-// as they were.
-bool ReadRun(std::istream& in, RunSettings& run, ItemCatalogue& catalogue, std::string& error);
+// run.json, indented for a reader: the settings, the slices of the run the records are, and the
+// catalogue.
+void WriteRun(std::ostream& out, const RunSettings& run, const Slices& slices, const ItemCatalogue& catalogue);
+// False, with `error` set, when the file is not a run.json, or its settings are not those of a run
+// the sim plays (players, days and sessions a day from 1 to their most, minutes above 0 up to a day),
+// or its slices do not make sense; `run`, `slices` and `catalogue` are then left as they were.
+bool ReadRun(std::istream& in, RunSettings& run, Slices& slices, ItemCatalogue& catalogue, std::string& error);
 
 // The objects the files hold, for comparing two runs and for the report's summary.
 nlohmann::ordered_json SettingsJson(const RunSettings& run);
 nlohmann::ordered_json CatalogueJson(const ItemCatalogue& catalogue);
 nlohmann::ordered_json PlayerJson(const PlayerRecord& player);
+
+// Slice numbers as a reader takes them in: ascending runs joined ("0, 2-4, 7").
+std::string SliceNumbers(const std::vector<int32_t>& slices);
 
 // A string as the files keep it: valid UTF-8, each byte that is not part of a UTF-8 sequence
 // replaced by U+FFFD.

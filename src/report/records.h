@@ -73,4 +73,35 @@ struct RunSettings {
     uint64_t seed = 0;
 };
 
+// The most a run may ask for (each setting is at least 1; minutes above 0).
+constexpr int32_t kMostPlayers = 10'000'000;
+constexpr int32_t kMostDays = 365;
+constexpr int32_t kMostSessionsPerDay = 24;
+constexpr double kMostMinutes = 24 * 60;
+constexpr int32_t kMostSlices = 100'000;
+
+// Which slices of a run's players some records are: `--shard I/N` plays slice I of N, every N-th
+// player from the I-th; a run of all its players is slice 0 of 1, and a merge holds the slices of
+// the directories it merged.
+struct Slices {
+    int32_t count = 1;
+    std::vector<int32_t> present{0};  // ascending, each once, each below count
+
+    bool Whole() const { return static_cast<int64_t>(present.size()) == count; }
+    // Whether player `index` is in one of the slices present.
+    bool Holds(int32_t index) const {
+        const int32_t slice = index % count;
+        for (const int32_t s : present)
+            if (s == slice) return true;
+        return false;
+    }
+    // How many of a run's `players` the slices present hold.
+    int64_t PlayersOf(int32_t players) const {
+        int64_t n = 0;
+        for (const int32_t s : present)
+            if (s < players) n += (players - s + count - 1) / count;
+        return n;
+    }
+};
+
 }  // namespace th::sim

@@ -1,16 +1,25 @@
 #include "report/report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "report/record_io.h"
+#include "report/report_dir.h"
 #include "report/report_html.h"
 #include "report/report_stats.h"
 
@@ -43,6 +52,8 @@ Json SpreadJson(const Spread& s) {
 Json SummaryJson(const Analysis& a) {
     Json j;
     j["settings"] = SettingsJson(a.run);
+    if (!a.slices.Whole())  // a report of some slices only: which, and how many there are
+        j["partial"] = Json{{"slices", a.slices.present}, {"of", a.slices.count}};
     j["playerCount"] = a.players;
     j["hoursPlayed"] = Round(a.minutesPlayed / 60);
 
@@ -248,21 +259,121 @@ ItemCatalogue Clean(ItemCatalogue c) {
     return c;
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+// Writes file `name` of the report into the folder `at`; the error names it as `dir`'s.
+bool WriteFile(const std::filesystem::path& at, const std::filesystem::path& dir, std::string_view name,
+               const std::string& bytes, std::string& error) {
+    std::ofstream file(at / name, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (!file) {
-        error = "cannot write " + path.string();
+        error = "cannot write " + (dir / name).string() + ": " + std::strerror(errno);
         return false;
     }
     return true;
+}
+
+std::string Bytes(uint64_t n) {
+    if (n % (uint64_t{1} << 30) == 0) return std::to_string(n >> 30) + " GiB";
+    if (n % (uint64_t{1} << 20) == 0) return std::to_string(n >> 20) + " MiB";
+    return std::to_string(n) + " bytes";
+}
+
+// A file of a slice, read a block at a time: a regular file (never a link, which could lead to a
+// device or a FIFO that never ends, nor a folder) of at most `most` bytes, however it grows while
+// it is read.
+class SliceFile : public std::streambuf {
+public:
+    SliceFile(std::filesystem::path path, uint64_t most) : path_(std::move(path)), most_(most) {}
+    ~SliceFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SliceFile(const SliceFile&) = delete;
+    SliceFile& operator=(const SliceFile&) = delete;
+
+    bool Open(std::string& error) {
+        // O_NONBLOCK: a FIFO opens at once, to be refused, rather than wait for a writer.
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = errno == ELOOP ? path_.string() + " is a link: a slice's files are read only as regular files"
+                                   : "cannot read " + path_.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            error = "cannot read " + path_.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
+                               : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                            : "not a regular file";
+            error = path_.string() + " is " + what + ": a slice's files are read only as regular files";
+            return false;
+        }
+        if (static_cast<uint64_t>(st.st_size) > most_) return TooLarge(error);
+        return true;
+    }
+    // After reading: false, with `error` set, when the file went past its most or a read failed.
+    bool Check(std::string& error) const {
+        if (over_) return TooLarge(error);
+        if (failed_ != 0) {
+            error = "cannot read " + path_.string() + ": " + std::strerror(failed_);
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (over_ || failed_ != 0) return traits_type::eof();
+        // One byte past the most is enough to know the file is too large.
+        const uint64_t want = std::min<uint64_t>(sizeof buffer_, most_ + 1 - read_);
+        ssize_t n;
+        do n = ::read(fd_, buffer_, want);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) failed_ = errno;
+        if (n <= 0) return traits_type::eof();
+        read_ += static_cast<uint64_t>(n);
+        if (read_ > most_) {
+            over_ = true;
+            return traits_type::eof();
+        }
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    bool TooLarge(std::string& error) const {
+        error = path_.string() + " is larger than " + Bytes(most_) +
+                ", more than a slice's files hold: cut the run into more slices";
+        return false;
+    }
+
+    std::filesystem::path path_;
+    uint64_t most_;
+    int fd_ = -1;
+    uint64_t read_ = 0;
+    bool over_ = false;
+    int failed_ = 0;
+    char buffer_[1 << 16];
+};
+
+std::string SlicesOf(const Slices& s) {
+    return std::string(s.present.size() == 1 ? "slice " : "slices ") + SliceNumbers(s.present) + " of " +
+           std::to_string(s.count);
 }
 
 }  // namespace
 
 bool WriteReport(const std::filesystem::path& dir, const RunSettings& run, const ItemCatalogue& catalogue,
                  std::vector<PlayerRecord> players, std::string& error) {
+    return WriteReport(dir, run, Slices{}, catalogue, std::move(players), error);
+}
+
+bool WriteReport(const std::filesystem::path& dir, const RunSettings& run, const Slices& slices,
+                 const ItemCatalogue& catalogue, std::vector<PlayerRecord> players, std::string& error) {
     error.clear();
     std::stable_sort(players.begin(), players.end(),
                      [](const PlayerRecord& a, const PlayerRecord& b) { return a.index < b.index; });
@@ -270,22 +381,32 @@ bool WriteReport(const std::filesystem::path& dir, const RunSettings& run, const
     RunSettings settings = run;
     if (!std::isfinite(settings.minutes)) settings.minutes = 0;
     const ItemCatalogue cat = Clean(catalogue);
-    const Analysis analysis = Analyse(settings, cat, players);
+    Analysis analysis = Analyse(settings, cat, players);
+    analysis.slices = slices;
 
+    const std::filesystem::path place = ReportPlace(dir);
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(place.parent_path(), ec);
     if (ec) {
         error = "cannot make " + dir.string() + ": " + ec.message();
         return false;
     }
+    if (!MayHoldReport(place, error)) return false;
+    const std::filesystem::path ready = MakeBeside(place, "new", error);
+    if (ready.empty()) return false;
     std::ostringstream records, runFile;
     WritePlayers(records, players);
-    WriteRun(runFile, settings, cat);
-    return WriteFile(dir / "summary.json", SummaryJson(analysis).dump(2) + "\n", error) &&
-           WriteFile(dir / "players.csv", PlayersCsv(players), error) &&
-           WriteFile(dir / "players.jsonl", records.str(), error) &&
-           WriteFile(dir / "run.json", runFile.str(), error) &&
-           WriteFile(dir / "report.html", ReportHtml(analysis), error);
+    WriteRun(runFile, settings, slices, cat);
+    const bool written = WriteFile(ready, dir, "summary.json", SummaryJson(analysis).dump(2) + "\n", error) &&
+                         WriteFile(ready, dir, "players.csv", PlayersCsv(players), error) &&
+                         WriteFile(ready, dir, "players.jsonl", records.str(), error) &&
+                         WriteFile(ready, dir, "run.json", runFile.str(), error) &&
+                         WriteFile(ready, dir, "report.html", ReportHtml(analysis), error);
+    if (!written) {
+        std::filesystem::remove_all(ready, ec);
+        return false;
+    }
+    return PutInPlace(ready, place, error);
 }
 
 void WriteReport(const std::filesystem::path& dir, const RunSettings& run, const ItemCatalogue& catalogue,
@@ -296,7 +417,7 @@ void WriteReport(const std::filesystem::path& dir, const RunSettings& run, const
 }
 
 bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std::filesystem::path& out,
-                 std::string& error) {
+                 std::string& error, bool partial) {
     error.clear();
     if (sliceDirs.empty()) {
         error = "no slices to merge";
@@ -304,25 +425,32 @@ bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std:
     }
     RunSettings run;
     ItemCatalogue catalogue;
+    int32_t sliceCount = 0;
     Json settingsJson, catalogueJson;
     std::vector<PlayerRecord> players;
-    std::map<int32_t, std::string> seen;  // player index -> the slice it came from
+    std::map<int32_t, std::string> sliceFrom;  // slice -> the directory it came from
+    std::map<int32_t, std::string> seen;       // player index -> the directory it came from
     for (size_t s = 0; s < sliceDirs.size(); ++s) {
         const std::filesystem::path& dir = sliceDirs[s];
+        const std::filesystem::path runPath = dir / "run.json", recordsPath = dir / "players.jsonl";
         RunSettings sliceRun;
+        Slices cut;
         ItemCatalogue sliceCatalogue;
-        std::ifstream runFile(dir / "run.json", std::ios::binary);
-        if (!runFile) {
-            error = "cannot read " + (dir / "run.json").string();
-            return false;
-        }
-        if (!ReadRun(runFile, sliceRun, sliceCatalogue, error)) {
-            error = (dir / "run.json").string() + ": " + error;
-            return false;
+        {
+            SliceFile file(runPath, kMostRunBytes);
+            if (!file.Open(error)) return false;
+            std::istream in(&file);
+            const bool read = ReadRun(in, sliceRun, cut, sliceCatalogue, error);
+            if (!file.Check(error)) return false;
+            if (!read) {
+                error = runPath.string() + ": " + error;
+                return false;
+            }
         }
         if (s == 0) {
             run = sliceRun;
             catalogue = sliceCatalogue;
+            sliceCount = cut.count;
             settingsJson = SettingsJson(run);
             catalogueJson = CatalogueJson(catalogue);
         } else if (SettingsJson(sliceRun) != settingsJson) {
@@ -333,18 +461,38 @@ bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std:
             error = dir.string() + " was played against another catalogue (items, missions or species) than " +
                     sliceDirs[0].string();
             return false;
-        }
-        std::ifstream recordsFile(dir / "players.jsonl", std::ios::binary);
-        if (!recordsFile) {
-            error = "cannot read " + (dir / "players.jsonl").string();
+        } else if (cut.count != sliceCount) {
+            error = runPath.string() + " cuts the run into " + std::to_string(cut.count) + " slices, and " +
+                    (sliceDirs[0] / "run.json").string() + " into " + std::to_string(sliceCount);
             return false;
         }
-        std::vector<PlayerRecord> slice = ReadPlayers(recordsFile, error);
-        if (!error.empty()) {
-            error = (dir / "players.jsonl").string() + ": " + error;
-            return false;
+        for (const int32_t k : cut.present) {
+            const auto [it, fresh] = sliceFrom.emplace(k, dir.string());
+            if (!fresh) {
+                error = "slice " + std::to_string(k) + " of " + std::to_string(sliceCount) + " is in both " +
+                        it->second + " and " + dir.string();
+                return false;
+            }
+        }
+        std::vector<PlayerRecord> slice;
+        {
+            SliceFile file(recordsPath, kMostRecordBytes);
+            if (!file.Open(error)) return false;
+            std::istream in(&file);
+            slice = ReadPlayers(in, error);
+            const bool read = error.empty();
+            if (!file.Check(error)) return false;
+            if (!read) {
+                error = recordsPath.string() + ": " + error;
+                return false;
+            }
         }
         for (PlayerRecord& r : slice) {
+            if (r.index < 0 || r.index >= run.players || !cut.Holds(r.index)) {
+                error = recordsPath.string() + ": player " + std::to_string(r.index) + " is not one of " +
+                        SlicesOf(cut) + " of a run of " + std::to_string(run.players) + " players";
+                return false;
+            }
             const auto [it, fresh] = seen.emplace(r.index, dir.string());
             if (!fresh) {
                 error = "player " + std::to_string(r.index) + " is in both " + it->second + " and " + dir.string();
@@ -352,8 +500,33 @@ bool MergeSlices(const std::vector<std::filesystem::path>& sliceDirs, const std:
             }
             players.push_back(std::move(r));
         }
+        const int64_t expected = cut.PlayersOf(run.players);
+        if (static_cast<int64_t>(slice.size()) != expected) {
+            error = recordsPath.string() + " holds " + std::to_string(slice.size()) + " players, and " + SlicesOf(cut) +
+                    " of a run of " + std::to_string(run.players) + " players has " + std::to_string(expected);
+            return false;
+        }
     }
-    return WriteReport(out, run, catalogue, std::move(players), error);
+    Slices merged;
+    merged.count = sliceCount;
+    merged.present.clear();
+    for (const auto& [k, from] : sliceFrom) merged.present.push_back(k);
+    if (merged.Whole()) merged = Slices{};  // every slice: the whole run, as one run of it writes it
+    if (!merged.Whole() && !partial) {
+        std::vector<int32_t> missing;
+        for (int32_t k = 0, i = 0; k < sliceCount; ++k) {
+            if (i < static_cast<int32_t>(merged.present.size()) && merged.present[static_cast<size_t>(i)] == k)
+                ++i;
+            else
+                missing.push_back(k);
+        }
+        error = "these are " + std::to_string(merged.present.size()) + " of the run's " + std::to_string(sliceCount) +
+                " slices: " + std::string(missing.size() == 1 ? "slice " : "slices ") + SliceNumbers(missing) +
+                (missing.size() == 1 ? " is" : " are") +
+                " missing (merge every slice, or pass --partial for a report that says it is partial)";
+        return false;
+    }
+    return WriteReport(out, run, merged, catalogue, std::move(players), error);
 }
 
 }  // namespace th::sim

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "report/record_io.h"
 #include "report/svg_chart.h"
 
 namespace th::sim {
@@ -27,6 +28,7 @@ main { max-width: 1100px; margin: 0 auto; padding: 36px 0 56px; }
 header { padding: 0 4px 20px; }
 .kicker { margin: 0; color: var(--accent); font-size: 13px; font-weight: 600; letter-spacing: .08em; text-transform: uppercase; }
 h1 { margin: 4px 0 10px; font-size: 30px; line-height: 1.2; }
+.partial { margin: 0 0 10px; color: var(--bad); font-weight: 600; }
 .settings { margin: 0; display: flex; flex-wrap: wrap; gap: 8px; }
 .settings span { background: var(--card); border: 1px solid var(--line); border-radius: 999px; padding: 2px 12px;
   color: var(--muted); font-size: 13px; }
@@ -95,9 +97,21 @@ std::string Header(const Analysis& a) {
     auto pill = [](const std::string& value, const std::string& what) {
         return "<span><b>" + Escape(value) + "</b> " + Escape(what) + "</span>";
     };
+    const Slices& cut = a.slices;
+    // A report of some slices of a run says so first: its figures are not the run's.
+    const std::string partial = cut.Whole() ? std::string()
+                                            : " \u2014 partial: " + Count(static_cast<int64_t>(cut.present.size())) +
+                                                  " of " + Count(cut.count) + " slices";
     std::string h = "<header><p class=\"kicker\">Tiger Hunt \u00b7 balance simulation</p><h1>Balance report: " +
                     Escape(Players(a.players)) + ", their first " +
-                    Escape(s.days == 1 ? std::string("day") : Count(s.days) + " days") + "</h1><p class=\"settings\">";
+                    Escape(s.days == 1 ? std::string("day") : Count(s.days) + " days") + Escape(partial) + "</h1>";
+    if (!cut.Whole())
+        h += "<p class=\"partial\">Partial: " +
+             Escape(std::string(cut.present.size() == 1 ? "slice " : "slices ") + SliceNumbers(cut.present) + " of " +
+                    Count(cut.count) + " only, " + Count(a.players) + " of the " + Players(s.players) +
+                    " the run asked for.") +
+             "</p>";
+    h += "<p class=\"settings\">";
     h += pill(Count(s.players), s.players == 1 ? "player asked for" : "players asked for");
     h += pill(Count(s.days), s.days == 1 ? "day" : "days");
     h += pill(Count(s.sessionsPerDay), s.sessionsPerDay == 1 ? "session a day" : "sessions a day");

@@ -33,6 +33,7 @@ inline constexpr double kMinutesForRates = 1.0;
 
 struct Analysis {
     RunSettings run;
+    Slices slices;  // which of the run's slices the players are
     int64_t players = 0;
     double minutesPlayed = 0;   // all players together
     double longestMinutes = 0;  // the longest any player played

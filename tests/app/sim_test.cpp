@@ -4,10 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,16 +32,48 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-// Runs `tigerhunt sim ARGS --out DIR`; returns the exit status.
-int Sim(std::vector<std::string> args, const fs::path& out, std::string* errors = nullptr) {
+// Runs `tigerhunt sim ARGS`; returns the exit status.
+int Command(std::vector<std::string> args, std::string* errors = nullptr) {
     args.insert(args.begin(), {"tigerhunt", "sim"});
-    args.insert(args.end(), {"--quiet", "--out", out.string()});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     std::ostringstream o, e;
     const int status = SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e);
     if (errors) *errors = e.str();
     return status;
+}
+
+// Runs `tigerhunt sim ARGS --out DIR`.
+int Sim(std::vector<std::string> args, const fs::path& out, std::string* errors = nullptr) {
+    args.insert(args.end(), {"--quiet", "--out", out.string()});
+    return Command(std::move(args), errors);
+}
+
+// The files and folders beside `out` that are its run's (the lock, the scratch, a report being written).
+std::vector<std::string> Beside(const fs::path& out) {
+    std::vector<std::string> found;
+    const std::string prefix = "." + out.filename().string() + ".";
+    for (const auto& e : fs::directory_iterator(out.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Waits, a little at a time for at most a minute, until a run into `out` plays: its scratch beside
+// `out` holds a player's store.
+bool Playing(const fs::path& out) {
+    for (int i = 0; i < 6000; ++i) {
+        for (const std::string& name : Beside(out))
+            if (name.find(".work-") != std::string::npos && !fs::is_empty(out.parent_path() / name)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::map<std::string, std::string> Files(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = Slurp(e.path());
+    return files;
 }
 
 class SimRun : public ::testing::Test {
@@ -99,26 +136,90 @@ TEST_F(SimRun, TheSameSeedGivesTheSameReportWhateverTheJobsAndSlices) {
     second.insert(second.end(), {"--shard", "1/2", "--jobs", "3"});
     ASSERT_EQ(Sim(first, root / "s0"), 0);
     ASSERT_EQ(Sim(second, root / "s1"), 0);
-    std::vector<std::string> merge = {"tigerhunt",
-                                      "sim",
-                                      "merge",
-                                      (root / "s0").string(),
-                                      (root / "s1").string(),
-                                      "--out",
-                                      (root / "merged").string()};
-    std::vector<char*> argv;
-    for (std::string& a : merge) argv.push_back(a.data());
-    std::ostringstream o, e;
-    ASSERT_EQ(SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e), 0) << e.str();
-    for (const char* file : {"summary.json", "players.csv", "report.html"})
+    const std::string s0 = (root / "s0").string(), s1 = (root / "s1").string();
+    std::string errors;
+    ASSERT_EQ(Command({"merge", s0, s1, "--out", (root / "merged").string()}, &errors), 0) << errors;
+    for (const char* file : {"summary.json", "players.csv", "report.html", "run.json"})
         EXPECT_EQ(Slurp(root / "one" / file), Slurp(root / "merged" / file)) << file;
 
-    // A slice is not the whole: merging one slice twice is refused.
-    std::vector<std::string> twice = {
-        "tigerhunt", "sim", "merge", (root / "s0").string(), (root / "s0").string(), "--out", (root / "bad").string()};
-    argv.clear();
-    for (std::string& a : twice) argv.push_back(a.data());
-    EXPECT_NE(SimCommand(static_cast<int>(argv.size()), argv.data(), 2, TH_CONTENT_DIR, o, e), 0);
+    // A slice is not the whole: one slice twice, or one alone, is refused.
+    EXPECT_EQ(Command({"merge", s0, s0, "--out", (root / "bad").string()}, &errors), 1);
+    EXPECT_THAT(errors, ::testing::HasSubstr("slice 0 of 2 is in both"));
+    EXPECT_EQ(Command({"merge", s1, "--out", (root / "bad").string()}, &errors), 1);
+    EXPECT_THAT(errors, ::testing::HasSubstr("slice 0 is missing"));
+    EXPECT_FALSE(fs::exists(root / "bad"));
+    // Unless asked: the report of one slice then says it is partial.
+    ASSERT_EQ(Command({"merge", "--partial", s1, "--out", (root / "part").string()}, &errors), 0) << errors;
+    const nlohmann::json part = nlohmann::json::parse(Slurp(root / "part" / "summary.json"));
+    EXPECT_EQ(part.at("playerCount"), 3);
+    EXPECT_EQ(part.at("partial"), nlohmann::json::parse(R"({"slices": [1], "of": 2})"));
+    EXPECT_THAT(Slurp(root / "part" / "report.html"), ::testing::HasSubstr("partial: 1 of 2 slices"));
+}
+
+// A run stopped by a signal stops within a frame, writes nothing, and leaves the report before it
+// as it was.
+TEST_F(SimRun, AStoppedRunLeavesTheReportBeforeItAsItWas) {
+    const fs::path out = root / "out";
+    ASSERT_EQ(Sim(tiny, out), 0);
+    const std::map<std::string, std::string> before = Files(out);
+    int status = -1;
+    std::string errors;
+    // Long enough that it is stopped long before its end.
+    std::thread run([&] {
+        status = Sim({"--players", "400", "--days", "1", "--sessions-per-day", "1", "--minutes", "10", "--jobs", "2"},
+                     out, &errors);
+    });
+    const bool playing = Playing(out);
+    if (playing) ::kill(::getpid(), SIGINT);
+    run.join();
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(status, 128 + SIGINT);
+    EXPECT_THAT(errors,
+                ::testing::MatchesRegex("tigerhunt sim: stopped by SIGINT with [0-9]+ of 400 players played: no "
+                                        "report written; .*out still holds the report of an earlier run\n"));
+    EXPECT_EQ(Files(out), before);
+    EXPECT_EQ(Beside(out), std::vector<std::string>{".out.lock"});  // the scratch is gone
+    // SIGINT does again what it did before the run.
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// Two runs into one --out: the second is refused while the first plays, and the first's books
+// are its own.
+TEST_F(SimRun, ASecondRunIntoTheSameOutIsRefusedWhileTheFirstPlays) {
+    const fs::path out = root / "out";
+    int status = -1;
+    std::string errors;
+    std::thread first([&] {
+        status = Sim({"--players", "16", "--days", "1", "--sessions-per-day", "1", "--minutes", "1", "--jobs", "1"},
+                     out, &errors);
+    });
+    const bool playing = Playing(out);
+    std::string second;
+    const int secondStatus = playing ? Sim(tiny, out, &second) : -1;
+    first.join();
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(secondStatus, 2);
+    EXPECT_EQ(second, "tigerhunt sim: " + out.string() + " is being written by another run or merge (process " +
+                          std::to_string(::getpid()) + "); wait for it to end, or choose another --out\n");
+    ASSERT_EQ(status, 0) << errors;
+    const nlohmann::json summary = nlohmann::json::parse(Slurp(out / "summary.json"));
+    EXPECT_EQ(summary.at("playerCount"), 16);
+    EXPECT_EQ(summary.at("violationCount"), 0) << summary.at("violations").dump();
+    // The lock is let go as the run ends: the next run writes.
+    ASSERT_EQ(Sim(tiny, out, &errors), 0) << errors;
+    EXPECT_EQ(nlohmann::json::parse(Slurp(out / "summary.json")).at("playerCount"), 7);
+}
+
+// --out is a report's own folder: one that holds anything else is not replaced.
+TEST_F(SimRun, RefusesAnOutThatHoldsOtherThings) {
+    fs::create_directories(root / "home");
+    std::ofstream(root / "home" / "notes.txt") << "mine";
+    std::string errors;
+    EXPECT_EQ(Sim(tiny, root / "home", &errors), 2);
+    EXPECT_THAT(errors, ::testing::HasSubstr("holds notes.txt, which is not part of a balance report"));
+    EXPECT_EQ(Slurp(root / "home" / "notes.txt"), "mine");
 }
 
 TEST_F(SimRun, RefusesWhatItCannotRun) {

@@ -245,13 +245,19 @@ TEST(RunFile, SettingsAndCatalogueComeBack) {
     RunSettings run{1000, 7, 3, 12.5, std::numeric_limits<uint64_t>::max()};
     ItemCatalogue catalogue = sample::Catalogue();
     catalogue.missions.push_back("a \"quoted\"\nmission");
+    Slices slices;
+    slices.count = 20;
+    slices.present = {0, 3, 19};
     std::stringstream file;
-    WriteRun(file, run, catalogue);
+    WriteRun(file, run, slices, catalogue);
     RunSettings r;
+    Slices sl;
     ItemCatalogue c;
     std::string error = "stale";
-    ASSERT_TRUE(ReadRun(file, r, c, error)) << error;
+    ASSERT_TRUE(ReadRun(file, r, sl, c, error)) << error;
     EXPECT_EQ(error, "");
+    EXPECT_EQ(sl.count, 20);
+    EXPECT_EQ(sl.present, slices.present);
     EXPECT_EQ(r.players, 1000);
     EXPECT_EQ(r.days, 7);
     EXPECT_EQ(r.sessionsPerDay, 3);
@@ -269,7 +275,7 @@ TEST(RunFile, SettingsAndCatalogueComeBack) {
 
 TEST(RunFile, BadFilesAreRefusedAndChangeNothing) {
     std::stringstream good;
-    WriteRun(good, sample::Run(10), sample::Catalogue());
+    WriteRun(good, sample::Run(10), Slices{}, sample::Catalogue());
     const nlohmann::json j = nlohmann::json::parse(good.str());
     auto edited = [&](const std::function<void(nlohmann::json&)>& edit) {
         nlohmann::json k = j;
@@ -285,18 +291,41 @@ TEST(RunFile, BadFilesAreRefusedAndChangeNothing) {
         {edited([](auto& k) { k["catalogue"]["items"][2]["price"] = 1.5; }),
          "catalogue.items[2].price must be a whole number"},
         {edited([](auto& k) { k["catalogue"]["species"] = "rat"; }), "catalogue.species must be a list"},
+        // Settings no run of the sim has.
+        {edited([](auto& k) { k["settings"]["players"] = 0; }),
+         "settings.players must be a whole number from 1 to 10000000"},
+        {edited([](auto& k) { k["settings"]["players"] = 2147483647; }),
+         "settings.players must be a whole number from 1 to 10000000"},
+        {edited([](auto& k) { k["settings"]["days"] = -3; }), "settings.days must be a whole number from 1 to 365"},
+        {edited([](auto& k) { k["settings"]["sessionsPerDay"] = 25; }),
+         "settings.sessionsPerDay must be a whole number from 1 to 24"},
+        {edited([](auto& k) { k["settings"]["minutes"] = 0; }), "settings.minutes must be above 0 and at most 1440"},
+        {edited([](auto& k) { k["settings"]["minutes"] = 1e9; }), "settings.minutes must be above 0 and at most 1440"},
+        // Slices that do not cut a run.
+        {edited([](auto& k) { k.erase("slices"); }), "slices is missing"},
+        {edited([](auto& k) { k["slices"]["count"] = 0; }), "slices.count must be a whole number from 1 to 100000"},
+        {edited([](auto& k) { k["slices"]["present"] = {1}; }), "slices.present[0] must be a whole number from 0 to 0"},
+        {edited([](auto& k) {
+             k["slices"] = {{"count", 3}, {"present", {2, 2}}};
+         }),
+         "slices.present[1] must be above the slice before it"},
+        {edited([](auto& k) { k["slices"]["present"] = nlohmann::json::array(); }),
+         "slices.present must name at least one slice"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text.substr(0, 200));
         std::istringstream in(text);
         RunSettings run{1, 2, 3, 4, 5};
+        Slices slices;
+        slices.count = 7;
         ItemCatalogue catalogue;
         catalogue.missions = {"kept"};
         std::string error;
-        EXPECT_FALSE(ReadRun(in, run, catalogue, error));
+        EXPECT_FALSE(ReadRun(in, run, slices, catalogue, error));
         EXPECT_NE(error.find(expected), std::string::npos) << error;
         EXPECT_EQ(run.players, 1);
         EXPECT_EQ(run.seed, 5u);
+        EXPECT_EQ(slices.count, 7);
         EXPECT_EQ(catalogue.missions, std::vector<std::string>{"kept"});
     }
 }

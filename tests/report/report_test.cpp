@@ -3,14 +3,18 @@
 // writing, and sound files for runs with nothing in them.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +58,20 @@ std::string Read(const fs::path& path) {
 }
 
 json Summary(const fs::path& dir) { return json::parse(Read(dir / "summary.json")); }
+
+// The report of slice `k` of `count` of a run, as `--shard k/count` writes it: those of `players`
+// that are in it.
+void WriteSlice(const fs::path& dir, const RunSettings& run, const ItemCatalogue& catalogue,
+                const std::vector<PlayerRecord>& players, int32_t k, int32_t count) {
+    Slices slices;
+    slices.count = count;
+    slices.present = {k};
+    std::vector<PlayerRecord> mine;
+    for (const PlayerRecord& p : players)
+        if (p.index % count == k) mine.push_back(p);
+    std::string error;
+    if (!WriteReport(dir, run, slices, catalogue, mine, error)) ADD_FAILURE() << error;
+}
 
 std::vector<std::string> CsvLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -371,11 +389,8 @@ TEST_F(ReportTest, MergedSlicesGiveTheReportOfTheWholeRun) {
     // Three slices as `--shard I/3` makes them: every third player.
     std::vector<fs::path> slices;
     for (int32_t k = 0; k < 3; ++k) {
-        std::vector<PlayerRecord> mine;
-        for (const PlayerRecord& p : players)
-            if (p.index % 3 == k) mine.push_back(p);
         slices.push_back(Dir("slice" + std::to_string(k)));
-        WriteReport(slices.back(), run, catalogue, mine);
+        WriteSlice(slices.back(), run, catalogue, players, k, 3);
     }
     std::string error;
     ASSERT_TRUE(MergeSlices({slices[2], slices[0], slices[1]}, Dir("merged"), error)) << error;
@@ -385,40 +400,190 @@ TEST_F(ReportTest, MergedSlicesGiveTheReportOfTheWholeRun) {
     EXPECT_NE(Read(Dir("slice0") / "summary.json"), Read(Dir("whole") / "summary.json"));
 }
 
+// The folders beside `dir` that a writing of its report leaves behind (none, once it is done).
+std::vector<std::string> Leftovers(const fs::path& dir) {
+    std::vector<std::string> found;
+    const std::string prefix = "." + dir.filename().string() + ".";
+    for (const auto& e : fs::directory_iterator(dir.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
 TEST_F(ReportTest, MergeRefusesSlicesThatDoNotMakeOneRun) {
     const ItemCatalogue catalogue = sample::Catalogue();
+    const RunSettings run = sample::Run(6);
     const std::vector<PlayerRecord> players = sample::Players(6);
-    const std::vector<PlayerRecord> low(players.begin(), players.begin() + 3), high(players.begin() + 3, players.end());
-    WriteReport(Dir("low"), sample::Run(6), catalogue, low);
-    WriteReport(Dir("high"), sample::Run(6), catalogue, high);
-    RunSettings reseeded = sample::Run(6);
+    WriteSlice(Dir("s0"), run, catalogue, players, 0, 2);
+    WriteSlice(Dir("s1"), run, catalogue, players, 1, 2);
+    RunSettings reseeded = run;
     reseeded.seed += 1;
-    WriteReport(Dir("reseeded"), reseeded, catalogue, high);
+    WriteSlice(Dir("reseeded"), reseeded, catalogue, players, 1, 2);
     ItemCatalogue repriced = catalogue;
     repriced.items[0].price += 1;
-    WriteReport(Dir("repriced"), sample::Run(6), repriced, high);
-    WriteReport(Dir("overlap"), sample::Run(6), catalogue, {players[2]});
-    fs::create_directories(Dir("broken"));
-    fs::copy_file(Dir("high") / "run.json", Dir("broken") / "run.json");
-    std::ofstream(Dir("broken") / "players.jsonl") << Read(Dir("high") / "players.jsonl") << "{\"index\": 9}\n";
+    WriteSlice(Dir("repriced"), run, repriced, players, 1, 2);
+    WriteSlice(Dir("thirds"), run, catalogue, players, 1, 3);
+    // Slice 1's records, one short; one of slice 0's among them.
+    WriteSlice(Dir("short"), run, catalogue, {players[1], players[3]}, 1, 2);
+    Slices second;
+    second.count = 2;
+    second.present = {1};
+    std::string written;
+    ASSERT_TRUE(WriteReport(Dir("stray"), run, second, catalogue, {players[1], players[3], players[4]}, written));
+    // A copy of slice 1 with one of its files edited or replaced.
+    auto copy = [&](const std::string& name) {
+        fs::copy(Dir("s1"), Dir(name));
+        return Dir(name);
+    };
+    auto settings = [&](const std::string& name, const std::string& key, const json& value) {
+        json j = json::parse(Read(copy(name) / "run.json"));
+        j["settings"][key] = value;
+        std::ofstream(Dir(name) / "run.json") << j.dump();
+    };
+    settings("none", "players", 0);
+    settings("most", "players", 2147483647);
+    settings("backwards", "days", -3);
+    std::ofstream(copy("broken") / "players.jsonl", std::ios::app) << "{\"index\": 9}\n";
+    fs::remove(copy("zero") / "players.jsonl");
+    fs::create_symlink("/dev/zero", Dir("zero") / "players.jsonl");
+    fs::remove(copy("linked") / "run.json");
+    fs::create_symlink(Dir("s1") / "run.json", Dir("linked") / "run.json");
+    fs::remove(copy("fifo") / "players.jsonl");
+    ASSERT_EQ(::mkfifo((Dir("fifo") / "players.jsonl").c_str(), 0600), 0);
+    fs::remove(copy("folder") / "players.jsonl");
+    fs::create_directory(Dir("folder") / "players.jsonl");
+    // Larger than a slice's files are, without taking the room: the size is a hole.
+    fs::resize_file(copy("huge") / "players.jsonl", kMostRecordBytes + 1);
+    fs::resize_file(copy("hugerun") / "run.json", kMostRunBytes + 1);
+    const std::string s1 = Dir("s1").string();
 
     const std::pair<std::vector<fs::path>, std::string> cases[] = {
-        {{Dir("low"), Dir("reseeded")}, "is a slice of another run"},
-        {{Dir("low"), Dir("repriced")}, "was played against another catalogue"},
-        {{Dir("low"), Dir("high"), Dir("overlap")}, "player 2 is in both"},
-        {{Dir("low"), Dir("low")}, "player 0 is in both"},
-        {{Dir("low"), Dir("missing")}, "cannot read"},
-        {{Dir("low"), Dir("broken")}, "players.jsonl: line 4: seed is missing"},
+        {{Dir("s0")},
+         "these are 1 of the run's 2 slices: slice 1 is missing (merge every slice, or pass --partial for a report "
+         "that says it is partial)"},
+        {{Dir("s0"), Dir("s0")}, "slice 0 of 2 is in both " + Dir("s0").string() + " and " + Dir("s0").string()},
+        {{Dir("s0"), Dir("reseeded")}, Dir("reseeded").string() + " is a slice of another run"},
+        {{Dir("s0"), Dir("repriced")}, Dir("repriced").string() + " was played against another catalogue"},
+        {{Dir("s0"), Dir("thirds")},
+         (Dir("thirds") / "run.json").string() + " cuts the run into 3 slices, and " +
+             (Dir("s0") / "run.json").string() + " into 2"},
+        {{Dir("s0"), Dir("short")},
+         (Dir("short") / "players.jsonl").string() + " holds 2 players, and slice 1 of 2 of a run of 6 players has 3"},
+        {{Dir("s0"), Dir("stray")},
+         (Dir("stray") / "players.jsonl").string() + ": player 4 is not one of slice 1 of 2 of a run of 6 players"},
+        {{Dir("s0"), Dir("none")},
+         (Dir("none") / "run.json").string() + ": settings.players must be a whole number from 1 to 10000000"},
+        {{Dir("s0"), Dir("most")},
+         (Dir("most") / "run.json").string() + ": settings.players must be a whole number from 1 to 10000000"},
+        {{Dir("backwards")},
+         (Dir("backwards") / "run.json").string() + ": settings.days must be a whole number from 1 to 365"},
+        {{Dir("s0"), Dir("missing")}, "cannot read " + (Dir("missing") / "run.json").string()},
+        {{Dir("s0"), Dir("broken")}, (Dir("broken") / "players.jsonl").string() + ": line 4: seed is missing"},
+        {{Dir("s0"), Dir("zero")},
+         (Dir("zero") / "players.jsonl").string() + " is a link: a slice's files are read only as regular files"},
+        {{Dir("s0"), Dir("linked")},
+         (Dir("linked") / "run.json").string() + " is a link: a slice's files are read only as regular files"},
+        {{Dir("s0"), Dir("fifo")},
+         (Dir("fifo") / "players.jsonl").string() + " is a FIFO: a slice's files are read only as regular files"},
+        {{Dir("s0"), Dir("folder")},
+         (Dir("folder") / "players.jsonl").string() + " is a folder: a slice's files are read only as regular files"},
+        {{Dir("s0"), Dir("huge")},
+         (Dir("huge") / "players.jsonl").string() +
+             " is larger than 1 GiB, more than a slice's files hold: cut the run into more slices"},
+        {{Dir("hugerun")}, (Dir("hugerun") / "run.json").string() + " is larger than 16 MiB"},
         {{}, "no slices"},
     };
     for (const auto& [dirs, expected] : cases) {
         std::string error;
         EXPECT_FALSE(MergeSlices(dirs, Dir("out"), error)) << expected;
         EXPECT_NE(error.find(expected), std::string::npos) << error;
-        EXPECT_FALSE(fs::exists(Dir("out") / "summary.json")) << expected;
+        EXPECT_FALSE(fs::exists(Dir("out"))) << expected;
     }
     std::string error;
-    EXPECT_TRUE(MergeSlices({Dir("low"), Dir("high")}, Dir("out"), error)) << error;
+    EXPECT_TRUE(MergeSlices({Dir("s1"), Dir("s0")}, Dir("out"), error)) << error;
+    EXPECT_EQ(Summary(Dir("out"))["playerCount"], 6);
+    EXPECT_TRUE(Leftovers(Dir("out")).empty());
+}
+
+// Asked for, a merge of some slices is a report of those, and says so plainly.
+TEST_F(ReportTest, APartialMergeSaysItIsPartial) {
+    const RunSettings run = sample::Run(6);
+    const std::vector<PlayerRecord> players = sample::Players(6);
+    WriteSlice(Dir("s1"), run, sample::Catalogue(), players, 1, 2);
+    WriteSlice(Dir("s0"), run, sample::Catalogue(), players, 0, 2);
+    std::string error;
+    ASSERT_TRUE(MergeSlices({Dir("s1")}, Dir("part"), error, true)) << error;
+    const json s = Summary(Dir("part"));
+    EXPECT_EQ(s["playerCount"], 3);
+    EXPECT_EQ(s["settings"]["players"], 6);
+    EXPECT_EQ(s["partial"], json::parse(R"({"slices": [1], "of": 2})"));
+    const std::string html = Read(Dir("part") / "report.html");
+    EXPECT_NE(html.find("<h1>Balance report: 3 players, their first 7 days \u2014 partial: 1 of 2 slices</h1>"),
+              std::string::npos);
+    EXPECT_NE(html.find("Partial: slice 1 of 2 only, 3 of the 6 players the run asked for."), std::string::npos);
+    // Every slice, with or without the asking, is the whole run's report.
+    ASSERT_TRUE(MergeSlices({Dir("s1"), Dir("s0")}, Dir("all"), error, true)) << error;
+    EXPECT_FALSE(Summary(Dir("all")).contains("partial"));
+    const std::string whole = Read(Dir("all") / "report.html");
+    EXPECT_EQ(whole.find("partial:"), std::string::npos);
+    EXPECT_EQ(whole.find("Partial:"), std::string::npos);
+}
+
+// The most bytes a file this process writes may have, while it lives (a write past it fails).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ignored_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, ignored_);
+    }
+
+private:
+    rlimit before_{};
+    void (*ignored_)(int);
+};
+
+TEST_F(ReportTest, AReportReplacesTheOneBeforeWholeOrNotAtAll) {
+    WriteReport(Dir("r"), sample::Run(6), sample::Catalogue(), sample::Players(6));
+    std::map<std::string, std::string> before;
+    for (const char* f : kFiles) before[f] = Read(Dir("r") / f);
+    WriteReport(Dir("larger"), sample::Run(60), sample::Catalogue(), sample::Players(60));
+    // A writing that fails part of the way: summary.json and players.csv fit, players.jsonl does not.
+    const uintmax_t fits =
+        std::max(fs::file_size(Dir("larger") / "summary.json"), fs::file_size(Dir("larger") / "players.csv"));
+    ASSERT_GT(fs::file_size(Dir("larger") / "players.jsonl"), fits);
+    {
+        const FileSizeLimit limit(fits);
+        std::string error;
+        EXPECT_FALSE(WriteReport(Dir("r"), sample::Run(60), sample::Catalogue(), sample::Players(60), error));
+        EXPECT_NE(error.find("cannot write " + (Dir("r") / "players.jsonl").string()), std::string::npos) << error;
+    }
+    for (const char* f : kFiles) EXPECT_EQ(Read(Dir("r") / f), before[f]) << f;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir("r")), fs::directory_iterator()), std::size(kFiles));
+    EXPECT_TRUE(Leftovers(Dir("r")).empty());
+    // Written whole, the new report replaces every file of the old.
+    WriteReport(Dir("r"), sample::Run(60), sample::Catalogue(), sample::Players(60));
+    for (const char* f : kFiles) EXPECT_EQ(Read(Dir("r") / f), Read(Dir("larger") / f)) << f;
+    EXPECT_TRUE(Leftovers(Dir("r")).empty());
+}
+
+TEST_F(ReportTest, AFolderOfOtherThingsIsNotTakenForAReport) {
+    fs::create_directories(Dir("home"));
+    std::ofstream(Dir("home") / "notes.txt") << "mine";
+    std::string error;
+    EXPECT_FALSE(WriteReport(Dir("home"), sample::Run(1), sample::Catalogue(), sample::Players(1), error));
+    EXPECT_NE(error.find(Dir("home").string() + " holds notes.txt, which is not part of a balance report"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Read(Dir("home") / "notes.txt"), "mine");
+    EXPECT_FALSE(fs::exists(Dir("home") / "summary.json"));
 }
 
 // No "nan" or "inf" anywhere in a file (the page's own words contain neither).
