@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,6 +52,10 @@ struct FieldRef {
     void* ptr = nullptr;
     const void* ops = nullptr;  // ArrayOps, EnumOps, RecordOps or RefOps by kind
     bool designer = true;       // filled by content (true) or a working field of the code
+    // The values content may give a number (Int, Float, Double, each of a Vec3's three), both ends
+    // included; an Int's range is the 32-bit one where these leave it open.
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
 
     const ArrayOps& Array() const { return *static_cast<const ArrayOps*>(ops); }
     const EnumOps& Enum() const { return *static_cast<const EnumOps*>(ops); }
@@ -175,6 +180,23 @@ FieldRef MakeFieldRef(T& x, bool designer) {
 // Lists a designer field (filled from content) or a working field under its own member name.
 #define TH_FIELD(visitor, member) (visitor)(#member, ::th::MakeFieldRef(member, true))
 #define TH_STATE(visitor, member) (visitor)(#member, ::th::MakeFieldRef(member, false))
+// Lists a designer number that content must give from `lo` to `hi`: an amount of coins (never
+// below 0), a speed or a size the game can hold.
+#define TH_FIELD_IN(visitor, member, lo, hi) (visitor)(#member, ::th::InRange(::th::MakeFieldRef(member, true), lo, hi))
+
+inline FieldRef InRange(FieldRef f, double lo, double hi) {
+    f.min = lo;
+    f.max = hi;
+    return f;
+}
+// The most coins one payment or price may be: the balance's own limit.
+inline constexpr double kMostCoins = 2147483647.0;
+// The fastest anything moves (units a second) and turns (degrees a second), and the widest a
+// terrain may be (units): content beyond these is a typing slip, and the game's arithmetic and its
+// views hold everything within them.
+inline constexpr double kFastestSpeed = 1000.0;
+inline constexpr double kFastestTurn = 100000.0;
+inline constexpr double kLargestTerrain = 100000.0;
 
 // Finds one field by name in a field listing (a component's or a record's Fields).
 class FieldFinder : public FieldVisitor {

@@ -4,8 +4,20 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace th {
+
+// A float rounded down, up or toward zero to an int, for a grid's or a pixel's index: NaN is 0 and
+// values beyond +-2^30 stop there (converting a float too large for an int would be undefined, and
+// the margin leaves room to count on past either end).
+inline constexpr double kIntIndexLimit = 1073741824.0;
+inline int32_t TruncToInt(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(v < -kIntIndexLimit ? -kIntIndexLimit : v > kIntIndexLimit ? kIntIndexLimit : v);
+}
+inline int32_t FloorToInt(double v) { return TruncToInt(std::floor(v)); }
+inline int32_t CeilToInt(double v) { return TruncToInt(std::ceil(v)); }
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;

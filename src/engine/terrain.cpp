@@ -15,7 +15,7 @@ namespace {
 // Smooth value noise in [0, 1].
 float Noise(float x, float z, uint32_t seed) {
     const float fx = std::floor(x), fz = std::floor(z);
-    const int32_t x0 = static_cast<int32_t>(fx), z0 = static_cast<int32_t>(fz);
+    const int32_t x0 = TruncToInt(fx), z0 = TruncToInt(fz);
     const float tx = x - fx, tz = z - fz;
     const float sx = tx * tx * (3 - 2 * tx), sz = tz * tz * (3 - 2 * tz);
     auto v = [&](int32_t i, int32_t j) { return HashUnit(CellHash(i, j, seed)); };
@@ -27,13 +27,13 @@ float Noise(float x, float z, uint32_t seed) {
 }  // namespace
 
 void Terrain::Fields(FieldVisitor& v) {
-    TH_FIELD(v, size);
+    TH_FIELD_IN(v, size, 0, kLargestTerrain);
     TH_FIELD(v, detailObjectDistance);
     TH_FIELD(v, heightmapPixelError);
     TH_FIELD(v, treeBillboardDistance);
     TH_FIELD(v, heightSeed);
     TH_FIELD(v, relief);
-    TH_FIELD(v, hillSize);
+    TH_FIELD_IN(v, hillSize, 1, kLargestTerrain);
 }
 
 void Terrain::SetFlats(std::vector<Flat> flats) {
@@ -72,8 +72,8 @@ void Terrain::OnDisable() {
 }
 
 void Terrain::Prepare() {
-    samplesX_ = std::max(2, static_cast<int>(std::ceil(std::max(0.0f, size.x) / kCell)) + 1);
-    samplesZ_ = std::max(2, static_cast<int>(std::ceil(std::max(0.0f, size.z) / kCell)) + 1);
+    samplesX_ = std::max(2, CeilToInt(std::max(0.0f, size.x) / kCell) + 1);
+    samplesZ_ = std::max(2, CeilToInt(std::max(0.0f, size.z) / kCell) + 1);
     // A terrain larger than the grid can hold (4096 samples a side) is computed directly.
     if (samplesX_ > 4096 || samplesZ_ > 4096) {
         samplesX_ = samplesZ_ = 0;

@@ -1,6 +1,6 @@
-// Text in a TrueType font, rasterised by stb_truetype at the exact pixel size it is drawn at (so it
-// is crisp at any window size) into a glyph atlas that grows as new glyphs and sizes are needed.
-// UTF-8 throughout.
+// Text in a TrueType font, checked when it is read and rasterised by stb_truetype at the exact pixel size it is drawn
+// at (so it is crisp at any window size) into a glyph atlas that grows as new glyphs and sizes are needed. UTF-8
+// throughout.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,11 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Reads the font file; false, with the reason, when it cannot.
+    // Reads the font file; false, with the reason, when it cannot or when the file is damaged
+    // (every table the rasteriser reads is checked first).
     bool Load(const std::string& path, std::string& error);
+    // The same for a font file's bytes; `name` names it in the error.
+    bool Load(std::vector<uint8_t> file, const std::string& name, std::string& error);
     // The glyphs' atlas: `place` on a shared texture page, or a texture of its own.
     void Attach(Renderer& renderer, const TexturePlace& place);
     void Attach(Renderer& renderer);
@@ -37,6 +40,17 @@ public:
     // The width of one line of `text`.
     float Measure(std::string_view text, float pixelSize);
     float LineHeight(float pixelSize) const;
+
+    // One character's glyph at `pixelSize`, rasterised as the atlas receives it: coverage, one
+    // byte a pixel, w by h, placed at the offset from the pen on the baseline. False when the
+    // glyph draws nothing (a space, or no font loaded).
+    struct Bitmap {
+        int w = 0, h = 0;
+        int offsetX = 0, offsetY = 0;
+        float advance = 0;
+        std::vector<uint8_t> coverage;
+    };
+    bool Rasterise(uint32_t codepoint, int pixelSize, Bitmap& out) const;
     // How tall a capital letter ("H") stands at `pixelSize` (0 before a font is loaded).
     float CapHeight(float pixelSize) const;
 

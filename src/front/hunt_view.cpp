@@ -22,7 +22,7 @@ Color Alpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 std::vector<uint8_t> GroundTile(int n) {
     std::vector<uint8_t> px(static_cast<size_t>(n) * static_cast<size_t>(n) * 4);
     auto noise = [](float x, float y, int period, uint32_t salt) {
-        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        const int x0 = FloorToInt(x), y0 = FloorToInt(y);
         const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
         auto v = [&](int i, int j) {
             return HashUnit(CellHash(((i % period) + period) % period, ((j % period) + period) % period, salt));
@@ -347,10 +347,8 @@ void HuntView::DrawForest(Painter& painter, const Camera& cam, int width, int he
     constexpr float kCell = 7.0f;
     const float halfW = static_cast<float>(width) * 0.5f / cam.scale + 6,
                 halfH = static_cast<float>(height) * 0.5f / cam.scale + 6;
-    const int cx0 = static_cast<int>(std::floor((cam.centre.x - halfW) / kCell)),
-              cx1 = static_cast<int>(std::ceil((cam.centre.x + halfW) / kCell));
-    const int cz0 = static_cast<int>(std::floor((cam.centre.z - halfH) / kCell)),
-              cz1 = static_cast<int>(std::ceil((cam.centre.z + halfH) / kCell));
+    const int cx0 = FloorToInt((cam.centre.x - halfW) / kCell), cx1 = CeilToInt((cam.centre.x + halfW) / kCell);
+    const int cz0 = FloorToInt((cam.centre.z - halfH) / kCell), cz1 = CeilToInt((cam.centre.z + halfH) / kCell);
     const Vec3 start = looks_->land.playerStart;
     // Two passes: the shadows and small things on the ground first, then the crowns.
     for (int pass = 0; pass < 2; ++pass)

@@ -31,10 +31,8 @@ void Picture::Blend(int x, int y, Color c, float coverage) {
 
 template <class Coverage>
 void Picture::Shade(float x0, float y0, float x1, float y1, Color c, Coverage coverage) {
-    const int ix0 = std::max(0, static_cast<int>(std::floor(x0)) - 1),
-              iy0 = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-    const int ix1 = std::min(w_ - 1, static_cast<int>(std::ceil(x1)) + 1),
-              iy1 = std::min(h_ - 1, static_cast<int>(std::ceil(y1)) + 1);
+    const int ix0 = std::max(0, FloorToInt(x0) - 1), iy0 = std::max(0, FloorToInt(y0) - 1);
+    const int ix1 = std::min(w_ - 1, CeilToInt(x1) + 1), iy1 = std::min(h_ - 1, CeilToInt(y1) + 1);
     for (int y = iy0; y <= iy1; ++y)
         for (int x = ix0; x <= ix1; ++x)
             Blend(x, y, c, coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
@@ -247,7 +245,7 @@ void DistanceLine(const double* f, int n, double* d, int* arg, int* v, double* z
 
 void Picture::Silhouette(const Picture& shape, float grow, int dx, int dy, Color c) {
     grow = std::max(grow, 0.0f);
-    const int reach = static_cast<int>(std::ceil(grow)) + 2;
+    const int reach = CeilToInt(grow) + 2;
     const auto alphaAt = [&](int x, int y) {
         return shape.rgba_[(static_cast<size_t>(y) * static_cast<size_t>(shape.w_) + static_cast<size_t>(x)) * 4 + 3];
     };

@@ -386,7 +386,9 @@ void GameWindow::PrepareModel(const Engine& engine) {
     if (!shown) return;
     const int model = looks_->CoatModel(shown->material);
     const Rect r = UiView::ScreenRect(shown->GetObject(), screen_.canvas);
-    const int w = static_cast<int>(std::lround(r.w)), h = static_cast<int>(std::lround(r.h));
+    // The stage is drawn at most the size of a screen, however large content makes its rectangle.
+    const int w = std::clamp(TruncToInt(std::round(r.w)), 0, 8192),
+              h = std::clamp(TruncToInt(std::round(r.h)), 0, 8192);
     // It turns with the game's real time: the same frame drawn twice is the same picture.
     const float yaw =
         static_cast<float>(std::fmod(engine.RealtimeSinceStartup() * shown->turnSpeed, 360.0)) * 3.14159265f / 180.0f;

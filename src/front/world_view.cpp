@@ -38,10 +38,8 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.
 
 // The ground's colour: grass in its shades, drier on slopes, lighter in the glades.
 Color GroundColour(float x, float z, float slope, bool glade) {
-    const float n =
-        HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 6)), static_cast<int32_t>(std::floor(z / 6)), 5));
-    const float m =
-        HashUnit(CellHash(static_cast<int32_t>(std::floor(x / 23)), static_cast<int32_t>(std::floor(z / 23)), 9));
+    const float n = HashUnit(CellHash(FloorToInt(x / 6), FloorToInt(z / 6), 5));
+    const float m = HashUnit(CellHash(FloorToInt(x / 23), FloorToInt(z / 23), 9));
     Color c{0.25f + 0.08f * n, 0.42f + 0.1f * m, 0.16f + 0.04f * n, 1};
     if (glade) c = {c.r + 0.08f, c.g + 0.06f, c.b + 0.02f, 1};
     const float dry = std::clamp((slope - 0.12f) * 4.0f, 0.0f, 0.7f);
@@ -373,8 +371,7 @@ void WorldView::ScatterChunk(const Terrain& terrain, int cx, int cz, Scatter& s)
     const int cells = static_cast<int>(kChunk / kCell);
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {
-            const int32_t gx = static_cast<int32_t>(std::floor(x0 / kCell)) + i,
-                          gz = static_cast<int32_t>(std::floor(z0 / kCell)) + j;
+            const int32_t gx = FloorToInt(x0 / kCell) + i, gz = FloorToInt(z0 / kCell) + j;
             const uint32_t h = CellHash(gx, gz, 7);
             const float x = (static_cast<float>(gx) + 0.15f + 0.7f * HashUnit(h)) * kCell;
             const float z = (static_cast<float>(gz) + 0.15f + 0.7f * HashUnit(h >> 16)) * kCell;
@@ -501,13 +498,12 @@ float WorldView::ClearBoom(const Engine& engine, Vec3 target, Vec3 eye) {
     for (size_t index = 0; index < engine.Terrains().size(); ++index) {
         const Terrain& t = *engine.Terrains()[index];
         const Vec3 c = t.GetPosition();
-        const int nx = static_cast<int>(std::ceil(t.size.x / kChunk)),
-                  nz = static_cast<int>(std::ceil(t.size.z / kChunk));
+        const int nx = CeilToInt(t.size.x / kChunk), nz = CeilToInt(t.size.z / kChunk);
         const float reach = length + 2;
-        const int i0 = std::max(0, static_cast<int>(std::floor((target.x - reach - c.x) / kChunk)));
-        const int i1 = std::min(nx - 1, static_cast<int>(std::floor((target.x + reach - c.x) / kChunk)));
-        const int j0 = std::max(0, static_cast<int>(std::floor((target.z - reach - c.z) / kChunk)));
-        const int j1 = std::min(nz - 1, static_cast<int>(std::floor((target.z + reach - c.z) / kChunk)));
+        const int i0 = std::max(0, FloorToInt((target.x - reach - c.x) / kChunk));
+        const int i1 = std::min(nx - 1, FloorToInt((target.x + reach - c.x) / kChunk));
+        const int j0 = std::max(0, FloorToInt((target.z - reach - c.z) / kChunk));
+        const int j1 = std::min(nz - 1, FloorToInt((target.z + reach - c.z) / kChunk));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 Chunk& chunk = ChunkAt(static_cast<int>(index), i, j);
@@ -920,12 +916,11 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
         const Terrain& t = *engine.Terrains()[terrainIndex];
         const int index = static_cast<int>(terrainIndex);
         const Vec3 c = t.GetPosition();
-        const int nx = static_cast<int>(std::ceil(t.size.x / kChunk)),
-                  nz = static_cast<int>(std::ceil(t.size.z / kChunk));
-        const int i0 = std::max(0, static_cast<int>(std::floor((eye_.x - far - c.x) / kChunk)));
-        const int i1 = std::min(nx - 1, static_cast<int>(std::floor((eye_.x + far - c.x) / kChunk)));
-        const int j0 = std::max(0, static_cast<int>(std::floor((eye_.z - far - c.z) / kChunk)));
-        const int j1 = std::min(nz - 1, static_cast<int>(std::floor((eye_.z + far - c.z) / kChunk)));
+        const int nx = CeilToInt(t.size.x / kChunk), nz = CeilToInt(t.size.z / kChunk);
+        const int i0 = std::max(0, FloorToInt((eye_.x - far - c.x) / kChunk));
+        const int i1 = std::min(nx - 1, FloorToInt((eye_.x + far - c.x) / kChunk));
+        const int j0 = std::max(0, FloorToInt((eye_.z - far - c.z) / kChunk));
+        const int j1 = std::min(nz - 1, FloorToInt((eye_.z + far - c.z) / kChunk));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 const float mx = c.x + (static_cast<float>(i) + 0.5f) * kChunk,
@@ -997,9 +992,7 @@ void WorldView::Draw(const Engine& engine, int width, int height) {
                         stats_.props += static_cast<int>(
                             static_cast<float>(item.kind == 5 ? kPatchTufts * 5 / 3 : kPatchTufts) * patch.share);
                     } else {
-                        if (!near &&
-                            (CellHash(static_cast<int32_t>(item.x * 4), static_cast<int32_t>(item.z * 4), 41) & 3u))
-                            continue;
+                        if (!near && (CellHash(TruncToInt(item.x * 4), TruncToInt(item.z * 4), 41) & 3u)) continue;
                         Put(item.kind == 3 ? stoneBatch : flowerBatch, at, item.yaw, size, Color{1, 1, 1, 1}, 0,
                             item.slopeX, item.slopeZ);
                         stats_.props += item.kind == 3 ? 1 : 2;
@@ -1126,7 +1119,7 @@ void WorldView::DrawOverlays(Painter& painter, const Engine& engine, float scale
         std::array<char, 12> digits{};
         std::string_view number;
         if (c.Player()) {
-            const int points = static_cast<int>(std::ceil(c.healthPoints));
+            const int points = CeilToInt(c.healthPoints);
             number = {digits.data(),
                       static_cast<size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), points).ptr -
                                           digits.data())};

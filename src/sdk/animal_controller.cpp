@@ -17,7 +17,7 @@ void AnimalController::Describe(TypeBuilder<AnimalController>& t) {
 
 void AnimalController::Fields(FieldVisitor& v) {
     TH_FIELD(v, health);
-    TH_FIELD(v, moveSpeed);
+    TH_FIELD_IN(v, moveSpeed, 0, kFastestSpeed);
     TH_FIELD(v, strikeDelay);
     TH_STATE(v, jaws);
     TH_STATE(v, dead);

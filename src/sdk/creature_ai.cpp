@@ -254,7 +254,7 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_FIELD(v, creatureName);
     TH_FIELD(v, isRival);
     TH_FIELD(v, maxHealth);
-    TH_FIELD(v, moveSpeed);
+    TH_FIELD_IN(v, moveSpeed, 0, kFastestSpeed);
     TH_FIELD(v, noticeRadius);
     TH_FIELD(v, attackRange);
     TH_FIELD(v, attackCooldown);
@@ -269,10 +269,10 @@ void CreatureAI::Fields(FieldVisitor& v) {
     TH_FIELD(v, herdSpread);
     TH_FIELD(v, mass);
     TH_FIELD(v, pounceRange);
-    TH_FIELD(v, pounceSpeed);
+    TH_FIELD_IN(v, pounceSpeed, 0, kFastestSpeed);
     TH_FIELD(v, chasePatience);
     TH_FIELD(v, personalSpace);
-    TH_FIELD(v, turnSpeed);
+    TH_FIELD_IN(v, turnSpeed, 0, kFastestTurn);
     TH_FIELD(v, strikeWindUp);
     TH_STATE(v, health);
     TH_STATE(v, dead);

@@ -54,6 +54,31 @@ TEST_F(TerrainTest, HillsRiseWithinTheReliefAreLevelInAGladeAndMeetAtTheSeam) {
     EXPECT_EQ(west->HeightAt(861, 42), west->HeightAt(861, 42));
 }
 
+// Sizes and places no grid holds (set in play, past what content allows): the terrain is computed
+// directly, and no float too large for an int is converted to one.
+TEST_F(TerrainTest, AHugeTerrainOrAPointFarAwayHasAFiniteHeight) {
+    struct Case {
+        Vec3 size;
+        float hillSize;
+        Vec3 at;
+    };
+    for (const Case& c :
+         {Case{{1e30f, 600, 1e30f}, 140, {1e29f, 0, 5e29f}}, Case{{1000, 600, 1000}, 1e-30f, {500, 0, 500}},
+          Case{{3e38f, 600, 3e38f}, 140, {-3e38f, 0, 3e38f}}}) {
+        LaunchScene([&](Engine& e, Scene&) {
+            Terrain& t = e.CreateObject("Huge").AddComponent<Terrain>();
+            t.size = c.size;
+            t.relief = 14;
+            t.hillSize = c.hillSize;
+            west = &t;
+        });
+        const float h = west->HeightAt(c.at.x, c.at.z);
+        EXPECT_TRUE(std::isfinite(h)) << c.size.x << " " << c.hillSize;
+        EXPECT_GE(h, 0.0f);
+        EXPECT_LE(h, 14.0f);
+    }
+}
+
 TEST_F(TerrainTest, BodiesStandOnTheGroundEachFrameAndOtherObjectsKeepTheirHeight) {
     Build();
     GameObject& tiger = engine.CreateObject("Tiger");

@@ -143,6 +143,22 @@ TEST(World, TheChaseCameraNeverGoesUnderTheGround) {
     EXPECT_EQ(checked, 49);
 }
 
+// A tiger carried far past any terrain (a speed content no longer allows, set in play): the views
+// draw it without converting a float too large for an int to one.
+TEST(World, ATigerFarPastTheTerrainsIsDrawn) {
+    Played p("GamePlay", 320, 180, [](run::Session& s) { s.store->SetInt(keys::Health, 100000); });
+    REQUIRE_WINDOW(p);
+    p.Step(2);
+    const Handle<GameObject> player = GameManager::instance.Get()->player;
+    ASSERT_TRUE(player);
+    for (const Vec3 at : {Vec3{3e38f, 0, -3e38f}, Vec3{-1e30f, 5, 1e30f}}) {
+        player.Get()->position = at;
+        p.Step(1);
+        ASSERT_TRUE(player);
+        EXPECT_FALSE(p.Capture().empty());
+    }
+}
+
 // Between two of the game's frames (a display faster than the game's 60 frames a second) the world
 // is drawn part of the way from the last frame to this one: the camera halfway between where the
 // two frames put it, and the same share of the way gives the same picture.

@@ -115,7 +115,7 @@ TEST(ContentReader, EveryFaultNamesTheFileThePathAndWhatWasExpected) {
         {"ads.json", "/Adsmanager", json::object(),
          "ads.json: /Adsmanager: expected no such field: nothing here takes it"},
         {"hunting.json", "/GameManager/rewardAmount", json(18446744073709551615ull),
-         "hunting.json: /GameManager/rewardAmount: expected an integer from -2147483648 to 2147483647, got "
+         "hunting.json: /GameManager/rewardAmount: expected an integer from 0 to 2147483647, got "
          "18446744073709551615"},
         {"hunting.json", "/prey/2/CreatureAI/moveSpeed", json(1e300),
          "hunting.json: /prey/2/CreatureAI/moveSpeed: expected a number that fits in 32 bits, got 1e+300"},
@@ -149,6 +149,90 @@ TEST(ContentReader, EveryFaultNamesTheFileThePathAndWhatWasExpected) {
         }
         EXPECT_EQ(FaultOf(docs), c.expected);
     }
+}
+
+// Values a hostile or mistyped file gives that the game cannot hold: negative coins, and sizes and
+// speeds whose arithmetic no int or grid holds.
+TEST(ContentReader, AmountsSizesAndSpeedsOutOfRangeNameTheirPlace) {
+    struct Case {
+        const char* file;
+        const char* pointer;
+        json value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missions.json", "/missions/0/missionReward", json(-100),
+         "missions.json: /missions/0/missionReward: expected an integer from 0 to 2147483647, got -100"},
+        {"rewards.json", "/calendar/3/rewardValue", json(-250),
+         "rewards.json: /calendar/3/rewardValue: expected an integer from 0 to 2147483647, got -250"},
+        {"hunting.json", "/GameManager/rewardAmount", json(-1),
+         "hunting.json: /GameManager/rewardAmount: expected an integer from 0 to 2147483647, got -1"},
+        {"hunting.json", "/terrains/0/Terrain/size/0", json(1e30),
+         "hunting.json: /terrains/0/Terrain/size/0: expected a number from 0 to 100000, got 1e+30"},
+        {"hunting.json", "/terrains/1/Terrain/size/2", json(-5),
+         "hunting.json: /terrains/1/Terrain/size/2: expected a number from 0 to 100000, got -5"},
+        {"hunting.json", "/terrains/1/Terrain/hillSize", json(1e-30),
+         "hunting.json: /terrains/1/Terrain/hillSize: expected a number from 1 to 100000, got 1e-30"},
+        {"hunting.json", "/prey/2/CreatureAI/moveSpeed", json(3e38),
+         "hunting.json: /prey/2/CreatureAI/moveSpeed: expected a number from 0 to 1000, got 3e+38"},
+        {"hunting.json", "/prey/5/CreatureAI/pounceSpeed", json(-1),
+         "hunting.json: /prey/5/CreatureAI/pounceSpeed: expected a number from 0 to 1000, got -1"},
+        {"hunting.json", "/prey/0/CreatureAI/turnSpeed", json(1e9),
+         "hunting.json: /prey/0/CreatureAI/turnSpeed: expected a number from 0 to 100000, got 1000000000.0"},
+        {"hunting.json", "/playerTiger/AnimalController/moveSpeed", json(3e38),
+         "hunting.json: /playerTiger/AnimalController/moveSpeed: expected a number from 0 to 1000, got 3e+38"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + c.pointer);
+        Docs docs = ShippedDocs();
+        docs[c.file][json::json_pointer(c.pointer)] = c.value;
+        EXPECT_EQ(FaultOf(docs), c.expected);
+    }
+}
+
+// A key written twice in one object is refused where it is written the second time; the parsed
+// document would otherwise keep one of the two values without a word.
+TEST(ContentReader, AKeyWrittenTwiceInAnObjectIsRefusedAtItsPath) {
+    struct Case {
+        const char* file;
+        std::string after;  // the text the duplicate is written after, its first occurrence
+        std::string duplicate;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missions.json", "\"missionReward\":", "10, \"missionReward\":",
+         "missions.json: /missions/0/missionReward: expected each key once in an object, got \"missionReward\" twice"},
+        {"rewards.json", "\"Day4\",", "\"rewardDay\": \"Day4\",",
+         "rewards.json: /calendar/3/rewardDay: expected each key once in an object, got \"rewardDay\" twice"},
+        {"strings.json", "{", "\"languages\": [], ",
+         "strings.json: /languages: expected each key once in an object, got \"languages\" twice"},
+        {"hunting.json", "\"Terrain\": {", "\"size\": [1, 1, 1], ",
+         "hunting.json: /terrains/0/Terrain/size: expected each key once in an object, got \"size\" twice"},
+    };
+    std::map<std::string, std::string> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(TH_CONTENT_DIR)) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        shipped[entry.path().filename().string()] = text.str();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + (" after " + c.after));
+        std::map<std::string, std::string> texts = shipped;
+        std::string& text = texts[c.file];
+        const size_t at = text.find(c.after);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + c.after.size(), c.duplicate);
+        std::string fault;
+        try {
+            Content::FromTexts(texts);
+        } catch (const ContentError& e) {
+            fault = e.what();
+        }
+        EXPECT_EQ(fault, c.expected);
+    }
+    // The shipped files, as written, read.
+    EXPECT_NO_THROW(Content::FromTexts(shipped));
 }
 
 TEST(ContentReader, AMissingFileAndAMissingStoreData) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 #include "engine/files/text_file.h"
 
@@ -77,8 +78,48 @@ json ParseContentJson(std::string_view text, const std::string& file, const std:
             --depth;
         }
     }
+    // A key written twice in one object would quietly lose its first value: the parser's callback
+    // sees each key as it comes and stops at the second, with the path to it.
+    struct Level {
+        bool object = false;
+        std::set<std::string, std::less<>> keys;  // an object's keys so far
+        std::string key;                          // the one being read
+        size_t index = 0;                         // a list's entry being read
+    };
+    std::vector<Level> levels;
+    const auto here = [&](const std::string& key) {
+        std::string at = path;
+        for (size_t i = 0; i + 1 < levels.size(); ++i)
+            at += "/" + (levels[i].object ? levels[i].key : std::to_string(levels[i].index));
+        return at + "/" + key;
+    };
+    const auto entryDone = [&] {
+        if (!levels.empty() && !levels.back().object) ++levels.back().index;
+    };
+    const json::parser_callback_t seeKeys = [&](int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start: levels.push_back(Level{true, {}, {}, 0}); break;
+            case json::parse_event_t::array_start: levels.push_back(Level{false, {}, {}, 0}); break;
+            case json::parse_event_t::key: {
+                Level& l = levels.back();
+                std::string key = parsed.get<std::string>();
+                if (!l.keys.insert(key).second)
+                    throw ContentError(file, here(key),
+                                       "expected each key once in an object, got \"" + key + "\" twice");
+                l.key = std::move(key);
+                break;
+            }
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                levels.pop_back();
+                entryDone();
+                break;
+            case json::parse_event_t::value: entryDone(); break;
+        }
+        return true;
+    };
     try {
-        return json::parse(text);
+        return json::parse(text, seeKeys);
     } catch (const json::exception& e) {
         throw ContentError(file, path, std::string("expected valid JSON: ") + e.what());
     }
@@ -168,17 +209,47 @@ Vec3 ReadVec3(const json& value, const std::string& file, const std::string& pat
                 ReadFloat(value[2], file, path + "/2")};
 }
 
+namespace {
+std::string EndText(double v) {
+    return v == std::floor(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<int64_t>(v)) : json(v).dump();
+}
+// `v` read from `value`, checked against the field's range.
+template <class T>
+T InFieldRange(T v, const FieldRef& field, const json& value, const std::string& file, const std::string& path) {
+    if (!(static_cast<double>(v) >= field.min && static_cast<double>(v) <= field.max))
+        Fail(file, path, "a number from " + EndText(field.min) + " to " + EndText(field.max), value);
+    return v;
+}
+}  // namespace
+
 void AssignField(FieldRef field, const json& value, const std::string& file, const std::string& path) {
     switch (field.kind) {
-        case FieldKind::Int: *static_cast<int32_t*>(field.ptr) = ReadInt(value, file, path); return;
-        case FieldKind::Float: *static_cast<float*>(field.ptr) = ReadFloat(value, file, path); return;
-        case FieldKind::Double: *static_cast<double*>(field.ptr) = ReadNumber(value, file, path); return;
+        case FieldKind::Int: {
+            const auto end = [](double v, int64_t open) {
+                return std::isinf(v) ? open : static_cast<int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+            };
+            *static_cast<int32_t*>(field.ptr) =
+                ReadInt(value, file, path, end(field.min, INT32_MIN), end(field.max, INT32_MAX));
+            return;
+        }
+        case FieldKind::Float:
+            *static_cast<float*>(field.ptr) = InFieldRange(ReadFloat(value, file, path), field, value, file, path);
+            return;
+        case FieldKind::Double:
+            *static_cast<double*>(field.ptr) = InFieldRange(ReadNumber(value, file, path), field, value, file, path);
+            return;
         case FieldKind::Bool:
             if (!value.is_boolean()) Fail(file, path, "true or false", value);
             *static_cast<bool*>(field.ptr) = value.get<bool>();
             return;
         case FieldKind::String: *static_cast<std::string*>(field.ptr) = ReadString(value, file, path); return;
-        case FieldKind::Vec3: *static_cast<Vec3*>(field.ptr) = ReadVec3(value, file, path); return;
+        case FieldKind::Vec3: {
+            const Vec3 v = ReadVec3(value, file, path);
+            const float xyz[3] = {v.x, v.y, v.z};
+            for (size_t k = 0; k < 3; ++k) InFieldRange(xyz[k], field, value[k], file, path + "/" + std::to_string(k));
+            *static_cast<Vec3*>(field.ptr) = v;
+            return;
+        }
         case FieldKind::Color: {
             if (!value.is_array() || value.size() != 4) Fail(file, path, "a colour [r, g, b, a]", value);
             Color c{ReadFloat(value[0], file, path + "/0"), ReadFloat(value[1], file, path + "/1"),

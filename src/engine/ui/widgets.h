@@ -140,7 +140,7 @@ public:
     float turnSpeed = 24.0f;  // degrees a second
     void Fields(FieldVisitor& v) override {
         TH_FIELD(v, material);
-        TH_FIELD(v, turnSpeed);
+        TH_FIELD_IN(v, turnSpeed, -kFastestTurn, kFastestTurn);
     }
 };
 

@@ -47,7 +47,7 @@ void GameManager::Fields(FieldVisitor& v) {
     TH_FIELD(v, playerMinDistance);
     TH_FIELD(v, playerMaxDistance);
     TH_FIELD(v, playerPrefab);
-    TH_FIELD(v, rewardAmount);
+    TH_FIELD_IN(v, rewardAmount, 0, kMostCoins);
     TH_FIELD(v, map);
     TH_FIELD(v, AiTiger);
     TH_FIELD(v, AiTigerSpwanPoint);

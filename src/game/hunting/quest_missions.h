@@ -37,7 +37,7 @@ struct QuestMissions {
     void Fields(FieldVisitor& v) {
         TH_FIELD(v, missionMessage);
         TH_FIELD(v, missionType);
-        TH_FIELD(v, missionReward);
+        TH_FIELD_IN(v, missionReward, 0, kMostCoins);
         TH_FIELD(v, missionKill);
     }
     friend std::span<const std::string_view> EnumNames(MissionType);

@@ -26,7 +26,7 @@ void Zell_DailyRewardButton::Describe(TypeBuilder<Zell_DailyRewardButton>& t) {
 void Zell_DailyRewardButton::Fields(FieldVisitor& v) {
     TH_FIELD(v, _reward);
     TH_FIELD(v, rewardDay);
-    TH_FIELD(v, rewardValue);
+    TH_FIELD_IN(v, rewardValue, 0, kMostCoins);
     TH_FIELD(v, rewardIcon);
     TH_FIELD(v, rewardText);
     TH_FIELD(v, dayText);
