@@ -87,32 +87,12 @@ public:
         while (count > 0 && size_ < sizeof bytes_) bytes_[size_++] = digits[--count];
         return *this;
     }
-    void WriteTo(int fd) const {
-        const char* at = bytes_;
-        size_t left = size_;
-        while (left > 0) {
-            const ssize_t n = ::write(fd, at, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            at += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
+    void WriteTo(int fd) const { WriteAll(fd, bytes_, size_); }
 
 private:
     char bytes_[5120];
     size_t size_ = 0;
 };
-
-void WriteAll(int fd, const char* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-}
 
 const char* SignalName(int signal) {
     switch (signal) {

@@ -8,9 +8,6 @@
 
 namespace th {
 
-namespace {
-
-// All of `size` bytes, past short writes and interruptions.
 void WriteAll(int fd, const char* bytes, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);
@@ -20,8 +17,6 @@ void WriteAll(int fd, const char* bytes, size_t size) {
         size -= static_cast<size_t>(n);
     }
 }
-
-}  // namespace
 
 void TraceRing::Add(std::string_view line) {
     const uint64_t at = added_.load(std::memory_order_relaxed);

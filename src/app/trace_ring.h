@@ -10,6 +10,10 @@
 
 namespace th {
 
+// Writes all of `size` bytes to the file descriptor `fd`, past short writes and interruptions, with
+// write(2) only: safe in a signal handler. Stops quietly at an error.
+void WriteAll(int fd, const char* bytes, size_t size);
+
 class TraceRing {
 public:
     static constexpr size_t kLines = 64;
