@@ -7,10 +7,12 @@
 # the failed slice, and --resume resubmits it. Every daemon the test started is stopped by its
 # process id, and nothing of the cluster is left running. Exits 77 (skipped) when the packages
 # are missing and cannot be installed.
-#   tests/app/sim_cluster_test.sh TIGERHUNT SOURCE_DIR
+#   tests/app/sim_cluster_test.sh TIGERHUNT SOURCE_DIR [SANITIZED]
+# SANITIZED 1: the game is a sanitizer build, a hundred times slower: its players play less.
 set -euo pipefail
 sim=$1
 src=$2
+sanitized=${3:-0}
 cluster_sim=$src/scripts/cluster_sim.sh
 
 skip() {
@@ -137,7 +139,9 @@ for _ in $(seq 300); do
 done
 [ "$(sinfo -h -o %t 2>/dev/null)" = idle ] || fail "the node did not come up in 30 s"
 
+# Long enough that a task is still playing when the test kills it.
 settings=(--players 32 --days 1 --minutes 10 --seed 7)
+[ "$sanitized" = 1 ] && settings=(--players 16 --days 1 --sessions-per-day 1 --minutes 1 --seed 7)
 "$sim" sim "${settings[@]}" --jobs 3 --quiet --out "$work/single" || fail "the single run failed"
 
 # Waits until slice $2 of the run in $1 plays (a player's store file in its scratch), then kills

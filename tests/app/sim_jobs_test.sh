@@ -44,22 +44,30 @@ for case in "${cases[@]}"; do
   [[ $line == *"$want"* ]] || fail "on CPUs $mask with $options: '$line', not '$want(s)'"
 done
 
-# The threads the process really starts, read while it plays: a run long enough that its
-# players' store files show up before it ends.
+# The threads the process really starts, read while it plays (a run long enough that its players'
+# store files show up before it ends), then stopped.
 if [ "$two_count" -eq 2 ]; then
   taskset -c "$two" "$sim" sim --players 8 --days 1 --sessions-per-day 1 --minutes 60 --seed 2 --quiet \
-    --out "$work/long" &
+    --out "$work/long" 2>/dev/null &
   pid=$!
   seen=
   for _ in $(seq 600); do
     if [ -n "$(find "$work" -name 'player-*.db' 2>/dev/null | head -1)" ]; then
-      seen=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+      # The most threads over a moment, not only those that had started when the first player did
+      for _ in $(seq 6); do
+        now=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+        [ -n "$now" ] && { [ -z "$seen" ] || [ "$now" -gt "$seen" ]; } && seen=$now
+        sleep 0.05
+      done
       break
     fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  wait "$pid" || fail "the run on CPUs $two failed"
+  kill -TERM "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 143 ] || fail "the run on CPUs $two failed ($status)"
   [ -n "$seen" ] || fail "the run on CPUs $two ended before its threads could be counted"
   [ "$seen" -eq 2 ] || fail "the run on CPUs $two ran $seen threads, not 2"
 fi

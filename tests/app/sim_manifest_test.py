@@ -87,13 +87,13 @@ inside = [name for name, path in mounts.items() if path and out.startswith(path.
 check(inside, f"--out {out} is not inside a mounted volume")
 check(all(name in volumes for name in inside), "the mounted volume is not one of the pod's volumes")
 
-# The command itself, as a pod of index 3 runs it: 40 players of a day rather than 10,000 of a
+# The command itself, as a pod of index 3 runs it: 40 players of a minute rather than 10,000 of a
 # week, its volume a temporary folder (so only when the command writes nowhere else).
 if inside and command:
     with tempfile.TemporaryDirectory() as work:
         mount = mounts[inside[0]].rstrip("/") + "/"
         line = re.sub(r"--players \d+", "--players 40", command[-1])
-        line = re.sub(r"--days \d+", "--days 1", line)
+        line = re.sub(r"--days \d+", "--days 1 --sessions-per-day 1 --minutes 1", line)
         line = line.replace("tigerhunt sim", shlex.quote(tigerhunt) + " sim", 1).replace(mount, work + "/")
         r = subprocess.run(["sh", "-c", line], env={**os.environ, "JOB_COMPLETION_INDEX": "3"},
                            capture_output=True, text=True)
