@@ -1,11 +1,13 @@
 #include "app/sim.h"
 
+#include <sched.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -91,6 +93,24 @@ private:
 
 std::string SignalName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal " + std::to_string(signal);
+}
+
+// The CPUs this process may run on: its affinity mask, which a batch system's allocation, a
+// container's cpuset or `taskset` narrows (`nproc` counts the same), rather than every CPU of the
+// machine. At least 1.
+int32_t UsableCpus() {
+    for (int cpus = 1024; cpus <= 1 << 20; cpus *= 2) {  // a mask large enough for the kernel's
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (!set) break;
+        const size_t bytes = CPU_ALLOC_SIZE(cpus);
+        const int result = sched_getaffinity(0, bytes, set);
+        const int count = result == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const int error = errno;
+        CPU_FREE(set);
+        if (result == 0) return std::max(1, count);
+        if (error != EINVAL) break;
+    }
+    return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::optional<int64_t> ParseInt(std::string_view text) {
@@ -692,8 +712,7 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
     }
     const int32_t jobs = std::max<int32_t>(
         1,
-        std::min<int32_t>(o.jobs > 0 ? o.jobs : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())),
-                          static_cast<int32_t>(std::max<size_t>(1, mine.size()))));
+        std::min<int32_t>(o.jobs > 0 ? o.jobs : UsableCpus(), static_cast<int32_t>(std::max<size_t>(1, mine.size()))));
     Progress progress(static_cast<int64_t>(mine.size()), !o.quiet && isatty(STDERR_FILENO));
     progress.Done(0);
 
@@ -758,8 +777,8 @@ int SimCommand(int argc, char** argv, int first, const std::string& defaultConte
         return 1;
     }
     if (!o.quiet)
-        out << played << " players played; report in " << (std::filesystem::path(o.out) / "report.html").string()
-            << "\n";
+        out << played << " players played on " << jobs << (jobs == 1 ? " thread" : " threads") << "; report in "
+            << (std::filesystem::path(o.out) / "report.html").string() << "\n";
     if (broken > 0) {
         err << "tigerhunt sim: " << broken << " players broke the game's rules (see the violations in " << o.out
             << "/summary.json)\n"
