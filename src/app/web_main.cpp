@@ -1,5 +1,8 @@
 // The game in a browser page (web/index.html): the same played game as `tigerhunt play`, its frames
-// driven by the browser's animation frames, its store on the page's IndexedDB-backed folder.
+// driven by the browser's animation frames, its store on the page's IndexedDB-backed folder. Each
+// commit of the store is handed to the page at once (which journals it in IndexedDB, see the
+// page's thStore); before the game starts, what the journal kept of newer commits than the saved
+// folder is put back into the store.
 //
 // The page's address may ask for the autoplayer: index.html?bot.
 //
@@ -15,6 +18,7 @@
 //                         PATH is the object's place in its scene (Canvas/MenuBar/PlayButton), or
 //                         a path as scripts write it (UserConcent.AdPanel); "#ad-close" is the
 //                         close button of the advertisement on screen
+//   _th_web_value(KEY)    a stored value as the runner shows it, or "" when there is none
 //   _th_web_back()        the browser's Back: the game's back
 //   _th_web_away(HIDDEN)  the page was hidden (1) or shown again (0)
 #include <SDL.h>
@@ -23,11 +27,16 @@
 
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <exception>
+#include <fstream>
 #include <iostream>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +44,7 @@
 #include "app/run_session.h"
 #include "app/script.h"
 #include "engine/content/content.h"
+#include "engine/store/preference_store.h"
 #include "front/overlay_view.h"
 #include "front/sprites.h"
 #include "front/ui_view.h"
@@ -52,10 +62,14 @@ constexpr const char* kStoreFile = "/data/tigerhunt.db";
 constexpr const char* kContentDir = "/content";
 constexpr const char* kFontFile = "/fonts/DejaVuSans.ttf";
 
+using Values = std::map<std::string, th::StoreValue, std::less<>>;
+
 struct WebGame {
     th::front::GameWindow window;
     std::unique_ptr<PlayedGame> game;
-    uint64_t committed = 0;  // the store's commits already handed to IndexedDB
+    uint64_t committed = 0;  // the store's commits already handed to the page
+    Values loaded;           // what the store's file held when the page loaded it
+    Values handed;           // what the store held at the last commit handed to the page
     double stepSeconds = 0;  // a running mean of one game step's time
     std::string answer;      // what the last exported call returned
     bool shown = false;      // a frame has been drawn
@@ -66,31 +80,96 @@ struct WebGame {
 
 WebGame* web = nullptr;
 
-// Hands the store's folder to IndexedDB: the commits made so far become what a reload finds. One
-// write runs at a time; commits made meanwhile go in one more write after it.
-void SaveStore() {
-    EM_ASM({
-        if (Module.thSaving) {
-            Module.thSaveAgain = true;
-            return;
+// Has the page save the store's folder to IndexedDB (the page's thStore): at once (`soon`: the
+// page is hidden or the game is over), or within a few seconds of a commit.
+EM_JS(void, PageSave, (int soon), {
+    if (window.thStore) thStore.save(soon != = 0);
+});
+void SaveStore(bool soon) { PageSave(soon ? 1 : 0); }
+
+// A store value as the page's journal keeps it: [key, type, value] (a float NaN as null).
+nlohmann::json JournalEntry(const std::string& key, const th::StoreValue& value) {
+    if (const int32_t* i = std::get_if<int32_t>(&value)) return {key, "int", *i};
+    if (const float* f = std::get_if<float>(&value))
+        return {key, "float", std::isnan(*f) ? nlohmann::json() : nlohmann::json(static_cast<double>(*f))};
+    return {key, "string", std::get<std::string>(value)};
+}
+
+std::string JsonText(const nlohmann::json& json) {
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+EM_JS(void, PageCommit, (const char* keys, const char* values), {
+    if (window.thStore) thStore.commit(UTF8ToString(keys), UTF8ToString(values));
+});
+
+// Hands the store's last commit to the page, which writes it to its journal at once: the keys it
+// changed, and every value that differs from what the page loaded (what a reload puts back).
+void HandCommit() {
+    const Values& now = web->game->store().Values();
+    nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
+    for (const auto& [key, value] : now) {
+        const auto was = web->handed.find(key);
+        if (was == web->handed.end() || !(was->second == value)) keys.push_back(key);
+        const auto loaded = web->loaded.find(key);
+        if (loaded == web->loaded.end() || !(loaded->second == value)) values.push_back(JournalEntry(key, value));
+    }
+    web->handed = now;
+    PageCommit(JsonText(keys).c_str(), JsonText(values).c_str());
+}
+
+// Before the game opens its store: notes what the store's file holds, and puts back what the
+// page's journal kept of commits newer than the file (the page was closed or killed before it
+// saved its folder).
+void ReplayJournal() {
+    const char* journal = emscripten_run_script_string("window.thStore ? thStore.takeReplay() : ''");
+    const nlohmann::json entries = nlohmann::json::parse(journal ? journal : "", nullptr, false);
+    try {
+        std::unique_ptr<th::PreferenceStore> store =
+            th::PreferenceStore::OpenFile(kStoreFile, [](std::string_view line) { std::cerr << line << "\n"; });
+        web->loaded = store->Values();
+        web->handed = web->loaded;
+        if (!entries.is_array()) return;
+        size_t put = 0;
+        for (const nlohmann::json& entry : entries) {
+            if (!entry.is_array() || entry.size() != 3 || !entry[0].is_string() || !entry[1].is_string()) continue;
+            const std::string key = entry[0].get<std::string>(), type = entry[1].get<std::string>();
+            const nlohmann::json& value = entry[2];
+            if (type == "int" && value.is_number_integer()) {
+                store->SetInt(key, value.get<int32_t>());
+            } else if (type == "float" && (value.is_number() || value.is_null())) {
+                store->SetFloat(key, value.is_null() ? std::numeric_limits<float>::quiet_NaN() : value.get<float>());
+            } else if (type == "string" && value.is_string()) {
+                store->SetString(key, value.get<std::string>());
+            } else {
+                continue;
+            }
+            ++put;
         }
-        const save = function() {
-            Module.thSaving = true;
-            FS.syncfs(
-                false, function(error) {
-                    Module.thSaving = false;
-                    if (error)
-                        console.warn('store: cannot save to IndexedDB: ' + error);
-                    else
-                        Module.thSaved = (Module.thSaved || 0) + 1;
-                    if (Module.thSaveAgain) {
-                        Module.thSaveAgain = false;
-                        save();
-                    }
-                });
-        };
-        save();
-    });
+        store->Close();
+        std::cerr << "store: " << put << " value(s) put back from the page's journal\n";
+    } catch (const th::StoreInUse&) {
+        // The game's own start says so.
+    }
+}
+
+// The page's part of a problem report (what went wrong in the page, and the store's saving),
+// added to the report the game wrote before it is downloaded; the page then lets go of what it
+// kept.
+void AddPageReport(const std::string& file) {
+    const char* text = emscripten_run_script_string("window.thCrashes ? thCrashes.report() : ''");
+    nlohmann::json page = nlohmann::json::parse(text ? text : "", nullptr, false);
+    if (page.is_discarded()) return;
+    nlohmann::json report;
+    {
+        std::ifstream in(file, std::ios::binary);
+        report = nlohmann::json::parse(in, nullptr, false);
+    }
+    if (!report.is_object()) return;
+    report["page"] = std::move(page);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << report.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    if (out) emscripten_run_script("if (window.thCrashes) thCrashes.reported();");
 }
 
 // Hands a problem report the game wrote into its folder to the browser as a download. The name
@@ -120,6 +199,7 @@ bool Started() {
     th::PlayOptions options;
     options.contentDir = kContentDir;
     options.storeFile = kStoreFile;
+    ReplayJournal();
     options.record = th::RollRecordings("/data");  // the last games, kept with the store
     // index.html?bot: the autoplayer plays, as `tigerhunt play --bot` (the player may still steer and tap).
     options.bot = emscripten_run_script_int("new URLSearchParams(location.search).has('bot') ? 1 : 0") != 0;
@@ -134,7 +214,8 @@ bool Started() {
     }
     web->game->SetPaced(true);
     web->committed = web->game->store().Commits();
-    SaveStore();  // the launch's own writes (a fresh store's first values)
+    HandCommit();  // the launch's own writes (a fresh store's first values), and what was put back
+    SaveStore(true);
     return true;
 }
 
@@ -157,16 +238,20 @@ void Frame(void*) {
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
     }
-    if (const std::string report = web->game->TakeWrittenReport(); !report.empty()) DownloadReport(report);
+    if (const std::string report = web->game->TakeWrittenReport(); !report.empty()) {
+        AddPageReport(report);
+        DownloadReport(report);
+    }
     if (web->game->store().Commits() != web->committed) {
         web->committed = web->game->store().Commits();
-        SaveStore();
+        HandCommit();
     }
     if (!going) {
         // The game is over (it quit): the store is closed and saved once more, and the page says so.
         web->game->End();
+        HandCommit();
         web->game.reset();
-        SaveStore();
+        SaveStore(true);
         emscripten_cancel_main_loop();
         EM_ASM({
             if (Module.onGameOver) Module.onGameOver();
@@ -232,6 +317,14 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_rect(const char* path) {
     return RectText(r);
 }
 
+// One stored value as the runner shows it (12, 0.5, a text), or "" when the key holds none.
+EMSCRIPTEN_KEEPALIVE const char* th_web_value(const char* key) {
+    if (!web || !web->game || !key) return "";
+    const th::StoreValue* value = web->game->store().Find(key);
+    web->answer = value ? th::FormatStoreValue(*value) : std::string();
+    return web->answer.c_str();
+}
+
 // The browser's Back button (the page keeps one history entry of its own for it): the game's back,
 // as Esc and a phone's Back key are.
 EMSCRIPTEN_KEEPALIVE void th_web_back() {
@@ -251,7 +344,7 @@ EMSCRIPTEN_KEEPALIVE void th_web_away(int hidden) {
     if (!web) return;
     if (hidden) {
         web->window.FocusLost();
-        if (web->game) SaveStore();
+        if (web->game) SaveStore(true);
     } else {
         web->window.FocusBack();
     }

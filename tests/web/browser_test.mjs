@@ -8,7 +8,12 @@
 // steers the tiger, the screen is kept awake in the hunt, and hiding the page holds the game.
 // Then the web app: it is installable, a reload revalidates the page (a 304) and fetches nothing
 // else, it starts with the network cut, and a new build replaces the old one's files. At the end
-// the page is a phone, held upright and then sideways, and a very wide screen.
+// the page is a phone, held upright and then sideways, and a very wide screen. Then, each in a
+// browser of its own: a daily claim is durable within 50 ms and survives a page crashed, a browser
+// killed or a page left right after (twelve days' claims); a browser whose storage is full, a
+// private window and one that keeps no site data: the page says so, keeps trying and saves once
+// it can; and an uncaught error and a rejected promise: the player is told and the next problem
+// report carries both.
 //
 //   node tests/web/browser_test.mjs SITE OUT
 //
@@ -531,7 +536,310 @@ try {
   check(data < 300 * 1024, `the content and the font: ${data} bytes (under 300 KB)`);
 } finally {
   await browser.close();
-  server.close();
 }
+// ---- the store's saving: a claim is durable at once, the player is told when the browser
+// refuses to keep the progress, and a page that crashes says so and reports it ----
+
+// A browser of its own, on its own profile.
+function launch(profileDir, viewport = { width: 1280, height: 800 }) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profileDir,
+    args: [...(asRoot ? ['--no-sandbox'] : []), '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    defaultViewport: viewport,
+  });
+}
+async function freshProfile(name) {
+  const dir = path.join(out, name);
+  await fs.rm(dir, { recursive: true, force: true });
+  return dir;
+}
+
+// From a start to the menu's daily reward, answering what the start asks on the way (the
+// privacy question, a rating, the advertisements); the claim button, or null.
+async function toClaim(page, seconds = 40) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    for (const prompt of ['Canvas/PrivacyCanvas/AdPanel/AcceptButton', 'Canvas/PrivacyCanvas/RateUsPrompt/CancelButton', '#ad-close']) {
+      if (!(await rectOf(page, prompt))) continue;
+      if (prompt !== '#ad-close') await sleep(500);  // its fade-in
+      const r = await rectOf(page, prompt);
+      if (r) await page.mouse.click(centre(r).x, centre(r).y);
+      await sleep(200);
+    }
+    if (await rectOf(page, 'Canvas/RewardsCanvas/ClaimButton')) {
+      await sleep(700);  // the calendar's fade-in
+      return rectOf(page, 'Canvas/RewardsCanvas/ClaimButton');
+    }
+    await sleep(100);
+  }
+  return null;
+}
+const REWARD_KEYS = ['Coins', 'Diamonds', 'SpecialRewards'];
+const valueOf = (page, key) => page.evaluate((k) => window.Module.UTF8ToString(window.Module.ccall('th_web_value', 'number', ['string'], [k])), key);
+
+// Each start is a day later on the device's clock: a new daily reward.
+const DAY_MS = 86400000;
+const dayLater = (page, days) => page.evaluateOnNewDocument((ms) => {
+  const now = Date.now;
+  Date.now = () => now() + ms;
+}, days * DAY_MS);
+
+// Claims the daily reward; from the click to the moment the page says the claim is durable, and
+// the reward's values then.
+async function claimDurably(page) {
+  // An advertisement or a prompt may come up over the calendar as the click lands: the claim is
+  // tried again then.
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const claim = await toClaim(page);
+    if (!claim) return null;
+    await page.evaluate(() => {
+      const probe = window.thProbe = { click: 0, commits: [], durable: [] };
+      if (!window.thProbed) {
+        window.thProbed = true;
+        addEventListener('mousedown', () => { if (!window.thProbe.click) window.thProbe.click = performance.now(); }, true);
+        addEventListener('tigerhunt-commit', (e) => window.thProbe.commits.push({ ...e.detail, at: performance.now() }));
+        addEventListener('tigerhunt-durable', (e) => window.thProbe.durable.push({ ...e.detail, at: performance.now() }));
+      }
+      return probe.click;
+    });
+    await page.mouse.click(centre(claim).x, centre(claim).y);
+    const claimed = await page.evaluate(async (rewards) => {
+      const probe = window.thProbe;
+      for (let i = 0; i < 300; ++i) {
+        const paid = probe.commits.find((c) => c.keys.some((k) => rewards.includes(k)));
+        const kept = paid && probe.durable.find((d) => d.seq >= paid.seq);
+        if (kept) {
+          const values = {};
+          for (const k of paid.keys.filter((k) => rewards.includes(k)))
+            values[k] = window.Module.UTF8ToString(window.Module.ccall('th_web_value', 'number', ['string'], [k]));
+          return { ms: kept.at - probe.click, values };
+        }
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      return null;
+    }, REWARD_KEYS);
+    if (claimed) return claimed;
+  }
+  return { ms: -1, values: {} };
+}
+
+{
+  // ---- a claim survives a page killed right after the page says it is durable ----
+  const profileDir = await freshProfile('profile-durable');
+  let b = await launch(profileDir);
+  await b.newPage();  // stays open: a browser left with no page ends
+  const ways = ['the page is closed', 'the browser is killed', 'the page navigates away'];
+  const times = [];
+  let lost = [], previous = null, skipped = 0;
+  const ROUNDS = 12;  // four of each way
+  for (let round = 0; round <= ROUNDS; ++round) {
+    const p = await b.newPage();
+    await dayLater(p, round);
+    await p.goto(url);
+    if (previous) {
+      // What the last round's claim paid is there after the kill.
+      await until(p, 20, (s) => s.steps > 0);
+      const now = {};
+      for (const k of Object.keys(previous.values)) now[k] = await valueOf(p, k);
+      if (JSON.stringify(now) !== JSON.stringify(previous.values)) lost.push(`round ${round - 1} (${previous.way}): ${JSON.stringify(previous.values)} -> ${JSON.stringify(now)}`);
+    }
+    if (round === ROUNDS) break;
+    const claimed = await claimDurably(p);
+    if (!claimed || claimed.ms < 0) {
+      // The seventh day's special reward adds to no count, and the day after it the calendar may
+      // not come up: such a day is left out (and said).
+      console.log(`     day ${round + 1}: no claim that adds coins or diamonds (${JSON.stringify(claimed)})`);
+      ++skipped;
+      previous = null;
+      await p.close();
+      continue;
+    }
+    times.push(claimed.ms);
+    const way = ways[round % ways.length];
+    previous = { ...claimed, way };
+    if (way === 'the page is closed') {
+      await p.close();  // its target closed, without its beforeunload handlers
+    } else if (way === 'the browser is killed') {
+      b.process().kill('SIGKILL');
+      await new Promise((r) => b.process().exitCode !== null ? r() : b.process().once('exit', r));
+      // The killed browser's own processes may still hold the profile for a moment.
+      for (let tries = 1; ; ++tries) {
+        b = await launch(profileDir);
+        // A blank page stays open: a browser left with no page ends.
+        const ready = await b.newPage().then(() => true, () => false);
+        if (ready || tries === 5) break;
+        await b.close().catch(() => {});
+        await sleep(1000);
+      }
+    } else {
+      await p.goto('about:blank');
+      await p.close();
+    }
+  }
+  await b.close().catch(() => {});
+  times.sort((x, y) => x - y);
+  const median = times.length ? times[Math.floor(times.length / 2)] : -1, worst = times.length ? times[times.length - 1] : -1;
+  console.log(`     claim to durable over ${times.length} claims: median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms (${times.map((t) => t.toFixed(0)).join(' ')})`);
+  check(lost.length === 0, `every claim is there after its page is killed right after it is durable (${ways.join(', ')} in turn)${lost.length ? ': ' + lost.join('; ') : ''}`);
+  check(skipped <= 2 && times.length >= ROUNDS - 2 && median < 50, `a claim is durable within 50 ms of its click (median ${median.toFixed(1)} ms)`);
+}
+
+{
+  // ---- the browser refuses to keep the progress: the page says why, keeps trying, and keeps
+  // the progress in memory until it can save it ----
+  // A refusal is switched on and off through window.thRefuse, before the page's own scripts run.
+  const refusals = [
+    { name: 'full', says: /storage for this game is full/, install: () => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.thRefuse) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return put.apply(this, args);
+      };
+    } },
+    { name: 'private', says: /private window/, install: () => {
+      // As a private window's IndexedDB that cannot be opened: the request fails.
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        if (!window.thRefuse) return open.apply(this, args);
+        const request = new EventTarget();
+        setTimeout(() => {
+          Object.defineProperty(request, 'error', { value: new DOMException('A mutation operation was attempted on a database that did not allow mutations.', 'InvalidStateError') });
+          const e = new Event('error', { cancelable: true });
+          if (request.onerror) request.onerror(e);
+        }, 5);
+        return request;
+      };
+    } },
+    { name: 'refused', says: /does not let the game keep any data/, install: () => {
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        if (window.thRefuse) throw new DOMException('The operation is insecure.', 'SecurityError');
+        return open.apply(this, args);
+      };
+    } },
+  ];
+  for (const refusal of refusals) {
+    const b = await launch(await freshProfile('profile-' + refusal.name));
+    const p = await b.newPage();
+    const pageErrors = [];
+    p.on('pageerror', (e) => pageErrors.push(e.message));
+    await p.evaluateOnNewDocument(refusal.install);
+    await p.evaluateOnNewDocument(() => { window.thRefuse = true; });
+    await p.goto(url);
+    const claim = await toClaim(p);
+    const banner = () => p.evaluate(() => {
+      const e = document.getElementById('saving');
+      const r = e.getBoundingClientRect();
+      return { shown: getComputedStyle(e).display !== 'none', text: e.textContent, problem: window.thStore.problem,
+               retries: window.thStore.retries.length, waits: window.thStore.waits.slice(), box: { x: r.left, y: r.top, w: r.width, h: r.height },
+               fits: e.scrollWidth <= e.clientWidth + 1 && r.left >= 0 && r.right <= innerWidth, persisted: window.thStore.persisted };
+    });
+    if (claim) await p.mouse.click(centre(claim).x, centre(claim).y);
+    const paid = await until(p, 3, (s) => s.coins > 0);
+    await sleep(4000);  // tries about 1 s and then 2 s later
+    const said = await banner();
+    check(said.shown && refusal.says.test(said.text) && said.problem === refusal.name,
+      `${refusal.name}: the page says the progress cannot be saved, and why ("${said.text}")`);
+    // Tried again after a wait of 1 s, then twice as long each time up to 30 s (and at once on a
+    // commit meanwhile).
+    const doubling = said.waits.every((w, i) => w === (i === 0 ? 1000 : Math.min(30000, 2 * said.waits[i - 1])));
+    check(said.retries >= 1 && said.waits.length >= 2 && doubling,
+      `${refusal.name}: it keeps trying, each time after a longer wait (${said.retries} tries after waits of ${said.waits.join(', ')} ms)`);
+    check(said.persisted !== '', `${refusal.name}: the page asked for persistent storage (${said.persisted})`);
+    if (refusal.name === 'full') {
+      await shoot(p, 'storage-full.png');
+      await p.setViewport({ width: 844, height: 390, deviceScaleFactor: 2 });  // (a mobile one would reload the page)
+      await sleep(500);
+      await shoot(p, 'storage-full-phone.png');
+      const phone = await banner();
+      check(phone.shown && phone.fits && phone.box.h < 390 * 0.3,
+        `full: on a phone held sideways the banner fits its width and keeps to the top (${phone.box.w.toFixed(0)}x${phone.box.h.toFixed(0)})`);
+      await p.setViewport({ width: 1280, height: 800 });
+      check(said.fits && said.box.h < 800 * 0.15, `full: on a desktop window the banner fits at the top (${said.box.w.toFixed(0)}x${said.box.h.toFixed(0)})`);
+    }
+    // The browser takes writes again: the next attempt saves what the game held, and the banner goes.
+    await p.evaluate(() => { window.thRefuse = false; });
+    const cleared = await p.evaluate(async () => {
+      for (let i = 0; i < 330; ++i) {  // the longest wait is 30 s
+        if (!window.thStore.problem && getComputedStyle(document.getElementById('saving')).display === 'none') return true;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return false;
+    });
+    check(cleared, `${refusal.name}: once the browser takes writes again, a save succeeds and the banner goes`);
+    const coins = paid ? paid.coins : -1;
+    await p.evaluate(() => { window.thRefuse = false; });
+    await p.evaluateOnNewDocument(() => { window.thRefuse = false; });
+    await p.reload();
+    const back = await until(p, 20, (s) => s.coins !== undefined && s.steps > 0);
+    check(paid !== null && back !== null && back.coins === coins,
+      `${refusal.name}: the claim made while nothing could be saved is there after a reload (${back && back.coins}, claimed ${coins})`);
+    check(pageErrors.length === 0, `${refusal.name}: no errors on the page${pageErrors.length ? ': ' + pageErrors.join(' | ') : ''}`);
+    await b.close();
+  }
+}
+
+{
+  // ---- an uncaught error and a rejected promise: the player is told, and the next problem
+  // report carries both ----
+  const b = await launch(await freshProfile('profile-crash'));
+  const p = await b.newPage();
+  await p.goto(url);
+  await until(p, 20, (s) => s.steps > 0);
+  const shown = () => p.evaluate(() => ({ shown: getComputedStyle(document.getElementById('crash')).display !== 'none',
+    what: document.getElementById('crash-what').textContent, reload: !!document.getElementById('crash-reload').offsetParent }));
+  // The page's own scripts (a script of another origin would be told only "Script error.").
+  const inPage = (code) => p.evaluate((c) => {
+    const s = document.createElement('script');
+    s.textContent = c;
+    document.body.appendChild(s);
+  }, code);
+  await inPage("setTimeout(function () { throw new Error('the tiger tripped over a root'); }, 0);");
+  await sleep(300);
+  const onError = await shown();
+  check(onError.shown && onError.reload && /tripped over a root/.test(onError.what),
+    `an uncaught error tells the player, with a Reload button ("${onError.what}")`);
+  await shoot(p, 'crash.png');
+  await p.evaluate(() => document.getElementById('crash-close').click());
+  await inPage("Promise.reject(new Error('the deer would not wait'));");
+  await sleep(300);
+  const onRejection = await shown();
+  check(onRejection.shown && /would not wait/.test(onRejection.what), `a rejected promise no one handles tells the player too ("${onRejection.what}")`);
+  await p.evaluate(() => document.getElementById('crash-close').click());
+  // A reload keeps them for the report.
+  await p.reload();
+  await until(p, 20, (s) => s.scene === 'MainMenu' || s.scene === 'Consent');
+  const downloads = path.join(out, 'downloads-crash');
+  await fs.rm(downloads, { recursive: true, force: true });
+  await fs.mkdir(downloads, { recursive: true });
+  const cdpSession = await b.target().createCDPSession();
+  await cdpSession.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await p.focus('#canvas');
+  await p.keyboard.press('F9');
+  let report = null;
+  for (let i = 0; i < 50 && !report; ++i) {
+    await sleep(100);
+    const file = (await fs.readdir(downloads)).find((f) => /^report-.*\.json$/.test(f));
+    if (file) {
+      await sleep(200);
+      report = JSON.parse(await fs.readFile(path.join(downloads, file), 'utf8'));
+    }
+  }
+  const crashes = report && report.page ? report.page.crashes : [];
+  const error = crashes.find((c) => c.kind === 'error' && /tripped over a root/.test(c.message) && /Error/.test(c.stack));
+  const rejection = crashes.find((c) => c.kind === 'rejection' && /would not wait/.test(c.message));
+  check(report && error && rejection && error.build === (await p.evaluate(() => SITE.version)) && typeof error.gameTime === 'number',
+    `the next problem report carries the error and the rejection, with their stacks, game time and build (${JSON.stringify(crashes.map((c) => c.kind))})`);
+  check(report && report.page.storage && report.page.storage.persisted !== undefined,
+    `and the store's saving (${JSON.stringify(report && report.page.storage)})`);
+  const left = await p.evaluate(() => window.thCrashes.list.length);
+  check(left === 0, `a report carries them once (${left} kept after it)`);
+  await b.close();
+}
+
+server.close();
 console.log(failures === 0 ? 'browser: all passed' : `browser: ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
