@@ -83,7 +83,7 @@ WebGame* web = nullptr;
 // Has the page save the store's folder to IndexedDB (the page's thStore): at once (`soon`: the
 // page is hidden or the game is over), or within a few seconds of a commit.
 EM_JS(void, PageSave, (int soon), {
-    if (window.thStore) thStore.save(soon != = 0);
+    if (window.thStore) thStore.save(Boolean(soon));
 });
 void SaveStore(bool soon) { PageSave(soon ? 1 : 0); }
 
