@@ -31,6 +31,8 @@ namespace th::crash {
 
 namespace {
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
 namespace fs = std::filesystem;
 
 constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -61,35 +63,27 @@ public:
         while (*text && size_ < sizeof bytes_) bytes_[size_++] = *text++;
         return *this;
     }
-    Line& Number(uint64_t n) {
-        char digits[24];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (count > 0 && size_ < sizeof bytes_) bytes_[size_++] = digits[--count];
-        return *this;
-    }
+    Line& Number(uint64_t n) { return Digits(n, 10); }
     Line& Signed(int64_t n) {
         if (n < 0) Text("-");
         return Number(n < 0 ? static_cast<uint64_t>(-(n + 1)) + 1 : static_cast<uint64_t>(n));
     }
-    Line& Hex(uint64_t n) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        Text("0x");
-        char digits[16];
+    Line& Hex(uint64_t n) { return Text("0x").Digits(n, 16); }
+    void WriteTo(int fd) const { WriteAll(fd, bytes_, size_); }
+
+private:
+    // `n` in `base` (10 or 16), as many digits as it takes.
+    Line& Digits(uint64_t n, unsigned base) {
+        char digits[24];
         int count = 0;
         do {
-            digits[count++] = kDigits[n & 15];
-            n >>= 4;
+            digits[count++] = kHexDigits[n % base];
+            n /= base;
         } while (n > 0);
         while (count > 0 && size_ < sizeof bytes_) bytes_[size_++] = digits[--count];
         return *this;
     }
-    void WriteTo(int fd) const { WriteAll(fd, bytes_, size_); }
 
-private:
     char bytes_[5120];
     size_t size_ = 0;
 };
@@ -189,10 +183,9 @@ int BuildIdNote(dl_phdr_info* info, size_t, void* data) {
             at = desc + ((note.n_descsz + 3) & ~3u);
             if (at > end) break;
             if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
-                static constexpr char kDigits[] = "0123456789abcdef";
                 for (uint32_t b = 0; b < note.n_descsz; ++b) {
-                    id += kDigits[desc[b] >> 4];
-                    id += kDigits[desc[b] & 15];
+                    id += kHexDigits[desc[b] >> 4];
+                    id += kHexDigits[desc[b] & 15];
                 }
                 return 1;
             }

@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -118,6 +119,20 @@ void HandCommit() {
     PageCommit(JsonText(keys).c_str(), JsonText(values).c_str());
 }
 
+// Whether the JSON number `value` fits T (an integer type, or float for a finite double).
+template <class T>
+bool InRange(const nlohmann::json& value) {
+    if constexpr (std::is_integral_v<T>) {
+        if (value.is_number_unsigned())
+            return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+        const int64_t i = value.get<int64_t>();
+        return i >= std::numeric_limits<T>::min() && i <= std::numeric_limits<T>::max();
+    } else {
+        const double d = value.get<double>();
+        return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+    }
+}
+
 // Before the game opens its store: notes what the store's file holds, and puts back what the
 // page's journal kept of commits newer than the file (the page was closed or killed before it
 // saved its folder).
@@ -135,9 +150,10 @@ void ReplayJournal() {
             if (!entry.is_array() || entry.size() != 3 || !entry[0].is_string() || !entry[1].is_string()) continue;
             const std::string key = entry[0].get<std::string>(), type = entry[1].get<std::string>();
             const nlohmann::json& value = entry[2];
-            if (type == "int" && value.is_number_integer()) {
+            // The journal lies in the page's storage: a value that does not fit its type is skipped.
+            if (type == "int" && value.is_number_integer() && InRange<int32_t>(value)) {
                 store->SetInt(key, value.get<int32_t>());
-            } else if (type == "float" && (value.is_number() || value.is_null())) {
+            } else if (type == "float" && (value.is_null() || (value.is_number() && InRange<float>(value)))) {
                 store->SetFloat(key, value.is_null() ? std::numeric_limits<float>::quiet_NaN() : value.get<float>());
             } else if (type == "string" && value.is_string()) {
                 store->SetString(key, value.get<std::string>());

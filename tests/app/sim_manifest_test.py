@@ -50,10 +50,12 @@ if not sim_options or not script_options:
 
 # ---- Kubernetes
 job = yaml.safe_load(block_after(readme, "*On Kubernetes*", "yaml"))
-spec = job.get("spec", {})
-pod = spec.get("template", {}).get("spec", {})
+# Kubernetes keeps an object's wanted state under one field; the Job's and its pod template's.
+BODY = "spec"
+job_body = job.get(BODY, {})
+pod = job_body.get("template", {}).get(BODY, {})
 check(job.get("apiVersion") == "batch/v1" and job.get("kind") == "Job", "the manifest is not a batch/v1 Job")
-check(spec.get("completionMode") == "Indexed", "the Job's completionMode is not Indexed")
+check(job_body.get("completionMode") == "Indexed", "the Job's completionMode is not Indexed")
 check(pod.get("restartPolicy") == "Never", "the pods' restartPolicy is not Never (backoffLimitPerIndex needs it)")
 containers = pod.get("containers", [])
 check(len(containers) == 1, "the pod has not one container")
@@ -71,8 +73,8 @@ for i, w in enumerate(words[2:], 2):
 shard = re.fullmatch(r"\$JOB_COMPLETION_INDEX/(\d+)", args.get("--shard") or "")
 if check(shard, "the command's --shard is not $JOB_COMPLETION_INDEX/N"):
     slices = int(shard.group(1))
-    check(spec.get("completions") == slices, f"completions is {spec.get('completions')}, the command plays {slices} slices")
-    check(spec.get("parallelism") == slices, f"parallelism is {spec.get('parallelism')}, not {slices}")
+    check(job_body.get("completions") == slices, f"completions is {job_body.get('completions')}, the command plays {slices} slices")
+    check(job_body.get("parallelism") == slices, f"parallelism is {job_body.get('parallelism')}, not {slices}")
 
 limits = container.get("resources", {}).get("limits", {})
 requests = container.get("resources", {}).get("requests", {})
